@@ -1,0 +1,26 @@
+# pugixml: Debian's library natively; for the cross build its source from
+# Debian's source package (scripts/setup.sh puts it in .deps/pugixml).
+if(WIN32 OR DORVANE_FUZZ OR DORVANE_SANITIZE)
+  set(PUGIXML_SRC ${DV_ROOT}/.deps/pugixml/src)
+  if(NOT EXISTS ${PUGIXML_SRC}/pugixml.cpp)
+    message(FATAL_ERROR "pugixml source missing: run scripts/setup.sh")
+  endif()
+  add_library(pugixml_dv STATIC ${PUGIXML_SRC}/pugixml.cpp)
+  target_include_directories(pugixml_dv SYSTEM PUBLIC ${PUGIXML_SRC})
+else()
+  find_package(pugixml REQUIRED)
+  add_library(pugixml_dv INTERFACE)
+  target_link_libraries(pugixml_dv INTERFACE pugixml::pugixml)
+endif()
+
+# GoogleTest: Debian's package natively, built from /usr/src/googletest for Windows.
+if(NOT DORVANE_FUZZ)
+  if(WIN32)
+    set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  else()
+    find_package(GTest REQUIRED)
+  endif()
+endif()

@@ -1,0 +1,121 @@
+#pragma once
+// The configuration store: one XML file per launcher, read through dotted
+// section paths and typed values. Every write saves the whole file at once and
+// reads it in again, so the file on disk and the document in memory always
+// agree, and nothing needs saving at exit.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+namespace dorvane {
+
+// An element of the document, as lookups hand it out (empty when not found).
+using TXMLNode = pugi::xml_node;
+
+// The errors that leave the store: a file that cannot be read in, and the XML
+// layer's refusals (a name that is not a valid XML name, text over a section).
+class EXMLConfigError : public std::runtime_error {
+ public:
+  enum class Kind { Load, InvalidName, TextOverSection };
+  EXMLConfigError(Kind kind, const std::wstring& message);
+  Kind kind() const noexcept { return kind_; }
+  const std::wstring& message() const noexcept { return message_; }
+
+ private:
+  Kind kind_;
+  std::wstring message_;
+};
+
+// Bytes with a read/write position, the store's in-memory stream.
+struct TMemoryStream {
+  std::vector<std::uint8_t> bytes;
+  std::size_t position = 0;
+};
+
+// True when text is empty once every character up to U+0020 is removed from both ends.
+bool IsBlank(std::wstring_view text);
+
+// True for a name that the XML 1.0 Name production accepts.
+bool IsValidXmlName(std::string_view utf8Name);
+
+class TXMLConfig {
+ public:
+  // Opens FileName, or creates and saves a new configuration there when no file
+  // exists (unless readOnly). Throws EXMLConfigError (Load) when an existing
+  // file cannot be read in; the file is then left untouched.
+  TXMLConfig(const std::wstring& fileName, bool readOnly);
+  ~TXMLConfig();
+  TXMLConfig(const TXMLConfig&) = delete;
+  TXMLConfig& operator=(const TXMLConfig&) = delete;
+
+  void SaveToFile(const std::wstring& fileName, const std::wstring& backupExt);
+
+  TXMLNode FindSection(const std::wstring& path, bool createMissing);
+  TXMLNode FindChildSection(const std::wstring& name, TXMLNode parent, bool createMissing);
+  bool SectionExists(const std::wstring& path);
+  TXMLNode FindValue(const std::wstring& section, const std::wstring& ident);
+  bool ValueExists(const std::wstring& section, const std::wstring& ident);
+
+  std::wstring ReadString(const std::wstring& section, const std::wstring& ident, const std::wstring& defaultValue);
+  void WriteString(const std::wstring& section, const std::wstring& ident, const std::wstring& value,
+                   const std::wstring& valueType = L"");
+  bool ReadBool(const std::wstring& section, const std::wstring& ident, bool defaultValue);
+  void WriteBool(const std::wstring& section, const std::wstring& ident, bool value);
+  // Decodes the stored bytes into stream at its position; returns their count.
+  std::int64_t ReadBinaryStream(const std::wstring& section, const std::wstring& ident, TMemoryStream& stream);
+  // Stores the bytes from the stream's position to its end; the position stays.
+  void WriteBinaryStream(const std::wstring& section, const std::wstring& ident, const TMemoryStream& stream);
+
+  void ReadSections(const std::wstring& section, std::vector<std::wstring>& list);
+  void EraseSection(const std::wstring& path);
+  // Gives an element a new name in place; the caller saves. False on any error,
+  // an invalid name included.
+  bool RenameNode(TXMLNode node, const std::wstring& newName);
+
+  static std::wstring ReplacePairs(std::wstring_view text, const std::wstring_view (&pairs)[5][2]);
+
+  // Fields callers read.
+  const std::wstring FFileName;
+  const wchar_t FPathDelimiter = L'.';
+  const std::wstring FTrueText = L"yes";
+  const std::wstring FFalseText = L"no";
+
+  bool Failed() const noexcept { return FFailed; }
+  bool ReadOnly() const noexcept { return FReadOnly; }
+  bool ForeignRoot() const noexcept { return FForeignRoot; }
+
+  // Makes the next RenameNode calls fail after `succeeding` more successes
+  // (a negative count switches the fault off); only tests use it.
+  void SetRenameFaultForTesting(int succeeding) noexcept { FRenameFaultAfter = succeeding; }
+
+ private:
+  enum class DocState { Empty, Open, Closed };
+
+  void LoadFromBytes(std::string bytes, const std::wstring& sourceName);
+  void EnsureOpen();
+  std::string Serialize() const;
+  TXMLNode FindChildUtf8(TXMLNode parent, std::string_view name) const;
+  TXMLNode FindSectionUtf8(std::string_view path, bool createMissing);
+  TXMLNode FindValueUtf8(std::string_view section, std::string_view ident);
+  void WriteStringUtf8(std::string_view section, std::string_view ident, std::string_view value,
+                       std::string_view valueType);
+
+  pugi::xml_document FDocument;
+  std::string FBuffer;        // the bytes the document was parsed from, in place
+  std::string FSourceEncoding;  // as the declaration names it, lower-cased; "" for UTF-8
+  bool FReadOnly = false;
+  bool FFailed = true;
+  bool FForeignRoot = false;
+  DocState FState = DocState::Empty;
+  int FRenameFaultAfter = -1;
+};
+
+// The escaping tables of text values.
+extern const std::wstring_view EscapePairs[5][2];
+extern const std::wstring_view UnescapePairs[5][2];
+
+}  // namespace dorvane

@@ -1,0 +1,55 @@
+#pragma once
+// Files and folders as the program needs them, with wide paths on every platform.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dorvane {
+
+#ifdef _WIN32
+inline constexpr wchar_t kPathDelimiter = L'\\';
+#else
+inline constexpr wchar_t kPathDelimiter = L'/';
+#endif
+
+// Windows accepts both slashes; the native build only the forward one.
+constexpr bool IsPathDelimiter(wchar_t c) {
+#ifdef _WIN32
+  return c == L'\\' || c == L'/';
+#else
+  return c == L'/';
+#endif
+}
+
+// True for an existing file that is not a folder.
+bool FileExists(const std::wstring& path);
+bool DirectoryExists(const std::wstring& path);
+
+// The whole file, or nothing when it cannot be opened or read.
+std::optional<std::string> ReadFileBytes(const std::wstring& path);
+
+struct DirEntry {
+  std::wstring name;
+  bool isDirectory = false;
+};
+// The entries of a folder in the order the file system lists them,
+// "." and ".." left out. Empty when the folder cannot be read.
+std::vector<DirEntry> ListDirectory(const std::wstring& folder);
+
+[[nodiscard]] bool DeleteFileAt(const std::wstring& path);
+// Renames a file, replacing nothing: fails when the destination exists.
+[[nodiscard]] bool MoveFileTo(const std::wstring& from, const std::wstring& to);
+
+// Full path of the running executable.
+std::wstring ExecutablePath();
+// The folder part of a path with its trailing delimiter ("" when it has none).
+std::wstring FolderOf(const std::wstring& path);
+// The part after the last delimiter (or drive colon on Windows).
+std::wstring FileNameOf(const std::wstring& path);
+
+// The value of an environment variable; nothing when it is not set.
+std::optional<std::wstring> GetEnvironment(const std::wstring& name);
+
+}  // namespace dorvane

@@ -1,0 +1,75 @@
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
+
+namespace dorvane {
+
+bool FileExists(const std::wstring& path) {
+  struct stat st {};
+  return ::stat(ToUtf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::wstring& path) {
+  struct stat st {};
+  return ::stat(ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> ReadFileBytes(const std::wstring& path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(ToUtf8(path).c_str(), "rb"), &std::fclose);
+  if (!f) return std::nullopt;
+  struct stat st {};
+  if (::fstat(::fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) bytes.append(buf, n);
+  if (std::ferror(f.get())) return std::nullopt;
+  return bytes;
+}
+
+std::vector<DirEntry> ListDirectory(const std::wstring& folder) {
+  std::vector<DirEntry> out;
+  const std::string base = ToUtf8(folder);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(base.c_str()), &::closedir);
+  if (!dir) return out;
+  while (const dirent* e = ::readdir(dir.get())) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    const bool isDir = ::stat((base + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    out.push_back({FromUtf8(name), isDir});
+  }
+  return out;
+}
+
+bool DeleteFileAt(const std::wstring& path) { return ::unlink(ToUtf8(path).c_str()) == 0; }
+
+bool MoveFileTo(const std::wstring& from, const std::wstring& to) {
+  const std::string dst = ToUtf8(to);
+  struct stat st {};
+  if (::lstat(dst.c_str(), &st) == 0) return false;
+  return ::rename(ToUtf8(from).c_str(), dst.c_str()) == 0;
+}
+
+std::wstring ExecutablePath() {
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return FromUtf8(std::string_view(buf, static_cast<std::size_t>(n)));
+}
+
+std::optional<std::wstring> GetEnvironment(const std::wstring& name) {
+  const char* v = std::getenv(ToUtf8(name).c_str());
+  if (!v) return std::nullopt;
+  return FromUtf8(v);
+}
+
+}  // namespace dorvane

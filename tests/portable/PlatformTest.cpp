@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "platform/AtomicFile.h"
+#include "platform/CommandLine.h"
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
+#include "TestUtil.h"
+
+namespace dorvane {
+namespace {
+
+TEST(Text, Utf8RoundTripsEveryPlane) {
+  const std::wstring text = L"Caf\u00e9 \u65e5\u672c \U0001F600 &<>";
+  EXPECT_EQ(ToUtf8(text), "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 &<>");
+  EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
+}
+
+TEST(Text, InvalidUtf8IsFoundAndReplaced) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+    std::size_t badAt;
+  };
+  const Case cases[] = {
+      {"plain", true, 0},
+      {"a\xC3", false, 1},              // truncated sequence
+      {"ab\xC0\xAF", false, 2},         // overlong "/"
+      {"\xED\xA0\x80", false, 0},       // a surrogate
+      {"\xF4\x90\x80\x80", false, 0},   // above U+10FFFF
+      {"x\x80y", false, 1},             // lone continuation byte
+  };
+  for (const auto& c : cases) {
+    std::size_t bad = 99;
+    EXPECT_EQ(IsValidUtf8(c.bytes, &bad), c.valid) << c.bytes;
+    if (!c.valid) {
+      EXPECT_EQ(bad, c.badAt) << c.bytes;
+    }
+  }
+  EXPECT_EQ(FromUtf8("x\x80y"), L"x\uFFFDy");
+}
+
+TEST(CommandLine, SplitsAsWindowsDoes) {
+  struct Case {
+    std::wstring line;
+    std::vector<std::wstring> args;
+  };
+  const Case cases[] = {
+      {L"", {}},
+      {L"a.dvx", {L"a.dvx"}},
+      {L"\"C:\\My Launchers\\Work.dvx\" extra", {L"C:\\My Launchers\\Work.dvx", L"extra"}},
+      {L"  spaced\targs  ", {L"spaced", L"args"}},
+      {L"a\\\\\"b c\"", {L"a\\b c"}},
+      {L"a\\\"b", {L"a\"b"}},
+      {L"C:\\path\\ \"\"", {L"C:\\path\\", L""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitWindowsArguments(c.line), c.args);
+}
+
+TEST(AtomicFile, ReplacesContentAndLeavesNoTemporaryFiles) {
+  test::TempDir dir;
+  const auto path = dir.File(L"a.dvx");
+  ASSERT_TRUE(WriteFileAtomically(path, "one"));
+  ASSERT_TRUE(WriteFileAtomically(path, "two"));
+  EXPECT_EQ(test::ReadAll(path), "two");
+  EXPECT_EQ(ListDirectory(dir.path().wstring()).size(), 1u);
+}
+
+TEST(AtomicFile, EveryFailingStepKeepsTheOldFile) {
+  test::TempDir dir;
+  const auto path = dir.File(L"a.dvx");
+  ASSERT_TRUE(WriteFileAtomically(path, "old"));
+  for (WriteFault f : {WriteFault::Create, WriteFault::Write, WriteFault::Flush, WriteFault::Replace}) {
+    SetWriteFaultForTesting(f);
+    EXPECT_FALSE(WriteFileAtomically(path, "new"));
+    SetWriteFaultForTesting(WriteFault::None);
+    EXPECT_EQ(test::ReadAll(path), "old");
+    EXPECT_EQ(ListDirectory(dir.path().wstring()).size(), 1u) << "temporary file left behind";
+  }
+}
+
+TEST(AtomicFile, RefusesAFolderAndAReadOnlyFile) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "folder.dvx");
+  EXPECT_FALSE(WriteFileAtomically(dir.File(L"folder.dvx"), "x"));
+  const auto ro = dir.File(L"ro.dvx");
+  ASSERT_TRUE(WriteFileAtomically(ro, "keep"));
+  std::filesystem::permissions(ro, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                       std::filesystem::perms::others_read);
+  EXPECT_FALSE(WriteFileAtomically(ro, "lost"));
+  EXPECT_EQ(test::ReadAll(ro), "keep");
+}
+
+}  // namespace
+}  // namespace dorvane
