@@ -1,0 +1,56 @@
+#pragma once
+// Every English message ID that the program shows, in one place. N_ marks a
+// text for the catalogue template (xgettext --keyword=N_) without translating
+// it; the text is translated where it is shown, through TranslateText or the
+// window's component translation.
+#define N_(text) text
+
+namespace dorvane::msg {
+
+// Texts translated one by one at the moment they are shown.
+inline constexpr const wchar_t* AddNewItem = N_(L"Add new item");
+inline constexpr const wchar_t* ConfirmRemoval = N_(L"Confirm removal");
+inline constexpr const wchar_t* RemoveQuestion = N_(L"Remove \"%s\" from the launcher?");
+inline constexpr const wchar_t* SelectFile = N_(L"Select file");
+inline constexpr const wchar_t* ProgramsFilter = N_(L"Programs|*.exe;*.lnk|All files|*.*");
+inline constexpr const wchar_t* SelectIcon = N_(L"Select Icon");
+inline constexpr const wchar_t* IconFilesFilter = N_(L"Icon files|*.ico;*.exe;*.lnk;*.png|All files|*.*");
+inline constexpr const wchar_t* TypeFileName = N_(L"Type file name");
+inline constexpr const wchar_t* LauncherConfigFilter = N_(L"Launcher config|*.dvx");
+inline constexpr const wchar_t* NewShortcutCreated = N_(L"New shortcut created");
+inline constexpr const wchar_t* NewShortcutText =
+    N_(L"A new shortcut has been created on your desktop.\r\nPin it to the taskbar and launch for setting up entries.");
+
+// Designed texts of the window, translated once by the component translation.
+inline constexpr const wchar_t* WindowCaption = N_(L"Dorvane");
+inline constexpr const wchar_t* ClickToChangeIcon = N_(L"Click to change icon");
+inline constexpr const wchar_t* IconLabel = N_(L"Icon");
+inline constexpr const wchar_t* TitleLabel = N_(L"Title");
+inline constexpr const wchar_t* OpenLaunchFileLabel = N_(L"Open/Launch file");
+inline constexpr const wchar_t* DropFileHint = N_(L"Drop a file here to start with");
+inline constexpr const wchar_t* ParametersLabel = N_(L"Parameters");
+inline constexpr const wchar_t* WorkingFolderLabel = N_(L"Working folder");
+inline constexpr const wchar_t* Ellipsis = N_(L"...");
+inline constexpr const wchar_t* SaveHint = N_(L"Save your changes");
+inline constexpr const wchar_t* CancelHint = N_(L"Discard changes and exit");
+inline constexpr const wchar_t* Navigate = N_(L"Navigate");
+inline constexpr const wchar_t* IconActionCaption = N_(L"actIcon");
+inline constexpr const wchar_t* RemoveItem = N_(L"Remove item");
+inline constexpr const wchar_t* NewLikeThis = N_(L"New like this");
+inline constexpr const wchar_t* EditItem = N_(L"Edit item");
+inline constexpr const wchar_t* MakeNewLauncher = N_(L"Make new launcher");
+inline constexpr const wchar_t* GettingHelp = N_(L"Getting Help");
+inline constexpr const wchar_t* AddSeparator = N_(L"Add Separator");
+inline constexpr const wchar_t* SelectLanguage = N_(L"Select language");
+
+// Texts the toolkit itself shows: message-dialog buttons and titles.
+inline constexpr const wchar_t* Yes = N_(L"Yes");
+inline constexpr const wchar_t* No = N_(L"No");
+inline constexpr const wchar_t* Ok = N_(L"OK");
+inline constexpr const wchar_t* Cancel = N_(L"Cancel");
+inline constexpr const wchar_t* Confirm = N_(L"Confirm");
+inline constexpr const wchar_t* Information = N_(L"Information");
+inline constexpr const wchar_t* Error = N_(L"Error");
+inline constexpr const wchar_t* Warning = N_(L"Warning");
+
+}  // namespace dorvane::msg
