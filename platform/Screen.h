@@ -1,9 +1,19 @@
 #pragma once
 // What the placement of the popup needs to know about the screen and the taskbar.
 #include "platform/Geometry.h"
-#include "ui/Placement.h"
 
 namespace dorvane {
+
+struct TPlacementInput {
+  bool cursorShowing = false;  // GetCursorInfo succeeded and its flags were exactly 1
+  TPoint cursor;               // the cursor's screen position, when showing
+  bool taskbarKnown = false;   // the taskbar window was found and ABM_GETTASKBARPOS returned 1
+  TRect taskbar;               // its rectangle, when known
+  TRect primaryWorkArea;       // SPI_GETWORKAREA
+  int primaryScreenWidth = 0;  // SM_CXSCREEN
+  int primaryScreenHeight = 0; // SM_CYSCREEN
+};
+
 
 // Reads cursor, taskbar, primary work area and primary screen size from the system.
 TPlacementInput ReadPlacementInput();

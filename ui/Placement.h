@@ -3,18 +3,10 @@
 // resized) fully onto its monitor. Plain functions, so every rule is testable
 // without a window.
 #include "platform/Geometry.h"
+#include "platform/Screen.h"
 
 namespace dorvane {
 
-struct TPlacementInput {
-  bool cursorShowing = false;  // GetCursorInfo succeeded and its flags were exactly 1
-  TPoint cursor;               // the cursor's screen position, when showing
-  bool taskbarKnown = false;   // the taskbar window was found and ABM_GETTASKBARPOS returned 1
-  TRect taskbar;               // its rectangle, when known
-  TRect primaryWorkArea;       // SPI_GETWORKAREA
-  int primaryScreenWidth = 0;  // SM_CXSCREEN
-  int primaryScreenHeight = 0; // SM_CYSCREEN
-};
 
 // The window's outer rectangle beside the taskbar, before it is moved onto its
 // monitor. window is the current outer rectangle (its size never changes).
