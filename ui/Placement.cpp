@@ -1,0 +1,65 @@
+#include "ui/Placement.h"
+
+namespace dorvane {
+
+namespace {
+
+// How far left of and above the cursor the popup starts, so the pointer rests
+// inside the first column of the list rather than on its border.
+constexpr int kCursorOffset = 16;
+
+TRect AtTopLeft(int left, int top, int width, int height) { return TRect{left, top, left + width, top + height}; }
+
+}  // namespace
+
+TRect PlaceNearTaskbar(const TPlacementInput& in, const TRect& window) {
+  const int width = window.Width();
+  const int height = window.Height();
+  // A hidden cursor (touch input, a kiosk shell) gives no position worth
+  // following; the window keeps where it is and is only moved onto its monitor.
+  if (!in.cursorShowing) return window;
+
+  const int x = in.cursor.x;
+  const int y = in.cursor.y;
+  if (!in.taskbarKnown) return AtTopLeft(x - kCursorOffset, y - height, width, height);
+
+  // The taskbar's side is read from its rectangle on the primary screen: a
+  // rectangle that does not start at 0 lies at the right or the bottom, and one
+  // that starts at 0 but is narrower (lower) than the screen is a left (top) bar.
+  // A taskbar on another monitor therefore counts as right/bottom; the move onto
+  // the monitor afterwards puts the window back where the user can see it.
+  const TRect& bar = in.taskbar;
+  int left;
+  if (bar.left != 0)
+    left = in.primaryWorkArea.Width() - width;
+  else if (bar.Width() < in.primaryScreenWidth)
+    left = bar.Width();
+  else
+    left = x - kCursorOffset;
+
+  int top;
+  if (bar.top != 0)
+    top = in.primaryWorkArea.Height() - height;
+  else if (bar.Height() < in.primaryScreenHeight)
+    top = bar.Height();
+  else
+    top = y - kCursorOffset;
+
+  return AtTopLeft(left, top, width, height);
+}
+
+TRect MoveFullyOntoMonitor(const TRect& window, const TRect& monitor) {
+  const int width = window.Width();
+  const int height = window.Height();
+  int left = window.left;
+  int top = window.top;
+  // Far edges first, near edges last: when the window is larger than the
+  // monitor, its top-left corner (where the first rows are) stays visible.
+  if (left + width > monitor.right) left = monitor.right - width;
+  if (top + height > monitor.bottom) top = monitor.bottom - height;
+  if (left < monitor.left) left = monitor.left;
+  if (top < monitor.top) top = monitor.top;
+  return AtTopLeft(left, top, width, height);
+}
+
+}  // namespace dorvane
