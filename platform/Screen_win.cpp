@@ -1,0 +1,56 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/Screen.h"
+
+namespace dorvane {
+
+namespace {
+
+TRect FromRect(const RECT& r) { return TRect{r.left, r.top, r.right, r.bottom}; }
+
+}  // namespace
+
+TPlacementInput ReadPlacementInput() {
+  TPlacementInput in;
+  HWND tray = ::FindWindowW(L"Shell_TrayWnd", nullptr);
+
+  // cbSize must be this build's own structure size: 24 bytes on x64, where the
+  // 32-bit size of 20 would make the call fail.
+  CURSORINFO cursor{};
+  cursor.cbSize = sizeof(cursor);
+  if (::GetCursorInfo(&cursor) && cursor.flags == CURSOR_SHOWING) {
+    in.cursorShowing = true;
+    in.cursor = TPoint{cursor.ptScreenPos.x, cursor.ptScreenPos.y};
+  }
+
+  if (tray) {
+    APPBARDATA bar{};
+    bar.cbSize = sizeof(bar);  // 48 on x64, 36 in a 32-bit build
+    bar.hWnd = tray;
+    // Only exactly 1 counts as an answer; anything else means no rectangle.
+    if (::SHAppBarMessage(ABM_GETTASKBARPOS, &bar) == 1) {
+      in.taskbarKnown = true;
+      in.taskbar = FromRect(bar.rc);
+    }
+  }
+
+  RECT work{};
+  if (::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) in.primaryWorkArea = FromRect(work);
+  in.primaryScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+  in.primaryScreenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+  return in;
+}
+
+TRect MonitorBoundsFor(const TRect& rect) {
+  const RECT r{rect.left, rect.top, rect.right, rect.bottom};
+  HMONITOR monitor = ::MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (monitor && ::GetMonitorInfoW(monitor, &info)) return FromRect(info.rcMonitor);
+  // No monitor information at all: fall back to the primary screen, which is
+  // where the popup would open anyway.
+  return TRect{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
+}  // namespace dorvane
