@@ -151,5 +151,22 @@ TEST(Placement, MovesOntoTheMonitorWithoutResizing) {
   }
 }
 
+// What the system reports must be usable by the rules above: a primary screen
+// with a size, a work area inside it, and the primary screen as the monitor of a
+// rectangle on it (also of one far off it, when it is the only monitor).
+TEST(ScreenServices, ReportAPrimaryScreenThatHoldsItsWorkArea) {
+  const TPlacementInput in = ReadPlacementInput();
+  ASSERT_GT(in.primaryScreenWidth, 0);
+  ASSERT_GT(in.primaryScreenHeight, 0);
+  const TRect primary{0, 0, in.primaryScreenWidth, in.primaryScreenHeight};
+  EXPECT_GT(in.primaryWorkArea.Width(), 0);
+  EXPECT_GT(in.primaryWorkArea.Height(), 0);
+  EXPECT_EQ(MoveFullyOntoMonitor(in.primaryWorkArea, primary), in.primaryWorkArea);
+  EXPECT_EQ(MonitorBoundsFor(TRect{10, 10, 271, 179}), primary);
+  const TRect farAway = MonitorBoundsFor(TRect{100000, 100000, 100261, 100169});
+  EXPECT_GT(farAway.Width(), 0);
+  EXPECT_GT(farAway.Height(), 0);
+}
+
 }  // namespace
 }  // namespace dorvane
