@@ -1,0 +1,45 @@
+// The program entry: one popup window per start; closing it ends the process.
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+
+#include "i18n/Translation.h"
+#include "platform/CommandLine.h"
+#include "toolkit/Application_win.h"
+#include "ui/Services_win.h"
+#include "ui/uMain_win.h"
+
+namespace {
+
+// COM for the shell calls, on the user-interface thread, for the whole run.
+class ComApartment {
+ public:
+  ComApartment() : ok_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+  ~ComApartment() {
+    if (ok_) ::CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  bool ok_;
+};
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // The manifest asks for per-monitor awareness; this covers a copy started without it.
+  ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  ComApartment com;
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&icc);
+  dorvane::InitTranslation();
+
+  dorvane::TShellServices shell;
+  dorvane::TPrompts prompts;
+  dorvane::TfrmMain form(dorvane::ProcessArguments(), shell, prompts);
+  if (!form.Create()) return 1;
+  prompts.SetOwner(form.Handle());
+  form.Show();
+  return dorvane::RunMessageLoop(form);
+}

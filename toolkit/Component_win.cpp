@@ -1,0 +1,140 @@
+#include "toolkit/Component_win.h"
+
+#include <commctrl.h>
+
+
+namespace dorvane {
+
+namespace {
+constexpr UINT_PTR kSubclassId = 0x44565443;  // any constant unique to this toolkit
+constexpr const wchar_t* kControlProp = L"DorvaneControl";
+
+int ScaleDesign(int value, int dpi) { return ::MulDiv(value, dpi, 96); }
+}
+
+TControl::TControl(std::wstring name, TDesignBounds bounds, unsigned anchors)
+    : TComponent(std::move(name)), bounds_(bounds), anchors_(anchors) {}
+
+TControl::~TControl() {
+  if (hwnd_) {
+    ::RemoveWindowSubclass(hwnd_.get(), SubclassProc, kSubclassId);
+    ::RemovePropW(hwnd_.get(), kControlProp);
+  }
+}
+
+HWND TControl::CreateNative(HWND parent, const wchar_t* cls, DWORD style, DWORD exStyle, const std::wstring& text,
+                            int id) {
+  HWND h = ::CreateWindowExW(exStyle, cls, text.c_str(), style | WS_CHILD, bounds_.left, bounds_.top, bounds_.width,
+                             bounds_.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                             ::GetModuleHandleW(nullptr), nullptr);
+  hwnd_.reset(h);
+  if (h) {
+    ::SetPropW(h, kControlProp, this);
+    ::SetWindowSubclass(h, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  }
+  return h;
+}
+
+TControl* TControl::FromHandle(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  return static_cast<TControl*>(::GetPropW(hwnd, kControlProp));
+}
+
+LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+  auto* self = reinterpret_cast<TControl*>(ref);
+  if (msg == WM_NCDESTROY) {
+    ::RemoveWindowSubclass(hwnd, SubclassProc, kSubclassId);
+    ::RemovePropW(hwnd, kControlProp);
+    // The parent destroys its children; the handle must not be destroyed twice.
+    if (self) self->hwnd_.release();
+    return ::DefSubclassProc(hwnd, msg, wp, lp);
+  }
+  LRESULT result = 0;
+  if (self && self->OwnMessage(msg, wp, lp, result)) return result;
+  return ::DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+bool TControl::Reflect(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+bool TControl::OwnMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+
+RECT TControl::ComputeRect(int dpi, TDesignClient designClient, int clientWidth, int clientHeight) const {
+  const int left = ScaleDesign(bounds_.left, dpi);
+  const int width = ScaleDesign(bounds_.width, dpi);
+  const int height = ScaleDesign(bounds_.height, dpi);
+  const int rightGap = ScaleDesign(designClient.width - bounds_.left - bounds_.width, dpi);
+  const int bottomGap = ScaleDesign(designClient.height - bounds_.top - bounds_.height, dpi);
+  RECT r{};
+  if ((anchors_ & akLeft) && (anchors_ & akRight)) {
+    r.left = left;
+    r.right = clientWidth - rightGap;
+  } else if (anchors_ & akRight) {
+    r.right = clientWidth - rightGap;
+    r.left = r.right - width;
+  } else {
+    r.left = left;
+    r.right = left + width;
+  }
+  if (anchors_ & akBottom) {
+    r.bottom = clientHeight - bottomGap;
+    r.top = r.bottom - height;
+  } else {
+    r.top = ScaleDesign(bounds_.top, dpi);
+    r.bottom = r.top + height;
+  }
+  return r;
+}
+
+void TControl::Layout(int dpi, TDesignClient designClient, int clientWidth, int clientHeight) {
+  if (!hwnd_) return;
+  const RECT r = ComputeRect(dpi, designClient, clientWidth, clientHeight);
+  ::SetWindowPos(hwnd_.get(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TControl::SetFont(HFONT font) {
+  if (hwnd_) ::SendMessageW(hwnd_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void TControl::SetVisible(bool visible) {
+  if (hwnd_) ::ShowWindow(hwnd_.get(), visible ? SW_SHOWNA : SW_HIDE);
+}
+
+bool TControl::Visible() const { return hwnd_ && ::IsWindowVisible(hwnd_.get()); }
+
+void TControl::SetEnabled(bool enabled) {
+  if (hwnd_) ::EnableWindow(hwnd_.get(), enabled);
+}
+
+bool TControl::Enabled() const { return hwnd_ && ::IsWindowEnabled(hwnd_.get()); }
+
+void TControl::SetHint(const std::wstring& hint) {
+  hint_ = hint;
+  SyncTooltip();
+}
+
+void TControl::AttachTooltip(HWND tooltip) {
+  tooltip_ = tooltip;
+  SyncTooltip();
+}
+
+void TControl::SyncTooltip() {
+  if (!tooltip_ || !hwnd_ || hint_.empty()) return;
+  TTTOOLINFOW info{};
+  info.cbSize = sizeof(info);
+  info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  info.hwnd = ::GetParent(hwnd_.get());
+  info.uId = reinterpret_cast<UINT_PTR>(hwnd_.get());
+  info.lpszText = const_cast<wchar_t*>(hint_.c_str());
+  ::SendMessageW(tooltip_, toolAdded_ ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  toolAdded_ = true;
+}
+
+std::wstring WindowText(HWND hwnd) {
+  const int n = ::GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+  const int got = ::GetWindowTextW(hwnd, text.data(), n + 1);
+  text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+  return text;
+}
+
+}  // namespace dorvane

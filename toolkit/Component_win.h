@@ -1,0 +1,93 @@
+#pragma once
+// The common ground of the toolkit: named components that expose their texts
+// to the translation layer, and native child controls that the form lays out
+// by designed bounds and anchors and reflects its notifications back to.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "i18n/Component.h"
+#include "platform/Handles_win.h"
+
+namespace dorvane {
+
+class TComponent : public ITranslatable {
+ public:
+  explicit TComponent(std::wstring name) : name_(std::move(name)) {}
+  std::wstring ComponentName() const override { return name_; }
+  std::vector<TextProperty> TranslatableTexts() override { return {}; }
+  std::vector<ITranslatable*> OwnedComponents() override { return {}; }
+  const std::wstring& Name() const { return name_; }
+
+ private:
+  std::wstring name_;
+};
+
+enum TAnchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+
+// Position and size as designed at 96 DPI, in the form's designed client area.
+struct TDesignBounds {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+struct TDesignClient {
+  int width = 0, height = 0;
+};
+
+class TControl : public TComponent {
+ public:
+  TControl(std::wstring name, TDesignBounds bounds, unsigned anchors);
+  ~TControl() override;
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+
+  HWND Handle() const noexcept { return hwnd_.get(); }
+  // Creates the native window as a child of parent with the given control id.
+  virtual void CreateIn(HWND parent, int id) = 0;
+
+  // Messages the parent received on this control's behalf; true when handled.
+  virtual bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+  // Messages sent to the control itself, before its class sees them.
+  virtual bool OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+
+  // Places the control by its anchors in a client area of the given size.
+  virtual void Layout(int dpi, TDesignClient designClient, int clientWidth, int clientHeight);
+  virtual void SetFont(HFONT font);
+  virtual void SetVisible(bool visible);
+  void SetEnabled(bool enabled);
+  bool Enabled() const;
+  bool Visible() const;
+
+  const std::wstring& Hint() const noexcept { return hint_; }
+  void SetHint(const std::wstring& hint);
+  // The form's tooltip window that shows hints.
+  void AttachTooltip(HWND tooltip);
+
+  const TDesignBounds& DesignBounds() const noexcept { return bounds_; }
+  unsigned Anchors() const noexcept { return anchors_; }
+
+  static TControl* FromHandle(HWND hwnd);
+
+ protected:
+  HWND CreateNative(HWND parent, const wchar_t* cls, DWORD style, DWORD exStyle, const std::wstring& text, int id);
+  // Pixel rectangle from designed bounds and anchors.
+  RECT ComputeRect(int dpi, TDesignClient designClient, int clientWidth, int clientHeight) const;
+  void SyncTooltip();
+
+ private:
+  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref);
+
+  UniqueWindow hwnd_;
+  TDesignBounds bounds_;
+  unsigned anchors_;
+  std::wstring hint_;
+  HWND tooltip_ = nullptr;
+  bool toolAdded_ = false;
+};
+
+// The window text of a native window.
+std::wstring WindowText(HWND hwnd);
+
+}  // namespace dorvane

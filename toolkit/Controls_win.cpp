@@ -1,0 +1,530 @@
+#include "toolkit/Controls_win.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include "toolkit/Menu_win.h"
+
+namespace dorvane {
+
+namespace {
+
+int Scale(int value, int dpi) { return ::MulDiv(value, dpi, 96); }
+
+TextProperty HintProperty(TControl& control) {
+  return {L"Hint", [&control] { return control.Hint(); }, [&control](const std::wstring& t) { control.SetHint(t); }};
+}
+
+void AppendHint(std::vector<TextProperty>& texts, TControl& control) {
+  if (!control.Hint().empty()) texts.push_back(HintProperty(control));
+}
+
+TListBox* g_activeDrag = nullptr;
+
+}  // namespace
+
+TShiftState CurrentShiftState() {
+  return {::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_SHIFT) < 0, ::GetKeyState(VK_MENU) < 0};
+}
+
+// ---- TListBox ----
+
+TListBox::TListBox(std::wstring name) : TControl(std::move(name), {}, akLeft | akTop | akRight) {}
+
+TListBox::~TListBox() {
+  if (g_activeDrag == this) g_activeDrag = nullptr;
+}
+
+void TListBox::CreateIn(HWND parent, int id) {
+  CreateNative(parent, L"LISTBOX",
+               WS_VISIBLE | WS_TABSTOP | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+               0, L"", id);
+}
+
+void TListBox::SetHeight(int pixels) {
+  height_ = pixels;
+  RECT parent{};
+  ::GetClientRect(::GetParent(Handle()), &parent);
+  ::SetWindowPos(Handle(), nullptr, 0, 0, parent.right - parent.left, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TListBox::Layout(int, TDesignClient, int clientWidth, int) {
+  if (Handle()) ::SetWindowPos(Handle(), nullptr, 0, 0, clientWidth, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TListBox::Clear() { ::SendMessageW(Handle(), LB_RESETCONTENT, 0, 0); }
+
+void TListBox::Add(const std::wstring& text) {
+  ::SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+int TListBox::Count() const {
+  const LRESULT n = ::SendMessageW(Handle(), LB_GETCOUNT, 0, 0);
+  return n == LB_ERR ? 0 : static_cast<int>(n);
+}
+
+std::wstring TListBox::Text(int index) const {
+  const LRESULT len = ::SendMessageW(Handle(), LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (len == LB_ERR) return {};
+  std::wstring text(static_cast<std::size_t>(len) + 1, L'\0');
+  const LRESULT got = ::SendMessageW(Handle(), LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(got == LB_ERR ? 0 : static_cast<std::size_t>(got));
+  return text;
+}
+
+int TListBox::RowHeightAt(int index) const {
+  const LRESULT h = ::SendMessageW(Handle(), LB_GETITEMHEIGHT, static_cast<WPARAM>(index), 0);
+  return h == LB_ERR ? 0 : static_cast<int>(h);
+}
+
+int TListBox::Selected() const {
+  const LRESULT i = ::SendMessageW(Handle(), LB_GETCURSEL, 0, 0);
+  return i == LB_ERR ? -1 : static_cast<int>(i);
+}
+
+void TListBox::SetSelected(int index) {
+  if (Selected() != index) ::SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+RECT TListBox::RowRect(int index) const {
+  RECT r{};
+  ::SendMessageW(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+  return r;
+}
+
+int TListBox::RowAt(int x, int y) const {
+  const int count = Count();
+  const POINT p{x, y};
+  const LRESULT top = ::SendMessageW(Handle(), LB_GETTOPINDEX, 0, 0);
+  for (int i = top == LB_ERR ? 0 : static_cast<int>(top); i < count; ++i) {
+    const RECT r = RowRect(i);
+    if (::PtInRect(&r, p)) return i;
+    if (r.top > y) break;
+  }
+  return count;
+}
+
+TListBox* TListBox::ActiveDrag() noexcept { return g_activeDrag; }
+
+void TListBox::BeginDrag() {
+  if (dragging_) return;
+  dragging_ = true;
+  pressed_ = false;
+  g_activeDrag = this;
+  ::SetCapture(Handle());
+  ::SetCursor(::LoadCursorW(nullptr, IDC_NO));
+}
+
+void TListBox::CancelDrag() {
+  if (!dragging_) return;
+  dragging_ = false;
+  if (g_activeDrag == this) g_activeDrag = nullptr;
+  if (::GetCapture() == Handle()) ::ReleaseCapture();
+}
+
+void TListBox::FinishDrag(int x, int y, bool drop) {
+  // Ends the drag before the drop runs: the drop rebuilds the rows.
+  CancelDrag();
+  if (drop && OnDragOver && OnDragOver(this, x, y) && OnDragDrop) OnDragDrop(this, x, y);
+}
+
+void TListBox::DrawBuffered(const DRAWITEMSTRUCT& dis) {
+  const RECT& r = dis.rcItem;
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0 || !OnDrawItem) return;
+  UniqueMemoryDc mem(::CreateCompatibleDC(dis.hDC));
+  UniqueGdiObject bitmap(::CreateCompatibleBitmap(dis.hDC, w, h));
+  TDrawItemArgs args;
+  args.index = static_cast<int>(dis.itemID);
+  args.selected = (dis.itemState & ODS_SELECTED) != 0;
+  args.focused = (dis.itemState & ODS_FOCUS) != 0;
+  args.hot = (dis.itemState & ODS_HOTLIGHT) != 0;
+  args.rect = r;
+  if (!mem || !bitmap) {
+    args.dc = dis.hDC;
+    OnDrawItem(args);
+    return;
+  }
+  // Rows are drawn off screen and copied at once, so a redrawn row never flickers.
+  HGDIOBJ oldBitmap = ::SelectObject(mem.get(), bitmap.get());
+  HGDIOBJ oldFont = ::SelectObject(mem.get(), ::GetCurrentObject(dis.hDC, OBJ_FONT));
+  ::SetViewportOrgEx(mem.get(), -r.left, -r.top, nullptr);
+  args.dc = mem.get();
+  OnDrawItem(args);
+  ::SetViewportOrgEx(mem.get(), 0, 0, nullptr);
+  ::BitBlt(dis.hDC, r.left, r.top, w, h, mem.get(), 0, 0, SRCCOPY);
+  ::SelectObject(mem.get(), oldFont);
+  ::SelectObject(mem.get(), oldBitmap);
+}
+
+bool TListBox::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  switch (msg) {
+    case WM_MEASUREITEM: {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      int height = itemHeight_;
+      if (OnMeasureItem) OnMeasureItem(static_cast<int>(mis->itemID), height);
+      mis->itemHeight = static_cast<UINT>(height);
+      result = TRUE;
+      return true;
+    }
+    case WM_DRAWITEM: {
+      const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (dis->itemID != static_cast<UINT>(-1)) DrawBuffered(*dis);
+      result = TRUE;
+      return true;
+    }
+    case WM_COMMAND:
+      // Selection changes that reach here come from the keyboard: the mouse
+      // press is handled below and never lets the list select by itself.
+      if (HIWORD(wp) == LBN_SELCHANGE && OnClick) OnClick();
+      result = 0;
+      return true;
+  }
+  return false;
+}
+
+bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  switch (msg) {
+    case WM_MOUSEACTIVATE: {
+      const UINT button = HIWORD(lp);
+      if (button != WM_LBUTTONDOWN && button != WM_RBUTTONDOWN && button != WM_MBUTTONDOWN) return false;
+      POINT p{GET_X_LPARAM(::GetMessagePos()), GET_Y_LPARAM(::GetMessagePos())};
+      ::ScreenToClient(Handle(), &p);
+      if (OnMouseActivate && OnMouseActivate(button == WM_LBUTTONDOWN, CurrentShiftState(), p.x, p.y)) {
+        result = MA_NOACTIVATEANDEAT;
+        return true;
+      }
+      return false;
+    }
+    case WM_LBUTTONDOWN: {
+      const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+      if (dragging_) return true;
+      const TShiftState shift{(wp & MK_CONTROL) != 0, (wp & MK_SHIFT) != 0, ::GetKeyState(VK_MENU) < 0};
+      // An active window gets no mouse activation, so the press asks the same question.
+      if (shift.ctrl && OnMouseActivate && OnMouseActivate(true, shift, x, y)) {
+        result = 0;
+        return true;
+      }
+      const int row = RowAt(x, y);
+      ::SetFocus(Handle());
+      if (row < Count()) {
+        SetSelected(row);
+        pressed_ = true;
+      }
+      result = 0;
+      return true;
+    }
+    case WM_LBUTTONDBLCLK:
+      return OwnMessage(WM_LBUTTONDOWN, wp, lp, result);
+    case WM_LBUTTONUP: {
+      const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+      if (dragging_) {
+        FinishDrag(x, y, true);
+      } else if (pressed_) {
+        pressed_ = false;
+        if (OnClick) OnClick();
+      }
+      result = 0;
+      return true;
+    }
+    case WM_MOUSEMOVE: {
+      const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+      if (dragging_) {
+        const bool accept = OnDragOver && OnDragOver(this, x, y);
+        ::SetCursor(::LoadCursorW(nullptr, accept ? IDC_ARROW : IDC_NO));
+      } else if (OnMouseMove) {
+        OnMouseMove(x, y);
+      }
+      result = 0;
+      return true;
+    }
+    case WM_CAPTURECHANGED:
+      if (dragging_ && reinterpret_cast<HWND>(lp) != Handle()) CancelDrag();
+      return false;
+    case WM_KEYDOWN:
+      if (dragging_ && wp == VK_ESCAPE) {
+        CancelDrag();
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_SETCURSOR:
+      if (cursor_ && LOWORD(lp) == HTCLIENT && !dragging_) {
+        ::SetCursor(cursor_);
+        result = TRUE;
+        return true;
+      }
+      return false;
+    case WM_CONTEXTMENU:
+      if (PopupMenu) {
+        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        if (p.x == -1 && p.y == -1) {
+          const RECT r = RowRect(Selected() < 0 ? 0 : Selected());
+          p = {r.left, r.bottom};
+          ::ClientToScreen(Handle(), &p);
+        }
+        PopupMenu->Popup(p.x, p.y);
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_ERASEBKGND: {
+      // Only the strip below the last row needs the background.
+      RECT client{};
+      ::GetClientRect(Handle(), &client);
+      const int count = Count();
+      if (count > 0) client.top = RowRect(count - 1).bottom;
+      if (client.top < client.bottom) ::FillRect(reinterpret_cast<HDC>(wp), &client, ::GetSysColorBrush(COLOR_WINDOW));
+      result = TRUE;
+      return true;
+    }
+    case WM_PAINT: {
+      result = ::DefSubclassProc(Handle(), msg, wp, lp);
+      if (OnPainted) OnPainted();
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- TLabel ----
+
+TLabel::TLabel(std::wstring name, TDesignBounds bounds, unsigned anchors, std::wstring caption)
+    : TControl(std::move(name), bounds, anchors), caption_(std::move(caption)) {}
+
+void TLabel::CreateIn(HWND parent, int id) { CreateNative(parent, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, caption_, id); }
+
+void TLabel::SetCaption(const std::wstring& caption) {
+  caption_ = caption;
+  if (Handle()) ::SetWindowTextW(Handle(), caption_.c_str());
+}
+
+std::vector<TextProperty> TLabel::TranslatableTexts() {
+  std::vector<TextProperty> texts{
+      {L"Caption", [this] { return caption_; }, [this](const std::wstring& t) { SetCaption(t); }}};
+  AppendHint(texts, *this);
+  return texts;
+}
+
+// ---- TLabeledEdit ----
+
+TLabeledEdit::TLabeledEdit(std::wstring name, TDesignBounds bounds, unsigned anchors, std::wstring labelCaption,
+                           int labelWidth)
+    : TControl(std::move(name), bounds, anchors), labelCaption_(std::move(labelCaption)), labelWidth_(labelWidth) {}
+
+void TLabeledEdit::CreateIn(HWND parent, int id) {
+  label_.reset(::CreateWindowExW(0, L"STATIC", labelCaption_.c_str(), WS_CHILD | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0,
+                                 parent, nullptr, ::GetModuleHandleW(nullptr), nullptr));
+  CreateNative(parent, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, L"", id);
+}
+
+void TLabeledEdit::Layout(int dpi, TDesignClient designClient, int clientWidth, int clientHeight) {
+  TControl::Layout(dpi, designClient, clientWidth, clientHeight);
+  if (!Handle() || !label_) return;
+  const RECT r = ComputeRect(dpi, designClient, clientWidth, clientHeight);
+  // The label sits above the field: its height plus a 3-pixel gap.
+  const int labelHeight = Scale(13, dpi), gap = Scale(3, dpi);
+  ::SetWindowPos(label_.get(), nullptr, r.left, r.top - labelHeight - gap, Scale(labelWidth_, dpi), labelHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TLabeledEdit::SetFont(HFONT font) {
+  TControl::SetFont(font);
+  if (label_) ::SendMessageW(label_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void TLabeledEdit::SetVisible(bool visible) {
+  TControl::SetVisible(visible);
+  if (label_) ::ShowWindow(label_.get(), visible ? SW_SHOWNA : SW_HIDE);
+}
+
+std::wstring TLabeledEdit::Text() const { return Handle() ? WindowText(Handle()) : std::wstring(); }
+
+void TLabeledEdit::SetText(const std::wstring& text) {
+  if (Handle()) ::SetWindowTextW(Handle(), text.c_str());
+}
+
+void TLabeledEdit::SetLabelCaption(const std::wstring& caption) {
+  labelCaption_ = caption;
+  if (label_) ::SetWindowTextW(label_.get(), caption.c_str());
+}
+
+std::vector<TextProperty> TLabeledEdit::TranslatableTexts() {
+  std::vector<TextProperty> texts{{L"LabelCaption", [this] { return labelCaption_; },
+                                   [this](const std::wstring& t) { SetLabelCaption(t); }}};
+  AppendHint(texts, *this);
+  return texts;
+}
+
+// ---- TSpeedButton ----
+
+TSpeedButton::TSpeedButton(std::wstring name, TDesignBounds bounds, unsigned anchors, std::wstring caption)
+    : TControl(std::move(name), bounds, anchors), caption_(std::move(caption)) {}
+
+void TSpeedButton::CreateIn(HWND parent, int id) {
+  CreateNative(parent, L"BUTTON", BS_PUSHBUTTON, 0, caption_, id);
+}
+
+void TSpeedButton::SetCaption(const std::wstring& caption) {
+  caption_ = caption;
+  if (Handle()) ::SetWindowTextW(Handle(), caption_.c_str());
+}
+
+bool TSpeedButton::Reflect(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
+  if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
+    if (OnClick) OnClick();
+    result = 0;
+    return true;
+  }
+  return false;
+}
+
+std::vector<TextProperty> TSpeedButton::TranslatableTexts() {
+  std::vector<TextProperty> texts{
+      {L"Caption", [this] { return caption_; }, [this](const std::wstring& t) { SetCaption(t); }}};
+  AppendHint(texts, *this);
+  return texts;
+}
+
+// ---- TBitBtn ----
+
+TBitBtn::TBitBtn(std::wstring name, TDesignBounds bounds, unsigned anchors, TGlyph glyph)
+    : TControl(std::move(name), bounds, anchors), glyph_(glyph) {}
+
+void TBitBtn::CreateIn(HWND parent, int id) {
+  CreateNative(parent, L"BUTTON", WS_TABSTOP | BS_OWNERDRAW, 0, L"", id);
+  if (action_) SetEnabled(action_->Enabled());
+}
+
+void TBitBtn::SetAction(TAction* action) {
+  action_ = action;
+  if (action_) action_->Subscribe([this](const TAction& a) { SetEnabled(a.Enabled()); });
+}
+
+void TBitBtn::Click() {
+  if (action_) action_->Execute();
+}
+
+bool TBitBtn::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
+    Click();
+    result = 0;
+    return true;
+  }
+  if (msg == WM_DRAWITEM) {
+    Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+    result = TRUE;
+    return true;
+  }
+  return false;
+}
+
+void TBitBtn::Draw(const DRAWITEMSTRUCT& dis) {
+  RECT r = dis.rcItem;
+  const bool pushed = (dis.itemState & ODS_SELECTED) != 0;
+  const bool disabled = (dis.itemState & ODS_DISABLED) != 0;
+  ::DrawFrameControl(dis.hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+  const int dpi = static_cast<int>(::GetDpiForWindow(dis.hwndItem));
+  const int size = Scale(18, dpi);
+  const int offset = pushed ? 1 : 0;
+  const int left = (r.left + r.right - size) / 2 + offset, top = (r.top + r.bottom - size) / 2 + offset;
+  auto at = [&](int x18, int y18) { return POINT{left + ::MulDiv(x18, size, 18), top + ::MulDiv(y18, size, 18)}; };
+
+  auto stroke = [&](COLORREF colour, int dx, int dy) {
+    UniqueGdiObject pen(::CreatePen(PS_SOLID, Scale(glyph_ == TGlyph::Check ? 3 : 2, dpi), colour));
+    HGDIOBJ old = ::SelectObject(dis.hDC, pen.get());
+    if (glyph_ == TGlyph::Check) {
+      POINT pts[3] = {at(3, 9), at(7, 13), at(15, 4)};
+      for (auto& p : pts) p.x += dx, p.y += dy;
+      ::Polyline(dis.hDC, pts, 3);
+    } else {
+      POINT a[2] = {at(4, 4), at(14, 14)}, b[2] = {at(14, 4), at(4, 14)};
+      for (auto* line : {a, b}) {
+        line[0].x += dx, line[0].y += dy, line[1].x += dx, line[1].y += dy;
+        ::Polyline(dis.hDC, line, 2);
+      }
+    }
+    ::SelectObject(dis.hDC, old);
+  };
+  if (disabled) {
+    // The greyed image: an embossed grey shape, as disabled glyphs look.
+    stroke(::GetSysColor(COLOR_BTNHIGHLIGHT), 1, 1);
+    stroke(::GetSysColor(COLOR_GRAYTEXT), 0, 0);
+  } else {
+    stroke(glyph_ == TGlyph::Check ? RGB(0, 160, 0) : RGB(220, 0, 0), 0, 0);
+  }
+  if ((dis.itemState & ODS_FOCUS) && !(dis.itemState & ODS_NOFOCUSRECT)) {
+    RECT focus = dis.rcItem;
+    ::InflateRect(&focus, -Scale(3, dpi), -Scale(3, dpi));
+    ::DrawFocusRect(dis.hDC, &focus);
+  }
+}
+
+std::vector<TextProperty> TBitBtn::TranslatableTexts() {
+  std::vector<TextProperty> texts;
+  AppendHint(texts, *this);
+  return texts;
+}
+
+// ---- TImage ----
+
+TImage::TImage(std::wstring name, TDesignBounds bounds, unsigned anchors) : TControl(std::move(name), bounds, anchors) {}
+
+void TImage::CreateIn(HWND parent, int id) { CreateNative(parent, L"STATIC", SS_OWNERDRAW | SS_NOTIFY, 0, L"", id); }
+
+void TImage::Clear() {
+  icon_.reset();
+  bytes_.clear();
+  if (Handle()) ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void TImage::SetIcon(UniqueIcon icon, std::vector<std::uint8_t> bytes) {
+  icon_ = std::move(icon);
+  bytes_ = icon_ ? std::move(bytes) : std::vector<std::uint8_t>{};
+  if (Handle()) ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+bool TImage::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  if (msg == WM_COMMAND && HIWORD(wp) == STN_CLICKED) {
+    if (OnClick) OnClick();
+    result = 0;
+    return true;
+  }
+  if (msg == WM_DRAWITEM) {
+    const auto& dis = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+    ::FillRect(dis.hDC, &dis.rcItem, ::GetSysColorBrush(COLOR_BTNFACE));
+    if (icon_) {
+      ICONINFO info{};
+      int iw = 32, ih = 32;
+      if (::GetIconInfo(icon_.get(), &info)) {
+        BITMAP bm{};
+        if (::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm)) {
+          iw = bm.bmWidth;
+          ih = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+        }
+        if (info.hbmColor) ::DeleteObject(info.hbmColor);
+        if (info.hbmMask) ::DeleteObject(info.hbmMask);
+      }
+      const int bw = dis.rcItem.right - dis.rcItem.left, bh = dis.rcItem.bottom - dis.rcItem.top;
+      // Scaled to fit, proportions kept, centred.
+      int w = bw, h = iw > 0 ? ::MulDiv(ih, bw, iw) : bh;
+      if (h > bh) {
+        h = bh;
+        w = ih > 0 ? ::MulDiv(iw, bh, ih) : bw;
+      }
+      ::DrawIconEx(dis.hDC, dis.rcItem.left + (bw - w) / 2, dis.rcItem.top + (bh - h) / 2, icon_.get(), w, h, 0,
+                   nullptr, DI_NORMAL);
+    }
+    result = TRUE;
+    return true;
+  }
+  return false;
+}
+
+std::vector<TextProperty> TImage::TranslatableTexts() {
+  std::vector<TextProperty> texts;
+  AppendHint(texts, *this);
+  return texts;
+}
+
+}  // namespace dorvane

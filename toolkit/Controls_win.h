@@ -1,0 +1,194 @@
+#pragma once
+// The controls the launcher window is made of.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Handles_win.h"
+#include "toolkit/Actions_win.h"
+#include "toolkit/Component_win.h"
+
+namespace dorvane {
+
+class TPopupMenu;
+
+struct TShiftState {
+  bool ctrl = false;
+  bool shift = false;
+  bool alt = false;
+};
+// The modifier keys as the keyboard state reports them now.
+TShiftState CurrentShiftState();
+
+struct TDrawItemArgs {
+  HDC dc = nullptr;
+  RECT rect{};
+  int index = -1;
+  bool selected = false;
+  bool focused = false;
+  bool hot = false;
+};
+
+// A list box with owner-drawn rows of variable height. Rows are texts; what
+// they mean and how they look is left to the events.
+class TListBox : public TControl {
+ public:
+  explicit TListBox(std::wstring name);
+  ~TListBox() override;
+  void CreateIn(HWND parent, int id) override;
+
+  // The height a row is offered when it is measured, in pixels.
+  void SetItemHeight(int pixels) noexcept { itemHeight_ = pixels; }
+  // The list is aligned to the top over the full width; only its height is its own.
+  void SetHeight(int pixels);
+  int Height() const noexcept { return height_; }
+  void Layout(int dpi, TDesignClient designClient, int clientWidth, int clientHeight) override;
+  int ItemHeight() const noexcept { return itemHeight_; }
+
+  void Clear();
+  void Add(const std::wstring& text);
+  int Count() const;
+  std::wstring Text(int index) const;
+  int RowHeightAt(int index) const;
+  int Selected() const;
+  // Selecting from code raises no click.
+  void SetSelected(int index);
+  // The row at a client point; Count() when the point is on no row.
+  int RowAt(int x, int y) const;
+  RECT RowRect(int index) const;
+
+  // A drag of this list, started from code without a threshold: the mouse is
+  // captured until the button is released or the drag is cancelled.
+  void BeginDrag();
+  void CancelDrag();
+  bool Dragging() const noexcept { return dragging_; }
+  static TListBox* ActiveDrag() noexcept;
+
+  void SetCursor(HCURSOR cursor) noexcept { cursor_ = cursor; }
+  HCURSOR Cursor() const noexcept { return cursor_; }
+
+  TPopupMenu* PopupMenu = nullptr;
+
+  std::function<void(int index, int& height)> OnMeasureItem;
+  std::function<void(const TDrawItemArgs&)> OnDrawItem;
+  std::function<void()> OnClick;
+  std::function<void(int x, int y)> OnMouseMove;
+  // A mouse button pressed on the list; true eats the press (no activation,
+  // no selection, no click).
+  std::function<bool(bool leftButton, TShiftState shift, int x, int y)> OnMouseActivate;
+  std::function<bool(TListBox* source, int x, int y)> OnDragOver;
+  std::function<void(TListBox* source, int x, int y)> OnDragDrop;
+  // After the list has painted itself.
+  std::function<void()> OnPainted;
+
+  bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+  bool OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
+ private:
+  void FinishDrag(int x, int y, bool drop);
+  void DrawBuffered(const DRAWITEMSTRUCT& dis);
+
+  int itemHeight_ = 40;
+  int height_ = 105;
+  bool pressed_ = false;
+  bool dragging_ = false;
+  HCURSOR cursor_ = nullptr;
+};
+
+class TLabel : public TControl {
+ public:
+  TLabel(std::wstring name, TDesignBounds bounds, unsigned anchors, std::wstring caption);
+  void CreateIn(HWND parent, int id) override;
+  const std::wstring& Caption() const noexcept { return caption_; }
+  void SetCaption(const std::wstring& caption);
+  std::vector<TextProperty> TranslatableTexts() override;
+
+ private:
+  std::wstring caption_;
+};
+
+// An edit field with its label above it.
+class TLabeledEdit : public TControl {
+ public:
+  TLabeledEdit(std::wstring name, TDesignBounds bounds, unsigned anchors, std::wstring labelCaption, int labelWidth);
+  void CreateIn(HWND parent, int id) override;
+  void Layout(int dpi, TDesignClient designClient, int clientWidth, int clientHeight) override;
+  void SetFont(HFONT font) override;
+  void SetVisible(bool visible) override;
+
+  std::wstring Text() const;
+  void SetText(const std::wstring& text);
+  const std::wstring& LabelCaption() const noexcept { return labelCaption_; }
+  void SetLabelCaption(const std::wstring& caption);
+  HWND LabelHandle() const noexcept { return label_.get(); }
+  std::vector<TextProperty> TranslatableTexts() override;
+
+ private:
+  std::wstring labelCaption_;
+  int labelWidth_;
+  UniqueWindow label_;
+};
+
+class TSpeedButton : public TControl {
+ public:
+  TSpeedButton(std::wstring name, TDesignBounds bounds, unsigned anchors, std::wstring caption);
+  void CreateIn(HWND parent, int id) override;
+  const std::wstring& Caption() const noexcept { return caption_; }
+  void SetCaption(const std::wstring& caption);
+  std::function<void()> OnClick;
+  bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+  std::vector<TextProperty> TranslatableTexts() override;
+
+ private:
+  std::wstring caption_;
+};
+
+enum class TGlyph { Check, Cross };
+
+// A button that shows an 18 x 18 glyph drawn by code, greyed when disabled,
+// and runs its action when clicked.
+class TBitBtn : public TControl {
+ public:
+  TBitBtn(std::wstring name, TDesignBounds bounds, unsigned anchors, TGlyph glyph);
+  void CreateIn(HWND parent, int id) override;
+  void SetAction(TAction* action);
+  TAction* Action() const noexcept { return action_; }
+  TGlyph Glyph() const noexcept { return glyph_; }
+  void Click();
+  bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+  std::vector<TextProperty> TranslatableTexts() override;
+
+  bool Default = false;
+  bool Cancel = false;
+
+ private:
+  void Draw(const DRAWITEMSTRUCT& dis);
+  TAction* action_ = nullptr;
+  TGlyph glyph_;
+};
+
+// Holds at most one icon and draws it centred, scaled to fit with its
+// proportions kept. An icon read from ICO bytes keeps those bytes.
+class TImage : public TControl {
+ public:
+  TImage(std::wstring name, TDesignBounds bounds, unsigned anchors);
+  void CreateIn(HWND parent, int id) override;
+  void Clear();
+  // Takes ownership of icon; bytes are the ICO file it came from, or empty.
+  void SetIcon(UniqueIcon icon, std::vector<std::uint8_t> bytes);
+  HICON Icon() const noexcept { return icon_.get(); }
+  bool Empty() const noexcept { return !icon_; }
+  const std::vector<std::uint8_t>& Bytes() const noexcept { return bytes_; }
+  std::function<void()> OnClick;
+  bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+  std::vector<TextProperty> TranslatableTexts() override;
+
+ private:
+  UniqueIcon icon_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace dorvane

@@ -1,0 +1,256 @@
+#include "toolkit/Form_win.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "toolkit/Controls_win.h"
+
+namespace dorvane {
+
+namespace {
+
+constexpr const wchar_t* kFormClass = L"DorvaneForm";
+std::vector<TForm*> g_forms;
+
+ATOM RegisterFormClass(WNDPROC proc) {
+  static ATOM atom = 0;
+  if (atom) return atom;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = proc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kFormClass;
+  atom = ::RegisterClassExW(&wc);
+  return atom;
+}
+
+}  // namespace
+
+TForm::TForm(std::wstring name, std::wstring caption, TDesignClient designClient)
+    : TComponent(std::move(name)), caption_(std::move(caption)), designClient_(designClient) {
+  g_forms.push_back(this);
+}
+
+TForm::~TForm() {
+  g_forms.erase(std::remove(g_forms.begin(), g_forms.end(), this), g_forms.end());
+  if (hwnd_) {
+    ::SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
+    quitOnDestroy_ = false;
+    hwnd_.reset();
+  }
+}
+
+TForm* TForm::FromHandle(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  HWND root = ::GetAncestor(hwnd, GA_ROOT);
+  for (TForm* f : g_forms)
+    if (f->Handle() == root) return f;
+  return nullptr;
+}
+
+void TForm::AddControl(TControl& control) {
+  controls_.push_back(&control);
+  components_.push_back(&control);
+}
+
+void TForm::AddComponent(ITranslatable& component) { components_.push_back(&component); }
+
+bool TForm::CreateHandle(const TFormStyle& style) {
+  if (!RegisterFormClass(WndProc)) return false;
+  // Created at the designed place and size; the window's DPI is known only afterwards.
+  HWND h = ::CreateWindowExW(style.exStyle, kFormClass, caption_.c_str(), style.style, 0, 0, designClient_.width,
+                             designClient_.height, nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
+  if (!h) return false;
+  // Some window managers add bits on creation; the style is exactly as asked.
+  ::SetWindowLongPtrW(h, GWL_STYLE, static_cast<LONG_PTR>(style.style));
+  dpi_ = static_cast<int>(::GetDpiForWindow(h));
+  if (dpi_ <= 0) dpi_ = 96;
+  RebuildFont();
+  tooltip_.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, h, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr));
+  int id = 100;
+  for (TControl* c : controls_) {
+    c->CreateIn(h, id++);
+    c->SetFont(Font());
+    c->AttachTooltip(tooltip_.get());
+  }
+  RECT want{0, 0, ::MulDiv(designClient_.width, dpi_, 96), ::MulDiv(designClient_.height, dpi_, 96)};
+  ::AdjustWindowRectExForDpi(&want, style.style, FALSE, style.exStyle, static_cast<UINT>(dpi_));
+  ::SetWindowPos(h, nullptr, 0, 0, want.right - want.left, want.bottom - want.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  LayoutControls();
+  return true;
+}
+
+void TForm::RebuildFont() {
+  NONCLIENTMETRICSW ncm{};
+  ncm.cbSize = sizeof(ncm);
+  UniqueGdiObject font;
+  if (::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0, static_cast<UINT>(dpi_)))
+    font.reset(::CreateFontIndirectW(&ncm.lfMenuFont));
+  if (!font) {
+    LOGFONTW lf{};
+    lf.lfHeight = -::MulDiv(8, dpi_, 72);
+    wcscpy_s(lf.lfFaceName, L"Tahoma");
+    font.reset(::CreateFontIndirectW(&lf));
+  }
+  for (TControl* c : controls_) c->SetFont(static_cast<HFONT>(font.get()));
+  if (hwnd_) ::SendMessageW(hwnd_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+  font_ = std::move(font);
+}
+
+void TForm::LayoutControls() {
+  if (!hwnd_) return;
+  const int w = ClientWidth(), h = ClientHeight();
+  for (TControl* c : controls_) c->Layout(dpi_, designClient_, w, h);
+}
+
+void TForm::SetCaption(const std::wstring& caption) {
+  caption_ = caption;
+  if (hwnd_) ::SetWindowTextW(hwnd_.get(), caption_.c_str());
+}
+
+int TForm::ClientWidth() const {
+  RECT r{};
+  ::GetClientRect(hwnd_.get(), &r);
+  return r.right - r.left;
+}
+
+int TForm::ClientHeight() const {
+  RECT r{};
+  ::GetClientRect(hwnd_.get(), &r);
+  return r.bottom - r.top;
+}
+
+RECT TForm::BoundsRect() const {
+  RECT r{};
+  ::GetWindowRect(hwnd_.get(), &r);
+  return r;
+}
+
+void TForm::SetBoundsRect(const RECT& r) {
+  ::SetWindowPos(hwnd_.get(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetClientHeight(int height) {
+  RECT window = BoundsRect();
+  const int frame = (window.bottom - window.top) - ClientHeight();
+  ::SetWindowPos(hwnd_.get(), nullptr, 0, 0, window.right - window.left, height + frame,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+}
+
+void TForm::Show() {
+  if (!hwnd_) return;
+  ::ShowWindow(hwnd_.get(), SW_SHOW);
+  ::SetForegroundWindow(hwnd_.get());
+  if (!shown_) {
+    shown_ = true;
+    DoShow();
+  }
+}
+
+void TForm::Close() {
+  if (hwnd_) ::SendMessageW(hwnd_.get(), WM_CLOSE, 0, 0);
+}
+
+std::vector<TextProperty> TForm::TranslatableTexts() {
+  return {{L"Caption", [this] { return caption_; }, [this](const std::wstring& t) { SetCaption(t); }}};
+}
+
+std::vector<ITranslatable*> TForm::OwnedComponents() { return components_; }
+
+bool TForm::PreTranslate(MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  if (TListBox* drag = TListBox::ActiveDrag(); drag && msg.wParam == VK_ESCAPE) {
+    drag->CancelDrag();
+    return true;
+  }
+  TForm* form = FromHandle(msg.hwnd);
+  if (!form) return false;
+  const TShiftState shift = CurrentShiftState();
+  if (form->ShortcutActions &&
+      form->ShortcutActions->ExecuteShortCut(ShortCutOf(msg.wParam, shift.ctrl, shift.shift, shift.alt)))
+    return true;
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && !shift.ctrl && !shift.alt) {
+    if (HWND next = ::GetNextDlgTabItem(form->Handle(), ::GetFocus(), shift.shift)) ::SetFocus(next);
+    return true;
+  }
+  return false;
+}
+
+LRESULT CALLBACK TForm::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* self = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    self->hwnd_.reset(hwnd);
+  }
+  auto* self = reinterpret_cast<TForm*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_.release();
+    if (self->quitOnDestroy_) ::PostQuitMessage(0);
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+  }
+  return self->HandleMessage(msg, wp, lp);
+}
+
+LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  HWND h = hwnd_.get();
+  switch (msg) {
+    case WM_COMMAND:
+      if (lp) {
+        if (TControl* c = TControl::FromHandle(reinterpret_cast<HWND>(lp))) {
+          LRESULT r = 0;
+          if (c->Reflect(msg, wp, lp, r)) return r;
+        }
+      }
+      break;
+    case WM_DRAWITEM:
+      if (TControl* c = TControl::FromHandle(reinterpret_cast<DRAWITEMSTRUCT*>(lp)->hwndItem)) {
+        LRESULT r = 0;
+        if (c->Reflect(msg, wp, lp, r)) return r;
+      }
+      break;
+    case WM_MEASUREITEM:
+      if (TControl* c =
+              TControl::FromHandle(::GetDlgItem(h, static_cast<int>(reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->CtlID)))) {
+        LRESULT r = 0;
+        if (c->Reflect(msg, wp, lp, r)) return r;
+      }
+      break;
+    case WM_ACTIVATEAPP:
+      if (!wp && ApplicationEvents && ApplicationEvents->OnDeactivate) {
+        auto handler = ApplicationEvents->OnDeactivate;
+        handler();
+      }
+      return 0;
+    case WM_NEXTDLGCTL:
+      if (HWND next = ::GetNextDlgTabItem(h, ::GetFocus(), wp != 0)) ::SetFocus(next);
+      return 0;
+    case WM_SIZE:
+      DoResize();
+      break;
+    case WM_DPICHANGED: {
+      dpi_ = HIWORD(wp);
+      RebuildFont();
+      const RECT* suggested = reinterpret_cast<const RECT*>(lp);
+      ::SetWindowPos(h, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      DoDpiChanged();
+      LayoutControls();
+      return 0;
+    }
+    case WM_DESTROY:
+      DoDestroy();
+      break;
+  }
+  return ::DefWindowProcW(h, msg, wp, lp);
+}
+
+}  // namespace dorvane

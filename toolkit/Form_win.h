@@ -1,0 +1,107 @@
+#pragma once
+// The form: a top-level window that owns its controls, lays them out by their
+// designed bounds at the window's DPI, reflects control notifications back to
+// them and turns application deactivation into an event.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Handles_win.h"
+#include "toolkit/Actions_win.h"
+#include "toolkit/Component_win.h"
+
+namespace dorvane {
+
+// The application-level events a form reports.
+class TApplicationEvents : public TComponent {
+ public:
+  explicit TApplicationEvents(std::wstring name) : TComponent(std::move(name)) {}
+  // Raised when another application becomes active; cleared to detach.
+  std::function<void()> OnDeactivate;
+};
+
+struct TFormStyle {
+  DWORD style = WS_POPUP | WS_THICKFRAME;
+  DWORD exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+};
+
+class TForm : public TComponent {
+ public:
+  TForm(std::wstring name, std::wstring caption, TDesignClient designClient);
+  ~TForm() override;
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  HWND Handle() const noexcept { return hwnd_.get(); }
+  bool HandleAllocated() const noexcept { return static_cast<bool>(hwnd_); }
+  int Dpi() const noexcept { return dpi_; }
+  HFONT Font() const noexcept { return static_cast<HFONT>(font_.get()); }
+  HWND Tooltip() const noexcept { return tooltip_.get(); }
+
+  const std::wstring& Caption() const noexcept { return caption_; }
+  void SetCaption(const std::wstring& caption);
+
+  int ClientWidth() const;
+  int ClientHeight() const;
+  // Changes the client height and keeps the window's top edge.
+  void SetClientHeight(int height);
+  RECT BoundsRect() const;
+  void SetBoundsRect(const RECT& r);
+
+  // Shows the window and brings it to the foreground.
+  void Show();
+  // Closes the window as the user would.
+  void Close();
+
+  // The form ends the message loop when its window goes: the main form does.
+  void SetQuitOnDestroy(bool quit) noexcept { quitOnDestroy_ = quit; }
+  // The actions whose shortcuts the message loop offers first.
+  TActionList* ShortcutActions = nullptr;
+  TApplicationEvents* ApplicationEvents = nullptr;
+
+  // Shortcuts and keyboard navigation before a message is dispatched; true
+  // when the message was used up.
+  static bool PreTranslate(MSG& msg);
+  static TForm* FromHandle(HWND hwnd);
+
+  std::vector<TextProperty> TranslatableTexts() override;
+  std::vector<ITranslatable*> OwnedComponents() override;
+
+ protected:
+  // Creates the native window, hidden, with the style given (replacing what
+  // a borderless topmost form would get), then its controls in the order added.
+  bool CreateHandle(const TFormStyle& style);
+  // A control or another component owned by the form, in tab order.
+  void AddControl(TControl& control);
+  void AddComponent(ITranslatable& component);
+  // Places every control for the current client size and DPI.
+  void LayoutControls();
+
+  virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+  virtual void DoShow() {}
+  virtual void DoDestroy() {}
+  // The DPI changed; sizes are to be scaled anew.
+  virtual void DoDpiChanged() {}
+  virtual void DoResize() { LayoutControls(); }
+
+  const std::vector<TControl*>& Controls() const noexcept { return controls_; }
+
+ private:
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  void RebuildFont();
+
+  UniqueWindow hwnd_;
+  UniqueWindow tooltip_;
+  UniqueGdiObject font_;
+  std::wstring caption_;
+  TDesignClient designClient_;
+  int dpi_ = 96;
+  bool quitOnDestroy_ = false;
+  bool shown_ = false;
+  std::vector<TControl*> controls_;
+  std::vector<ITranslatable*> components_;
+};
+
+}  // namespace dorvane

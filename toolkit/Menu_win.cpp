@@ -1,0 +1,76 @@
+#include "toolkit/Menu_win.h"
+
+namespace dorvane {
+
+TPopupMenu::TPopupMenu(std::wstring name, HWND owner)
+    : TComponent(std::move(name)), owner_(owner), menu_(::CreatePopupMenu()) {}
+
+UINT TPopupMenu::NextId() { return static_cast<UINT>(items_.size()) + 1; }
+
+void TPopupMenu::Sync(const TMenuItem& item) {
+  if (!menu_ || item.IsLine) return;
+  const std::wstring& caption = item.Action ? item.Action->Caption() : item.Caption;
+  const bool enabled = item.Action ? item.Action->Enabled() : true;
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_STRING | MIIM_STATE;
+  info.dwTypeData = const_cast<wchar_t*>(caption.c_str());
+  info.fState = enabled ? MFS_ENABLED : MFS_DISABLED;
+  ::SetMenuItemInfoW(menu_.get(), item.Id(), FALSE, &info);
+}
+
+TMenuItem& TPopupMenu::AddAction(std::wstring name, TAction& action) {
+  items_.push_back(std::make_unique<TMenuItem>(std::move(name), NextId()));
+  TMenuItem& item = *items_.back();
+  item.Action = &action;
+  ::AppendMenuW(menu_.get(), MF_STRING, item.Id(), action.Caption().c_str());
+  action.Subscribe([this, &item](const TAction&) { Sync(item); });
+  return item;
+}
+
+TMenuItem& TPopupMenu::AddLine(std::wstring name) {
+  items_.push_back(std::make_unique<TMenuItem>(std::move(name), NextId()));
+  items_.back()->IsLine = true;
+  ::AppendMenuW(menu_.get(), MF_SEPARATOR, items_.back()->Id(), nullptr);
+  return *items_.back();
+}
+
+TMenuItem& TPopupMenu::AddItem(std::wstring name, std::wstring caption, std::wstring hint,
+                               std::function<void(TMenuItem&)> onClick) {
+  items_.push_back(std::make_unique<TMenuItem>(std::move(name), NextId()));
+  TMenuItem& item = *items_.back();
+  item.HintText = std::move(hint);
+  item.Caption = std::move(caption);
+  item.OnClick = std::move(onClick);
+  ::AppendMenuW(menu_.get(), MF_STRING, item.Id(), item.Caption.c_str());
+  return item;
+}
+
+TMenuItem* TPopupMenu::Find(const std::wstring& name) const {
+  for (auto& item : items_)
+    if (item->Name() == name) return item.get();
+  return nullptr;
+}
+
+void TPopupMenu::Popup(int x, int y) {
+  if (!menu_) return;
+  // A popup menu of a window that is not in the foreground would not close
+  // when the user clicks elsewhere.
+  ::SetForegroundWindow(owner_);
+  const UINT id = static_cast<UINT>(::TrackPopupMenuEx(menu_.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                                       x, y, owner_, nullptr));
+  ::PostMessageW(owner_, WM_NULL, 0, 0);
+  if (id != 0) Run(id);
+}
+
+bool TPopupMenu::Run(UINT id) {
+  for (auto& item : items_) {
+    if (item->Id() != id || item->IsLine) continue;
+    if (item->Action) return item->Action->Execute();
+    if (item->OnClick) item->OnClick(*item);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace dorvane

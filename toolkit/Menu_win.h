@@ -1,0 +1,57 @@
+#pragma once
+// Context menus whose items are bound to actions: an item shows its action's
+// caption and is enabled exactly when its action is.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Handles_win.h"
+#include "toolkit/Actions_win.h"
+#include "toolkit/Component_win.h"
+
+namespace dorvane {
+
+class TMenuItem : public TComponent {
+ public:
+  TMenuItem(std::wstring name, UINT id) : TComponent(std::move(name)), id_(id) {}
+  UINT Id() const noexcept { return id_; }
+  TAction* Action = nullptr;          // bound action, or none
+  bool IsLine = false;                // a separator line
+  std::wstring Caption;               // items without an action
+  std::wstring HintText;
+  std::function<void(TMenuItem&)> OnClick;
+
+ private:
+  UINT id_;
+};
+
+class TPopupMenu : public TComponent {
+ public:
+  TPopupMenu(std::wstring name, HWND owner);
+  TMenuItem& AddAction(std::wstring name, TAction& action);
+  TMenuItem& AddLine(std::wstring name);
+  TMenuItem& AddItem(std::wstring name, std::wstring caption, std::wstring hint, std::function<void(TMenuItem&)> onClick);
+
+  HMENU Handle() const noexcept { return menu_.get(); }
+  // The window that receives the menu's messages while it is shown.
+  void SetOwner(HWND owner) noexcept { owner_ = owner; }
+  const std::vector<std::unique_ptr<TMenuItem>>& Items() const noexcept { return items_; }
+  TMenuItem* Find(const std::wstring& name) const;
+  // Shows the menu at a screen point and runs the chosen item.
+  void Popup(int x, int y);
+  // Runs the item with this command id as a click on it would.
+  bool Run(UINT id);
+
+ private:
+  UINT NextId();
+  void Sync(const TMenuItem& item);
+
+  HWND owner_;
+  UniqueMenu menu_;
+  std::vector<std::unique_ptr<TMenuItem>> items_;
+};
+
+}  // namespace dorvane

@@ -1,0 +1,19 @@
+#include "ui/Services_win.h"
+
+#include <shellapi.h>
+
+#include "toolkit/Dialogs_win.h"
+
+namespace dorvane {
+
+void TShellServices::Open(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) {
+  ::ShellExecuteW(nullptr, L"open", file.c_str(), parameters.c_str(), folder.c_str(), SW_SHOWNORMAL);
+}
+
+TModalResult TPrompts::MessageDialog(const std::wstring& heading, const std::wstring& text, TMsgDlgType type,
+                                     TMsgDlgButtons buttons) {
+  HWND owner = ::IsWindow(owner_) ? owner_ : nullptr;
+  return dorvane::MessageDialog(owner, heading, text, type, buttons);
+}
+
+}  // namespace dorvane

@@ -1,0 +1,25 @@
+#pragma once
+// The real shell and dialogs behind the window's seams.
+#include <windows.h>
+
+#include "ui/Services.h"
+
+namespace dorvane {
+
+class TShellServices final : public IShellServices {
+ public:
+  void Open(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) override;
+};
+
+class TPrompts final : public IPrompts {
+ public:
+  // owner: the window the dialogs belong to; none while it does not exist.
+  void SetOwner(HWND owner) noexcept { owner_ = owner; }
+  TModalResult MessageDialog(const std::wstring& heading, const std::wstring& text, TMsgDlgType type,
+                             TMsgDlgButtons buttons) override;
+
+ private:
+  HWND owner_ = nullptr;
+};
+
+}  // namespace dorvane

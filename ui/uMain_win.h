@@ -1,0 +1,126 @@
+#pragma once
+// The launcher window: a borderless, always-on-top popup beside the taskbar
+// with the item list and, in edit mode, the entry editor below it.
+#include <windows.h>
+#include <uxtheme.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/uCatalogue.h"
+#include "config/uXMLConfig.h"
+#include "toolkit/Actions_win.h"
+#include "toolkit/Controls_win.h"
+#include "toolkit/Form_win.h"
+#include "toolkit/Menu_win.h"
+#include "ui/Services.h"
+#include "ui/WindowLogic.h"
+
+namespace dorvane {
+
+enum TEditMode { emNew = 0, emLike = 1, emEdit = 2 };
+
+class TfrmMain : public TForm {
+ public:
+  // args: the command-line arguments after the program's own path.
+  TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPrompts& prompts);
+  ~TfrmMain() override;
+
+  // Creates the window and runs FormCreate. False when the configuration
+  // could not be read: the error has been shown and the window is gone.
+  bool Create();
+
+  // Components, named as the window's design names them.
+  TListBox ListBox;
+  TLabeledEdit ledTitle;
+  TLabeledEdit ledExec;
+  TSpeedButton sbExec;
+  TLabeledEdit ledParams;
+  TSpeedButton sbParams;
+  TLabeledEdit ledFolder;
+  TLabel Label1;
+  TImage imgIcon;
+  TBitBtn btnSave;
+  TBitBtn btnCancel;
+  TApplicationEvents ApplicationEventsComponent;
+  TActionList ActionList;
+  TPopupMenu PopupMenu;
+
+  TAction& actNew;
+  TAction& actNavigate;
+  TAction& actCancel;
+  TAction& actSave;
+  TAction& actIcon;
+  TAction& actDialog;
+  TAction& actDelete;
+  TAction& actLike;
+  TAction& actEdit;
+  TAction& actLauncher;
+  TAction& actHelp;
+  TAction& actSeparator;
+  TAction& actLanguage;
+
+  void PlaceNearTaskbar();
+  void RefreshList();
+  void BeginEdit(const std::wstring& key, TEditMode mode);
+  void EnableCategories(TActionList& list, const std::wstring& primary, const std::wstring& secondary, bool flag);
+
+  // For those who look in: the open store, the key the editor writes to.
+  TXMLConfig* Config() const noexcept { return FConfig.get(); }
+  const std::wstring& CurrentKey() const noexcept { return FCurrentKey; }
+  const std::vector<std::wstring>& Languages() const noexcept { return FLanguages; }
+  bool InEditMode() const noexcept { return FEditing; }
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  void DoShow() override { FormShow(); }
+  void DoDestroy() override { FormDestroy(); }
+  void DoDpiChanged() override;
+
+ private:
+  void FormCreate();
+  void FormShow();
+  void FormDestroy();
+  void ApplicationEventsDeactivate();
+  void SetEditorVisible(bool visible);
+  void FitHeights();
+
+  void ListBoxMeasureItem(int index, int& height);
+  void ListBoxDrawItem(const TDrawItemArgs& args);
+  void ListBoxMouseMove(int x, int y);
+  bool ListBoxMouseActivate(bool leftButton, TShiftState shift, int x, int y);
+  bool ListBoxDragOver(TListBox* source, int x, int y);
+  void ListBoxDragDrop(TListBox* source, int x, int y);
+  void ListBoxClick();
+  void ListBoxPainted();
+
+  void actNewExecute();
+  void actLikeExecute();
+  void actEditExecute();
+  void actSaveExecute();
+  void actCancelExecute();
+  void actNavigateExecute();
+  void NavigateNext(HWND control);
+
+  bool RowIsSeparator(int row);
+  HTHEME StartPanelTheme();
+  void CloseTheme();
+
+  std::unique_ptr<TXMLConfig> FConfig;
+  std::wstring FCurrentKey;
+  int FDragIndex = -1;
+  std::vector<std::wstring> FLanguages;
+
+  std::vector<std::wstring> FArgs;
+  IShellServices& FShell;
+  IPrompts& FPrompts;
+  TListRows FRows;
+  bool FEditing = false;
+  bool FExitAfterFirstPaint = false;
+  bool FFirstPaintSeen = false;
+  HTHEME FTheme = nullptr;
+  bool FThemeTried = false;
+};
+
+}  // namespace dorvane
