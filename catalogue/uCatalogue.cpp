@@ -1,0 +1,254 @@
+#include "catalogue/uCatalogue.h"
+
+#include <algorithm>
+#include <ctime>
+#include <cwchar>
+
+#include "platform/Collation.h"
+#include "platform/FileSystem.h"
+#include "platform/Folders.h"
+#include "platform/Text.h"
+
+namespace dorvane {
+namespace {
+
+bool IsAppDataTrim(wchar_t c) { return c <= L' '; }
+
+// The child elements of "Launchers" whose names begin with prefix (ASCII case
+// ignored), as the store's lookups compare names.
+std::vector<TXMLNode> KeysWithPrefix(TXMLConfig& store, const std::wstring& prefix) {
+  std::vector<TXMLNode> out;
+  const TXMLNode launchers = store.FindSection(names::Launchers, false);
+  if (!launchers) return out;
+  const std::string p = ToUtf8(prefix);
+  for (TXMLNode child = launchers.first_child(); child; child = child.next_sibling()) {
+    const std::string_view name = child.name();
+    if (child.type() == pugi::node_element && name.size() >= p.size() &&
+        EqualsAsciiNoCase(name.substr(0, p.size()), p))
+      out.push_back(child);
+  }
+  return out;
+}
+
+struct Rename {
+  TXMLNode node;
+  std::wstring oldName;
+};
+
+// Renames and remembers, so that a move that cannot be completed is undone.
+class RenameLog {
+ public:
+  explicit RenameLog(TXMLConfig& store) : store_(store) {}
+  bool Apply(TXMLNode node, const std::wstring& newName) {
+    const std::wstring old = FromUtf8(node.name());
+    if (!store_.RenameNode(node, newName)) return false;
+    done_.push_back({node, old});
+    return true;
+  }
+  void Undo() {
+    for (auto it = done_.rbegin(); it != done_.rend(); ++it) it->node.set_name(ToUtf8(it->oldName).c_str());
+    done_.clear();
+  }
+
+ private:
+  TXMLConfig& store_;
+  std::vector<Rename> done_;
+};
+
+// Frees key for a new holder: every key that begins with key moves one place
+// down inside its own group (key + rest becomes key + last character + rest).
+// Their order among themselves and against all other keys stays the same, and
+// afterwards no element is named key.
+bool MakeRoom(TXMLConfig& store, const std::wstring& key, RenameLog& log) {
+  if (key.empty()) return true;
+  const std::vector<TXMLNode> family = KeysWithPrefix(store, key);
+  const bool taken = std::any_of(family.begin(), family.end(), [&](const TXMLNode& n) {
+    return EqualsAsciiNoCase(std::string_view(n.name()), ToUtf8(key));
+  });
+  if (!taken) return true;
+  for (const TXMLNode& n : family) {
+    const std::wstring name = FromUtf8(n.name());
+    if (!log.Apply(n, name.substr(0, key.size()) + key.back() + name.substr(key.size()))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TLocalTime TLocalTime::Now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
+  localtime_r(&t, &tm);
+#endif
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::wstring GetLocalAppDataPath() {
+  std::wstring path = ShellLocalAppDataFolder();
+  const auto first = std::find_if_not(path.begin(), path.end(), IsAppDataTrim);
+  const auto last = std::find_if_not(path.rbegin(), path.rend(), IsAppDataTrim).base();
+  path = first < last ? std::wstring(first, last) : std::wstring();
+  if (path.empty()) return {};
+  if (path.back() != kPathDelimiter) path += kPathDelimiter;
+  return path;
+}
+
+std::wstring ConfigFileName(const std::vector<std::wstring>& args, const std::wstring& exePath,
+                            const std::wstring& localAppDataPath) {
+  if (!args.empty()) return args.front();
+  std::wstring name = FileNameOf(exePath);
+  const std::size_t dot = name.rfind(L'.');
+  if (dot != std::wstring::npos) name.resize(dot);
+  return localAppDataPath + name + names::ConfigExtension;
+}
+
+std::wstring ConfigFileName(const std::vector<std::wstring>& args, const std::wstring& exePath) {
+  if (!args.empty()) return args.front();
+  return ConfigFileName(args, exePath, GetLocalAppDataPath());
+}
+
+std::wstring EntrySection(const TXMLConfig& store, const std::wstring& key) {
+  return std::wstring(names::Launchers) + store.FPathDelimiter + key;
+}
+
+std::vector<std::wstring> ListEntries(TXMLConfig& store) {
+  std::vector<std::wstring> keys;
+  store.ReadSections(names::Launchers, keys);
+  // Stable, so of keys that compare equal the first in the file is the one kept.
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const std::wstring& a, const std::wstring& b) { return CompareTextIgnoreCase(a, b) < 0; });
+  keys.erase(std::unique(keys.begin(), keys.end(),
+                         [](const std::wstring& a, const std::wstring& b) { return CompareTextIgnoreCase(a, b) == 0; }),
+             keys.end());
+  return keys;
+}
+
+bool EntryExists(TXMLConfig& store, const std::wstring& key) {
+  // A key with the path delimiter in it would name a deeper section, not an entry.
+  if (key.empty() || key.find(store.FPathDelimiter) != std::wstring::npos) return false;
+  return store.SectionExists(EntrySection(store, key));
+}
+
+bool IsSeparator(TXMLConfig& store, const std::wstring& key) {
+  return store.ReadBool(EntrySection(store, key), names::Separator, false);
+}
+
+std::wstring NewEntryKey(TXMLConfig& store, const TLocalTime& now) {
+  std::tm tm{};
+  tm.tm_year = now.year - 1900;
+  tm.tm_mon = now.month - 1;
+  tm.tm_mday = now.day;
+  tm.tm_hour = now.hour;
+  tm.tm_min = now.minute;
+  tm.tm_sec = now.second;
+  tm.tm_isdst = -1;
+  // Two entries begun in the same second would share a key; the later one
+  // takes the next second that no key starts with, so it is still listed last.
+  for (int attempt = 0;; ++attempt) {
+    std::tm t = tm;
+    if (attempt > 0) {
+      t.tm_sec += attempt;
+      std::mktime(&t);
+    }
+    wchar_t buf[32];
+    std::swprintf(buf, 32, L"E%04d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                  t.tm_min, t.tm_sec);
+    if (KeysWithPrefix(store, buf).empty() || attempt > 100000) return buf;
+  }
+}
+
+TLauncherEntry ReadEntry(TXMLConfig& store, const std::wstring& key) {
+  const std::wstring s = EntrySection(store, key);
+  TLauncherEntry e;
+  e.Caption = store.ReadString(s, names::Caption, L"");
+  e.CommandLine = store.ReadString(s, names::CommandLine, L"");
+  e.WorkingDir = store.ReadString(s, names::WorkingDir, L"");
+  e.Parameters = store.ReadString(s, names::Parameters, L"");
+  e.Icon = ReadEntryIcon(store, key);
+  return e;
+}
+
+std::wstring ReadEntryCaption(TXMLConfig& store, const std::wstring& key, const std::wstring& defaultCaption) {
+  return store.ReadString(EntrySection(store, key), names::Caption, defaultCaption);
+}
+
+std::vector<std::uint8_t> ReadEntryIcon(TXMLConfig& store, const std::wstring& key) {
+  const std::wstring s = EntrySection(store, key);
+  if (!store.ValueExists(s, names::Icon)) return {};
+  TMemoryStream stream;
+  if (store.ReadBinaryStream(s, names::Icon, stream) <= 0) return {};
+  return std::move(stream.bytes);
+}
+
+TLaunchCommand ReadLaunchCommand(TXMLConfig& store, const std::wstring& key) {
+  const std::wstring s = EntrySection(store, key);
+  TLaunchCommand c;
+  c.WorkingDir = store.ReadString(s, names::WorkingDir, L"");
+  c.Parameters = store.ReadString(s, names::Parameters, L"");
+  c.CommandLine = store.ReadString(s, names::CommandLine, L"");
+  return c;
+}
+
+bool WriteEntry(TXMLConfig& store, const std::wstring& key, const TLauncherEntry& entry) {
+  if (IsBlank(entry.CommandLine)) return false;
+  const std::wstring s = EntrySection(store, key);
+  store.WriteString(s, names::CommandLine, entry.CommandLine, names::TextType);
+  store.WriteString(s, names::Caption, IsBlank(entry.Caption) ? entry.CommandLine : entry.Caption, names::TextType);
+  store.WriteString(s, names::Parameters, entry.Parameters, names::TextType);
+  store.WriteString(s, names::WorkingDir, entry.WorkingDir, names::TextType);
+  if (!entry.Icon.empty()) {
+    TMemoryStream stream;
+    stream.bytes = entry.Icon;
+    store.WriteBinaryStream(s, names::Icon, stream);
+  }
+  return true;
+}
+
+std::wstring AddSeparator(TXMLConfig& store, const std::wstring& key) {
+  const std::wstring separatorKey = key + L"8";
+  // An ordinary entry may hold that key already (one moved up onto a
+  // separator); it moves down its own group instead of becoming a separator.
+  if (EntryExists(store, separatorKey) && !IsSeparator(store, separatorKey)) {
+    RenameLog log(store);
+    if (!MakeRoom(store, separatorKey, log)) {
+      log.Undo();
+      return separatorKey;
+    }
+  }
+  store.WriteBool(EntrySection(store, separatorKey), names::Separator, true);
+  return separatorKey;
+}
+
+bool RemoveEntry(TXMLConfig& store, const std::wstring& key) {
+  if (!EntryExists(store, key)) return false;
+  store.EraseSection(EntrySection(store, key));
+  return true;
+}
+
+bool MoveEntry(TXMLConfig& store, const std::wstring& dragged, const std::wstring& target, bool movingDown) {
+  const TXMLNode draggedNode = store.FindValue(names::Launchers, dragged);
+  const TXMLNode targetNode = store.FindValue(names::Launchers, target);
+  if (!draggedNode || !targetNode || draggedNode == targetNode) return false;
+
+  // Nodes are held, not names: making room may rename the dragged entry too.
+  const std::wstring targetName = FromUtf8(targetNode.name());
+  const std::wstring below = targetName + L"9";
+  RenameLog log(store);
+  bool ok = MakeRoom(store, below, log);
+  if (ok && movingDown) {
+    ok = log.Apply(draggedNode, below);
+  } else if (ok) {
+    ok = log.Apply(targetNode, below) && log.Apply(draggedNode, targetName);
+  }
+  if (!ok) {
+    log.Undo();
+    return false;
+  }
+  store.SaveToFile(store.FFileName, L"");
+  return true;
+}
+
+}  // namespace dorvane

@@ -1,0 +1,342 @@
+#include "config/XmlText.h"
+
+#include <cstdint>
+
+#include "platform/Text.h"
+
+namespace dorvane::xmltext {
+namespace {
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(char(cp));
+  } else if (cp < 0x800) {
+    out.push_back(char(0xC0 | (cp >> 6)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(char(0xE0 | (cp >> 12)));
+    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(char(0xF0 | (cp >> 18)));
+    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Next code point of valid UTF-8 (the store only encodes text it made itself).
+char32_t NextCodePoint(std::string_view s, std::size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i++]);
+  if (b0 < 0x80) return b0;
+  int extra = (b0 >= 0xF0) ? 3 : (b0 >= 0xE0) ? 2 : 1;
+  char32_t cp = b0 & (0x3F >> extra);
+  while (extra-- > 0 && i < s.size()) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  return cp;
+}
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+Decoded DecodeWide(std::string_view bytes, int unit, bool bigEndian) {
+  Decoded d;
+  d.utf8.reserve(bytes.size() / unit + 16);
+  const auto unitAt = [&](std::size_t i) -> std::uint32_t {
+    std::uint32_t v = 0;
+    for (int k = 0; k < unit; ++k) {
+      const auto b = static_cast<unsigned char>(bytes[i + (bigEndian ? k : unit - 1 - k)]);
+      v = (v << 8) | b;
+    }
+    return v;
+  };
+  std::size_t i = 0;
+  while (i + unit <= bytes.size()) {
+    char32_t cp = unitAt(i);
+    i += unit;
+    if (unit == 2 && cp >= 0xD800 && cp <= 0xDBFF) {
+      if (i + 2 > bytes.size()) break;
+      const char32_t lo = unitAt(i);
+      if (lo < 0xDC00 || lo > 0xDFFF) {
+        d.error = "Invalid surrogate pair";
+        d.errorAt = d.utf8.size();
+        return d;
+      }
+      i += 2;
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+    }
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+      d.error = "Invalid character for the file's encoding";
+      d.errorAt = d.utf8.size();
+      return d;
+    }
+    AppendUtf8(d.utf8, cp);
+  }
+  if (i != bytes.size()) {
+    d.error = "Truncated character at the end of the file";
+    d.errorAt = d.utf8.size();
+    return d;
+  }
+  d.ok = true;
+  return d;
+}
+
+void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const char* rep = nullptr;
+    switch (c) {
+      case '&': rep = "&amp;"; break;
+      case '<': rep = "&lt;"; break;
+      case '>': rep = "&gt;"; break;
+      case '"': rep = attribute ? "&quot;" : nullptr; break;
+      default:
+        // Control characters are not allowed in XML at all; keep the file
+        // readable by any XML reader.
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') rep = "\xEF\xBF\xBD";
+        break;
+    }
+    if (!rep) continue;
+    out.append(text.data() + start, i - start);
+    out.append(rep);
+    start = i + 1;
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
+void AppendOpen(std::string& out, const pugi::xml_node& n) {
+  switch (n.type()) {
+    case pugi::node_element:
+      out += '<';
+      out += n.name();
+      for (const auto& a : n.attributes()) {
+        out += ' ';
+        out += a.name();
+        out += "=\"";
+        AppendEscaped(out, a.value(), true);
+        out += '"';
+      }
+      out += n.first_child() ? ">" : "/>";
+      break;
+    case pugi::node_pcdata:
+      AppendEscaped(out, n.value(), false);
+      break;
+    case pugi::node_cdata:
+      out += "<![CDATA[";
+      out += n.value();
+      out += "]]>";
+      break;
+    case pugi::node_comment:
+      out += "<!--";
+      out += n.value();
+      out += "-->";
+      break;
+    case pugi::node_pi:
+      out += "<?";
+      out += n.name();
+      if (*n.value()) {
+        out += ' ';
+        out += n.value();
+      }
+      out += "?>";
+      break;
+    case pugi::node_declaration:
+      out += "<?";
+      out += n.name();
+      for (const auto& a : n.attributes()) {
+        out += ' ';
+        out += a.name();
+        out += "=\"";
+        AppendEscaped(out, a.value(), true);
+        out += '"';
+      }
+      out += "?>";
+      break;
+    case pugi::node_doctype:
+      out += "<!DOCTYPE ";
+      out += n.value();
+      out += '>';
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+Encoding FromDeclaredName(std::string_view name) {
+  std::string n;
+  for (char c : name) n += AsciiLower(c);
+  if (n.empty() || n == "utf-8" || n == "utf8") return Encoding::Utf8;
+  if (n == "utf-16" || n == "utf16" || n == "utf-16le" || n == "unicode" || n == "ucs-2") return Encoding::Utf16LE;
+  if (n == "utf-16be") return Encoding::Utf16BE;
+  if (n == "utf-32" || n == "utf32" || n == "utf-32le" || n == "ucs-4") return Encoding::Utf32LE;
+  if (n == "utf-32be") return Encoding::Utf32BE;
+  if (n == "iso-8859-1" || n == "iso8859-1" || n == "iso_8859-1" || n == "latin1" || n == "latin-1" || n == "l1" ||
+      n == "cp819" || n == "ibm819" || n == "iso-ir-100" || n == "csisolatin1")
+    return Encoding::Latin1;
+  if (n == "us-ascii" || n == "ascii" || n == "ansi_x3.4-1968" || n == "iso646-us") return Encoding::Ascii;
+  return Encoding::Unsupported;
+}
+
+std::string DeclaredEncoding(std::string_view bytes) {
+  if (!StartsWith(bytes, "<?xml")) return {};
+  const std::size_t end = bytes.find("?>");
+  const std::string_view decl = bytes.substr(0, end == std::string_view::npos ? bytes.size() : end);
+  std::size_t pos = decl.find("encoding");
+  if (pos == std::string_view::npos) return {};
+  pos += 8;
+  while (pos < decl.size() && (decl[pos] == ' ' || decl[pos] == '\t' || decl[pos] == '\r' || decl[pos] == '\n')) ++pos;
+  if (pos >= decl.size() || decl[pos] != '=') return {};
+  ++pos;
+  while (pos < decl.size() && (decl[pos] == ' ' || decl[pos] == '\t' || decl[pos] == '\r' || decl[pos] == '\n')) ++pos;
+  if (pos >= decl.size() || (decl[pos] != '"' && decl[pos] != '\'')) return {};
+  const char quote = decl[pos++];
+  const std::size_t close = decl.find(quote, pos);
+  if (close == std::string_view::npos) return {};
+  return std::string(decl.substr(pos, close - pos));
+}
+
+Decoded DecodeFile(std::string_view bytes) {
+  // Byte-order marks and the "<?" pattern of a BOM-less wide declaration.
+  if (StartsWith(bytes, std::string_view("\x00\x00\xFE\xFF", 4))) return DecodeWide(bytes.substr(4), 4, true);
+  if (StartsWith(bytes, std::string_view("\xFF\xFE\x00\x00", 4))) return DecodeWide(bytes.substr(4), 4, false);
+  if (StartsWith(bytes, "\xFE\xFF")) return DecodeWide(bytes.substr(2), 2, true);
+  if (StartsWith(bytes, "\xFF\xFE")) return DecodeWide(bytes.substr(2), 2, false);
+  if (StartsWith(bytes, std::string_view("\x00\x00\x00<", 4))) return DecodeWide(bytes, 4, true);
+  if (StartsWith(bytes, std::string_view("<\x00\x00\x00", 4))) return DecodeWide(bytes, 4, false);
+  if (StartsWith(bytes, std::string_view("\x00<", 2))) return DecodeWide(bytes, 2, true);
+  if (StartsWith(bytes, std::string_view("<\x00", 2))) return DecodeWide(bytes, 2, false);
+
+  const bool bom = StartsWith(bytes, "\xEF\xBB\xBF");
+  if (bom) bytes.remove_prefix(3);
+  const std::string declared = DeclaredEncoding(bytes);
+  Decoded d;
+  switch (bom ? Encoding::Utf8 : FromDeclaredName(declared)) {
+    case Encoding::Utf8: {
+      std::size_t bad = 0;
+      if (!IsValidUtf8(bytes, &bad)) {
+        d.error = "Invalid UTF-8 in the file: the bytes do not match the declared encoding";
+        d.utf8.assign(bytes.substr(0, bad));
+        d.errorAt = bad;
+        return d;
+      }
+      d.utf8.assign(bytes);
+      break;
+    }
+    case Encoding::Latin1:
+      d.utf8.reserve(bytes.size() + bytes.size() / 8);
+      for (char c : bytes) AppendUtf8(d.utf8, static_cast<unsigned char>(c));
+      break;
+    case Encoding::Ascii:
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
+          d.error = "A byte outside US-ASCII in a file declared as \"" + declared + "\"";
+          d.utf8.assign(bytes.substr(0, i));
+          d.errorAt = i;
+          return d;
+        }
+      }
+      d.utf8.assign(bytes);
+      break;
+    default:
+      d.error = "The file's encoding \"" + declared + "\" is not supported or does not match its bytes";
+      return d;
+  }
+  d.ok = true;
+  return d;
+}
+
+std::string EncodeFile(std::string_view utf8, Encoding encoding) {
+  std::string out;
+  switch (encoding) {
+    case Encoding::Utf8:
+    case Encoding::Unsupported:
+      return std::string(utf8);
+    case Encoding::Latin1:
+    case Encoding::Ascii: {
+      const char32_t max = encoding == Encoding::Latin1 ? 0xFF : 0x7F;
+      out.reserve(utf8.size());
+      for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t cp = NextCodePoint(utf8, i);
+        if (cp <= max) {
+          out.push_back(char(cp));
+        } else {
+          out += "&#" + std::to_string(static_cast<std::uint32_t>(cp)) + ";";
+        }
+      }
+      return out;
+    }
+    default: {
+      const bool wide32 = encoding == Encoding::Utf32LE || encoding == Encoding::Utf32BE;
+      const bool big = encoding == Encoding::Utf16BE || encoding == Encoding::Utf32BE;
+      const int unit = wide32 ? 4 : 2;
+      out.reserve(utf8.size() * unit + 4);
+      const auto put = [&](std::uint32_t v) {
+        for (int k = 0; k < unit; ++k) {
+          const int shift = big ? (unit - 1 - k) * 8 : k * 8;
+          out.push_back(char((v >> shift) & 0xFF));
+        }
+      };
+      put(0xFEFF);
+      for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t cp = NextCodePoint(utf8, i);
+        if (!wide32 && cp >= 0x10000) {
+          put(0xD800 + ((cp - 0x10000) >> 10));
+          put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+          put(cp);
+        }
+      }
+      return out;
+    }
+  }
+}
+
+std::string Serialize(const pugi::xml_document& doc) {
+  std::string out;
+  pugi::xml_node node = doc.first_child();
+  while (node) {
+    AppendOpen(out, node);
+    if (node.type() == pugi::node_element && node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    // Climb until a node with a next sibling, closing elements on the way.
+    while (node && !node.next_sibling()) {
+      node = node.parent();
+      if (!node || node.type() == pugi::node_document) return out;
+      out += "</";
+      out += node.name();
+      out += '>';
+    }
+    node = node.next_sibling();
+  }
+  return out;
+}
+
+std::string LayOutLines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8 + 2);
+  const std::size_t n = text.size();
+  std::size_t start = 0;  // copy runs of ordinary bytes in one go
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c == '>') {
+      if (i + 1 < n && text[i + 1] == '<') {
+        out.append(text.data() + start, i + 1 - start);
+        out += "\r\n";
+        start = i + 1;
+      }
+    } else if (c == '\r' || c == '\n') {
+      out.append(text.data() + start, i - start);
+      out += "\r\n";
+      if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  out.append(text.data() + start, n - start);
+  if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) out += "\r\n";
+  return out;
+}
+
+}  // namespace dorvane::xmltext

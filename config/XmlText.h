@@ -1,0 +1,41 @@
+#pragma once
+// Byte-level helpers of the configuration store: names, encodings, and the
+// store's own serializer with its line layout.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+namespace dorvane::xmltext {
+
+// The encodings a configuration file may be written in.
+enum class Encoding { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Latin1, Ascii, Unsupported };
+
+// Maps a declaration's encoding name (any case) to an encoding; an empty name is UTF-8.
+Encoding FromDeclaredName(std::string_view name);
+// The encoding attribute of the declaration at the start of a UTF-8/8-bit text, "" when none.
+std::string DeclaredEncoding(std::string_view bytes);
+
+struct Decoded {
+  bool ok = false;
+  std::string utf8;         // the text as UTF-8, without a byte-order mark
+  std::string error;        // why it could not be decoded
+  std::size_t errorAt = 0;  // offset in utf8 (as far as it got) of the problem
+};
+// Turns a file's bytes into UTF-8 by its byte-order mark or declaration.
+Decoded DecodeFile(std::string_view bytes);
+
+// Encodes UTF-8 text for the file. Characters an 8-bit encoding cannot hold are
+// written as character references, so nothing typed is lost.
+std::string EncodeFile(std::string_view utf8, Encoding encoding);
+
+// The whole document as text, declaration included, with no formatting of its
+// own; deep trees are walked without recursion.
+std::string Serialize(const pugi::xml_document& doc);
+
+// The store's line layout: CR LF between every "><", every line break made CR
+// LF, and the last line ended.
+std::string LayOutLines(std::string_view text);
+
+}  // namespace dorvane::xmltext

@@ -1,0 +1,475 @@
+#include "config/uXMLConfig.h"
+
+#include <algorithm>
+#include <new>
+
+#include "config/XmlText.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
+
+namespace dorvane {
+
+const std::wstring_view EscapePairs[5][2] = {
+    {L"&", L"&amp;"}, {L"<", L"&lt;"}, {L">", L"&gt;"}, {L"'", L"&apos;"}, {L"\"", L"&quot;"}};
+const std::wstring_view UnescapePairs[5][2] = {
+    {L"&lt;", L"<"}, {L"&gt;", L">"}, {L"&apos;", L"'"}, {L"&quot;", L"\""}, {L"&amp;", L"&"}};
+
+namespace {
+
+constexpr char kRootName[] = "Configuration";
+constexpr char kTypeAttr[] = "type";
+// Keeps declaration, comments and PIs, drops blank text. Fragment mode makes
+// text outside the root visible, so that such a file can be refused.
+constexpr unsigned kParseOptions = pugi::parse_full | pugi::parse_fragment;
+
+struct PathParts {
+  std::vector<std::string_view> parts;  // the names before the last one
+  std::string_view last;                // the remainder after the last delimiter ("" names the section itself)
+};
+
+PathParts SplitPath(std::string_view path) {
+  PathParts p;
+  std::size_t pos;
+  while ((pos = path.find('.')) != std::string_view::npos) {
+    p.parts.push_back(path.substr(0, pos));
+    path.remove_prefix(pos + 1);
+  }
+  p.last = path;
+  return p;
+}
+
+bool IsNameStart(char32_t c) {
+  return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
+         (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+         (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+         (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+         (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameChar(char32_t c) {
+  return IsNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+std::wstring Widen(std::string_view s) { return FromUtf8(s); }
+
+[[noreturn]] void ThrowInvalidName(std::string_view name) {
+  throw EXMLConfigError(EXMLConfigError::Kind::InvalidName,
+                        L"\"" + Widen(name) + L"\" is not a valid XML element name");
+}
+
+bool IsTextElement(const pugi::xml_node& n) {
+  const pugi::xml_node first = n.first_child();
+  return first && first.type() == pugi::node_pcdata && !first.next_sibling();
+}
+
+// An element can take a text when it holds nothing, or a single text or CDATA node.
+bool CanHoldText(const pugi::xml_node& n) {
+  const pugi::xml_node first = n.first_child();
+  if (!first) return true;
+  return !first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata);
+}
+
+// The parser's reason, the line and the start of the offending line, for the load error.
+std::wstring DescribeLoadError(const std::string& reason, std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  std::size_t lineEnd = text.find_first_of("\r\n", lineStart);
+  if (lineEnd == std::string_view::npos) lineEnd = text.size();
+  std::wstring source = FromUtf8(text.substr(lineStart, lineEnd - lineStart));
+  if (source.size() > 40) source.resize(40);
+  return Widen(reason) + L"\r\nLine: " + std::to_wstring(line) + L"\r\n" + source;
+}
+
+}  // namespace
+
+EXMLConfigError::EXMLConfigError(Kind kind, const std::wstring& message)
+    : std::runtime_error(ToUtf8(message)), kind_(kind), message_(message) {}
+
+bool IsBlank(std::wstring_view text) {
+  return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c <= L' '; });
+}
+
+bool IsValidXmlName(std::string_view name) {
+  if (name.empty() || !IsValidUtf8(name)) return false;
+  const std::wstring w = FromUtf8(name);
+  bool first = true;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    char32_t c = static_cast<char32_t>(w[i]);
+    if constexpr (sizeof(wchar_t) == 2) {
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size()) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(w[++i]) - 0xDC00);
+      }
+    }
+    if (first ? !IsNameStart(c) : !IsNameChar(c)) return false;
+    first = false;
+  }
+  return true;
+}
+
+std::wstring TXMLConfig::ReplacePairs(std::wstring_view text, const std::wstring_view (&pairs)[5][2]) {
+  std::wstring current(text);
+  for (const auto& pair : pairs) {
+    const std::wstring_view from = pair[0];
+    const std::wstring_view to = pair[1];
+    // Most values hold none of the characters at all; skip the copy then.
+    const wchar_t lead = AsciiLower(from[0]);
+    if (std::none_of(current.begin(), current.end(), [lead](wchar_t c) { return AsciiLower(c) == lead; })) continue;
+    std::wstring next;
+    next.reserve(current.size() + current.size() / 8);
+    std::size_t i = 0;
+    while (i < current.size()) {
+      if (current.size() - i >= from.size() &&
+          EqualsAsciiNoCase(std::wstring_view(current).substr(i, from.size()), from)) {
+        next += to;
+        i += from.size();
+      } else {
+        next += current[i++];
+      }
+    }
+    current.swap(next);
+  }
+  return current;
+}
+
+TXMLConfig::TXMLConfig(const std::wstring& fileName, bool readOnly) : FFileName(fileName), FReadOnly(readOnly) {
+  if (FileExists(FFileName)) {
+    std::optional<std::string> bytes = ReadFileBytes(FFileName);
+    if (!bytes) {
+      throw EXMLConfigError(EXMLConfigError::Kind::Load, L"The file cannot be read: " + FFileName);
+    }
+    LoadFromBytes(std::move(*bytes), FFileName);
+    FFailed = FState != DocState::Open;
+    if (!FFailed && std::string_view(FDocument.document_element().name()) != kRootName) {
+      FForeignRoot = true;
+      FReadOnly = true;
+    }
+  } else if (!FReadOnly) {
+    pugi::xml_node decl = FDocument.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    decl.append_attribute("standalone") = "yes";
+    FDocument.append_child(kRootName);
+    FState = DocState::Open;
+    SaveToFile(FFileName, L"");
+  }
+}
+
+TXMLConfig::~TXMLConfig() = default;
+
+void TXMLConfig::LoadFromBytes(std::string bytes, const std::wstring& sourceName) {
+  xmltext::Decoded decoded = xmltext::DecodeFile(bytes);
+  if (!decoded.ok) {
+    throw EXMLConfigError(EXMLConfigError::Kind::Load,
+                          sourceName + L": " + DescribeLoadError(decoded.error, decoded.utf8, decoded.errorAt));
+  }
+  // Parsed in place: the document keeps its strings in FBuffer.
+  FDocument.reset();
+  FBuffer = std::move(decoded.utf8);
+  pugi::xml_parse_result r;
+  try {
+    r = FDocument.load_buffer_inplace(FBuffer.data(), FBuffer.size(), kParseOptions, pugi::encoding_utf8);
+  } catch (const std::bad_alloc&) {
+    r.status = pugi::status_out_of_memory;
+  }
+  if (!r) {
+    FDocument.reset();
+    FBuffer.clear();
+    FState = DocState::Closed;
+    // In-place parsing has changed the buffer: describe the error on a fresh copy.
+    const std::string text = xmltext::DecodeFile(bytes).utf8;
+    throw EXMLConfigError(EXMLConfigError::Kind::Load,
+                          sourceName + L": " +
+                              DescribeLoadError(r.description(), text,
+                                                static_cast<std::size_t>(std::max<std::ptrdiff_t>(r.offset, 0))));
+  }
+  // pugixml is lenient where an XML reader must not be: a document has exactly
+  // one root element and no text outside it.
+  int roots = 0;
+  for (pugi::xml_node n = FDocument.first_child(); n; n = n.next_sibling()) {
+    const bool text = n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+    if (n.type() == pugi::node_element) ++roots;
+    const bool last = !n.next_sibling();
+    if (text || roots > 1 || (last && roots == 0)) {
+      const std::ptrdiff_t at = (last && roots == 0 && !text) ? static_cast<std::ptrdiff_t>(bytes.size()) : n.offset_debug();
+      FDocument.reset();
+      FBuffer.clear();
+      FState = DocState::Closed;
+      const std::string original = xmltext::DecodeFile(bytes).utf8;
+      throw EXMLConfigError(
+          EXMLConfigError::Kind::Load,
+          sourceName + L": " +
+              DescribeLoadError(text         ? "Text is not allowed outside the root element"
+                                : roots > 1 ? "Only one root element is allowed"
+                                            : "No root element found",
+                                original, static_cast<std::size_t>(std::max<std::ptrdiff_t>(at, 0))));
+    }
+  }
+  if (!FDocument.first_child()) {
+    FDocument.reset();
+    FState = DocState::Closed;
+    throw EXMLConfigError(EXMLConfigError::Kind::Load,
+                          sourceName + L": " + DescribeLoadError("No root element found", xmltext::DecodeFile(bytes).utf8,
+                                                                 bytes.size()));
+  }
+  FState = DocState::Open;
+}
+
+void TXMLConfig::EnsureOpen() {
+  if (FState != DocState::Closed) return;
+  std::optional<std::string> bytes = ReadFileBytes(FFileName);
+  if (!bytes) throw EXMLConfigError(EXMLConfigError::Kind::Load, L"The file cannot be read: " + FFileName);
+  LoadFromBytes(std::move(*bytes), FFileName);
+}
+
+void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& backupExt) {
+  FFailed = true;
+  EnsureOpen();
+  if (FState != DocState::Open || FReadOnly) return;
+
+  std::string laidOut = xmltext::LayOutLines(xmltext::Serialize(FDocument));
+  const pugi::xml_node decl = FDocument.first_child().type() == pugi::node_declaration ? FDocument.first_child()
+                                                                                       : pugi::xml_node();
+  const xmltext::Encoding encoding = xmltext::FromDeclaredName(decl.attribute("encoding").value());
+
+  if (!IsBlank(backupExt) && FileExists(fileName)) {
+    // The backup is a copy, so the file itself is only ever replaced whole.
+    std::wstring backup = fileName.substr(0, fileName.size() - FileNameOf(fileName).size());
+    std::wstring name = FileNameOf(fileName);
+    const std::size_t dot = name.rfind(L'.');
+    backup += (dot == std::wstring::npos ? name : name.substr(0, dot)) + backupExt;
+    if (FileExists(backup) && !DeleteFileAt(backup)) return;
+    const std::optional<std::string> old = ReadFileBytes(fileName);
+    if (!old || !WriteFileAtomically(backup, *old)) return;
+  }
+
+  // A failed write keeps the document as it is in memory: the file still holds
+  // its previous content, and the next successful save writes both changes.
+  if (!WriteFileAtomically(fileName, xmltext::EncodeFile(laidOut, encoding))) return;
+
+  // Read in again what was written, so memory and file hold the same tree.
+  FDocument.reset();
+  FBuffer = std::move(laidOut);
+  const pugi::xml_parse_result r =
+      FDocument.load_buffer_inplace(FBuffer.data(), FBuffer.size(), kParseOptions, pugi::encoding_utf8);
+  if (!r || !FDocument.document_element()) {
+    FState = DocState::Closed;
+    return;
+  }
+  FState = DocState::Open;
+  FFailed = false;
+}
+
+TXMLNode TXMLConfig::FindChildUtf8(TXMLNode parent, std::string_view name) const {
+  if (name.empty()) return {};
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_element && EqualsAsciiNoCase(child.name(), name)) return child;
+  }
+  return {};
+}
+
+TXMLNode TXMLConfig::FindSectionUtf8(std::string_view path, bool createMissing) {
+  EnsureOpen();
+  if (FState != DocState::Open) return {};
+  const PathParts p = SplitPath(path);
+  if (createMissing) {
+    // Refuse an invalid name before anything is added.
+    pugi::xml_node node = FDocument.document_element();
+    bool missing = false;
+    const auto check = [&](std::string_view part) {
+      if (!missing) node = FindChildUtf8(node, part);
+      if (!node) missing = true;
+      if (missing && !IsValidXmlName(part)) ThrowInvalidName(part);
+    };
+    for (std::string_view part : p.parts) check(part);
+    if (!p.last.empty()) check(p.last);
+  }
+  pugi::xml_node node = FDocument.document_element();
+  const auto step = [&](std::string_view part) {
+    pugi::xml_node child = FindChildUtf8(node, part);
+    if (!child && createMissing) {
+      child = node.append_child(std::string(part).c_str());
+      child.append_attribute(kTypeAttr) = "section";
+    }
+    node = child;
+  };
+  for (std::string_view part : p.parts) {
+    step(part);
+    if (!node) return {};
+  }
+  if (!p.last.empty()) step(p.last);
+  return node;
+}
+
+TXMLNode TXMLConfig::FindValueUtf8(std::string_view section, std::string_view ident) {
+  const pugi::xml_node s = FindSectionUtf8(section, false);
+  return s ? FindChildUtf8(s, ident) : pugi::xml_node();
+}
+
+TXMLNode TXMLConfig::FindSection(const std::wstring& path, bool createMissing) {
+  return FindSectionUtf8(ToUtf8(path), createMissing);
+}
+
+TXMLNode TXMLConfig::FindChildSection(const std::wstring& name, TXMLNode parent, bool createMissing) {
+  const std::string n = ToUtf8(name);
+  pugi::xml_node child = FindChildUtf8(parent, n);
+  if (!child && createMissing && parent) {
+    if (!IsValidXmlName(n)) ThrowInvalidName(n);
+    child = parent.append_child(n.c_str());
+    child.append_attribute(kTypeAttr) = "section";
+  }
+  return child;
+}
+
+bool TXMLConfig::SectionExists(const std::wstring& path) { return static_cast<bool>(FindSection(path, false)); }
+
+TXMLNode TXMLConfig::FindValue(const std::wstring& section, const std::wstring& ident) {
+  return FindValueUtf8(ToUtf8(section), ToUtf8(ident));
+}
+
+bool TXMLConfig::ValueExists(const std::wstring& section, const std::wstring& ident) {
+  return static_cast<bool>(FindValue(section, ident));
+}
+
+std::wstring TXMLConfig::ReadString(const std::wstring& section, const std::wstring& ident,
+                                    const std::wstring& defaultValue) {
+  FFailed = true;
+  const pugi::xml_node n = FindValue(section, ident);
+  if (!n || !IsTextElement(n)) return defaultValue;
+  std::wstring result = ReplacePairs(FromUtf8(n.first_child().value()), UnescapePairs);
+  if (result == L"&#0;") result.clear();
+  FFailed = false;
+  return result;
+}
+
+void TXMLConfig::WriteStringUtf8(std::string_view section, std::string_view ident, std::string_view value,
+                                 std::string_view valueType) {
+  FFailed = true;
+  if (FReadOnly) return;
+  EnsureOpen();
+  if (FState != DocState::Open) return;
+
+  // Everything that can be refused is checked before the document changes.
+  pugi::xml_node target;
+  if (!ident.empty()) {
+    target = FindValueUtf8(section, ident);
+    if (!target && !IsValidXmlName(ident)) ThrowInvalidName(ident);
+  } else {
+    target = FindSectionUtf8(section, false);
+  }
+  if (target && !CanHoldText(target)) {
+    throw EXMLConfigError(EXMLConfigError::Kind::TextOverSection,
+                          L"\"" + Widen(target.name()) + L"\" holds other elements and cannot take a text");
+  }
+  if (!target) {
+    pugi::xml_node s = FindSectionUtf8(section, true);
+    if (!s) return;
+    target = ident.empty() ? s : s.append_child(std::string(ident).c_str());
+  }
+
+  const std::string type(valueType.empty() ? (ident.empty() ? "section" : "string") : valueType);
+  pugi::xml_attribute attr = target.attribute(kTypeAttr);
+  if (!attr) attr = target.append_attribute(kTypeAttr);
+  attr.set_value(type.c_str());
+
+  while (target.first_child()) target.remove_child(target.first_child());
+  if (!value.empty()) target.append_child(pugi::node_pcdata).set_value(std::string(value).c_str());
+
+  SaveToFile(FFileName, L"");
+}
+
+void TXMLConfig::WriteString(const std::wstring& section, const std::wstring& ident, const std::wstring& value,
+                             const std::wstring& valueType) {
+  WriteStringUtf8(ToUtf8(section), ToUtf8(ident), ToUtf8(ReplacePairs(value, EscapePairs)), ToUtf8(valueType));
+}
+
+bool TXMLConfig::ReadBool(const std::wstring& section, const std::wstring& ident, bool defaultValue) {
+  FFailed = true;
+  const pugi::xml_node n = FindValue(section, ident);
+  if (!n || !IsTextElement(n)) return defaultValue;
+  const std::wstring v = AsciiLowerCase(FromUtf8(n.first_child().value()));
+  const std::wstring f = L"0-no-false-" + AsciiLowerCase(FFalseText);
+  FFailed = false;
+  return v.empty() || f.find(v) == std::wstring::npos;
+}
+
+void TXMLConfig::WriteBool(const std::wstring& section, const std::wstring& ident, bool value) {
+  WriteString(section, ident, value ? FTrueText : FFalseText, L"boolean");
+}
+
+std::int64_t TXMLConfig::ReadBinaryStream(const std::wstring& section, const std::wstring& ident,
+                                          TMemoryStream& stream) {
+  const std::wstring text = ReadString(section, ident, L"");
+  if (text.empty()) return 0;
+  const std::size_t count = text.size() / 2;
+  const std::size_t p = std::min(stream.position, stream.bytes.size());
+  stream.bytes.resize(stream.bytes.size() + count);
+  const auto digit = [](wchar_t c) -> int {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    return -1;
+  };
+  for (std::size_t i = 0; i < count && p + i < stream.bytes.size(); ++i) {
+    const int hi = digit(text[2 * i]);
+    const int lo = digit(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) break;
+    stream.bytes[p + i] = static_cast<std::uint8_t>(hi * 16 + lo);
+  }
+  stream.position = p;
+  return static_cast<std::int64_t>(stream.bytes.size() - p);
+}
+
+void TXMLConfig::WriteBinaryStream(const std::wstring& section, const std::wstring& ident,
+                                   const TMemoryStream& stream) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  const std::size_t from = std::min(stream.position, stream.bytes.size());
+  hex.reserve((stream.bytes.size() - from) * 2);
+  for (std::size_t i = from; i < stream.bytes.size(); ++i) {
+    hex += kDigits[stream.bytes[i] >> 4];
+    hex += kDigits[stream.bytes[i] & 0x0F];
+  }
+  WriteStringUtf8(ToUtf8(section), ToUtf8(ident), hex, "binary");
+}
+
+void TXMLConfig::ReadSections(const std::wstring& section, std::vector<std::wstring>& list) {
+  list.clear();
+  FFailed = true;
+  const pugi::xml_node s = FindSection(section, false);
+  if (!s) return;
+  for (pugi::xml_node child = s.first_child(); child; child = child.next_sibling()) {
+    const pugi::xml_node first = child.first_child();
+    if (child.type() == pugi::node_element && first && first.type() != pugi::node_pcdata)
+      list.push_back(FromUtf8(child.name()));
+  }
+  FFailed = false;
+}
+
+void TXMLConfig::EraseSection(const std::wstring& path) {
+  FFailed = true;
+  const pugi::xml_node s = FindSection(path, false);
+  // The root stays: a document without it could not be read in again.
+  if (!s || s == FDocument.document_element()) return;
+  s.parent().remove_child(s);
+  SaveToFile(FFileName, L"");
+}
+
+bool TXMLConfig::RenameNode(TXMLNode node, const std::wstring& newName) {
+  if (!node || node.type() != pugi::node_element || node == FDocument.document_element()) return false;
+  const std::string name = ToUtf8(newName);
+  if (!IsValidXmlName(name)) return false;
+  if (FRenameFaultAfter == 0) return false;
+  if (FRenameFaultAfter > 0) --FRenameFaultAfter;
+  return node.set_name(name.c_str());
+}
+
+}  // namespace dorvane

@@ -1,0 +1,388 @@
+// The configuration store at the file level: creating, loading, the exact
+// bytes it writes, read-only rules, failures and what survives them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "TestUtil.h"
+#include "config/uXMLConfig.h"
+#include "platform/AtomicFile.h"
+
+namespace dorvane {
+namespace {
+
+using test::ReadAll;
+using test::TempDir;
+using test::WriteAll;
+
+constexpr char kDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+
+std::size_t CountFiles(const TempDir& dir) { return ListDirectory(dir.path().wstring()).size(); }
+
+TEST(ConfigDocument, CreateOnMissingFileWritesTwoLines) {
+  TempDir dir;
+  const auto path = dir.File(L"a.dvx");
+  TXMLConfig c(path, false);
+  EXPECT_FALSE(c.Failed());
+  EXPECT_FALSE(c.ReadOnly());
+  EXPECT_EQ(ReadAll(path), std::string(kDecl) + "<Configuration/>\r\n");
+}
+
+TEST(ConfigDocument, ReadOnlyOnMissingFileWritesNothing) {
+  TempDir dir;
+  const auto path = dir.File(L"a.dvx");
+  TXMLConfig c(path, true);
+  EXPECT_TRUE(c.Failed());
+  EXPECT_FALSE(FileExists(path));
+  EXPECT_EQ(c.ReadString(L"Options", L"language", L"dflt"), L"dflt");
+  EXPECT_FALSE(c.SectionExists(L""));
+  EXPECT_FALSE(c.SectionExists(L"Options"));
+  c.WriteString(L"Options", L"language", L"de");
+  EXPECT_TRUE(c.Failed());
+  EXPECT_FALSE(FileExists(path));
+}
+
+TEST(ConfigDocument, ForeignRootIsReadOnly) {
+  for (const char* root : {"configuration", "CONFIGURATION", "Config", "Settings"}) {
+    TempDir dir;
+    const auto path = dir.File(L"a.dvx");
+    const std::string bytes = std::string("<") + root + "><Options type=\"section\"><language type=\"text\">de</language>" +
+                              "</Options></" + root + ">";
+    WriteAll(path, bytes);
+    TXMLConfig c(path, false);
+    EXPECT_TRUE(c.ForeignRoot()) << root;
+    EXPECT_TRUE(c.ReadOnly()) << root;
+    EXPECT_EQ(c.ReadString(L"Options", L"language", L""), L"de") << root;
+    c.WriteString(L"Options", L"language", L"fr");
+    c.EraseSection(L"Options");
+    EXPECT_TRUE(c.Failed());
+    EXPECT_EQ(ReadAll(path), bytes) << root;
+  }
+}
+
+TEST(ConfigDocument, UnreadableFilesRaiseTheLoadErrorAndStayUntouched) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const wchar_t* mustMention;
+  };
+  const Case cases[] = {
+      {"empty", "", L"Line: 1"},
+      {"blanks only", "  \r\n ", L"Line: "},
+      {"unclosed", "<?xml version=\"1.0\"?>\r\n<Configuration>\r\n<Options type=\"section\">\r\n</Configuration>\r\n",
+       L"Line: 4"},
+      {"bad tag on line 3", "<Configuration>\n<a>\n<b <<c></b>\n</a></Configuration>", L"<b <<c></b>"},
+      {"invalid UTF-8", "<Configuration>\n<a>caf\xE9</a></Configuration>", L"Line: 2"},
+      {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-nonsense\"?><Configuration/>", L"x-nonsense"},
+      {"two roots", "<Configuration/>\n<Configuration/>", L"Line: 2"},
+      {"text after the root", "<Configuration/>\njunk", L"Line: "},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const auto path = dir.File(L"bad.dvx");
+    WriteAll(path, c.bytes);
+    try {
+      TXMLConfig store(path, false);
+      ADD_FAILURE() << c.what << ": no load error";
+    } catch (const EXMLConfigError& e) {
+      EXPECT_EQ(e.kind(), EXMLConfigError::Kind::Load) << c.what;
+      EXPECT_NE(e.message().find(c.mustMention), std::wstring::npos) << c.what << ": " << ToUtf8(e.message());
+    }
+    EXPECT_EQ(ReadAll(path), c.bytes) << c.what;
+    EXPECT_EQ(CountFiles(dir), 1u) << c.what;
+  }
+}
+
+TEST(ConfigDocument, LoadErrorQuotesAtMostFortyCharactersOfTheLine) {
+  TempDir dir;
+  const auto path = dir.File(L"bad.dvx");
+  WriteAll(path, "<Configuration>\n<a>0123456789012345678901234567890123456789ABCDEF</b></Configuration>");
+  try {
+    TXMLConfig store(path, false);
+    FAIL() << "no load error";
+  } catch (const EXMLConfigError& e) {
+    EXPECT_NE(e.message().find(L"Line: 2\r\n"), std::wstring::npos);
+    const std::wstring tail = e.message().substr(e.message().rfind(L'\n') + 1);
+    EXPECT_EQ(tail, L"<a>0123456789012345678901234567890123456");
+  }
+}
+
+// The example layout: every tag on a line of its own, CR LF everywhere, values
+// escaped twice (the store's escaping, then XML's).
+TEST(ConfigDocument, WritesTheDocumentedLayoutByteForByte) {
+  TempDir dir;
+  const auto path = dir.File(L"a.dvx");
+  TXMLConfig c(path, false);
+  c.WriteString(L"Options", L"language", L"en", L"text");
+  c.WriteString(L"Launchers.E20140305140709", L"Caption", L"Salt & Pepper", L"text");
+  c.WriteBinaryStream(L"Launchers.E20140305140709", L"Icon", TMemoryStream{{0x00, 0x00, 0x01, 0x00, 0x01}, 0});
+  c.WriteBool(L"Launchers.E201403051407098", L"Separator", true);
+  EXPECT_FALSE(c.Failed());
+  EXPECT_EQ(ReadAll(path), std::string(kDecl) +
+                               "<Configuration>\r\n"
+                               "<Options type=\"section\">\r\n"
+                               "<language type=\"text\">en</language>\r\n"
+                               "</Options>\r\n"
+                               "<Launchers type=\"section\">\r\n"
+                               "<E20140305140709 type=\"section\">\r\n"
+                               "<Caption type=\"text\">Salt &amp;amp; Pepper</Caption>\r\n"
+                               "<Icon type=\"binary\">0000010001</Icon>\r\n"
+                               "</E20140305140709>\r\n"
+                               "<E201403051407098 type=\"section\">\r\n"
+                               "<Separator type=\"boolean\">yes</Separator>\r\n"
+                               "</E201403051407098>\r\n"
+                               "</Launchers>\r\n"
+                               "</Configuration>\r\n");
+  TXMLConfig again(path, false);
+  EXPECT_EQ(again.ReadString(L"Launchers.E20140305140709", L"Caption", L""), L"Salt & Pepper");
+}
+
+TEST(ConfigDocument, RoundTripGivesIdenticalBytes) {
+  TempDir dir;
+  const auto path = dir.File(L"a.dvx");
+  {
+    TXMLConfig c(path, false);
+    c.WriteString(L"Launchers.E1", L"Caption", L"\u00c4pfel <&> \"quoted\" 'single' \u65e5\u672c", L"text");
+    c.WriteString(L"Launchers.E1", L"Parameters", L"", L"text");
+    c.WriteString(L"Launchers.E1", L"WorkingDir", L"two\r\nlines", L"text");
+  }
+  const std::string first = ReadAll(path);
+  TXMLConfig c(path, false);
+  c.SaveToFile(path, L"");
+  EXPECT_FALSE(c.Failed());
+  EXPECT_EQ(ReadAll(path), first);
+  EXPECT_EQ(c.ReadString(L"Launchers.E1", L"Caption", L""), L"\u00c4pfel <&> \"quoted\" 'single' \u65e5\u672c");
+  EXPECT_EQ(c.ReadString(L"Launchers.E1", L"WorkingDir", L""), L"two\nlines");
+}
+
+TEST(ConfigDocument, HandMadeLayoutIsReadAndRewrittenInTheStoresLayout) {
+  TempDir dir;
+  const auto path = dir.File(L"a.dvx");
+  WriteAll(path,
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!-- made by hand: a><b -->\n"
+           "<Configuration>\n"
+           "\n"
+           "    <Launchers type=\"section\">\n"
+           "        <E1 type=\"section\">\n"
+           "            <Caption type=\"text\">  spaced  </Caption>\n"
+           "            <CommandLine type=\"text\"><![CDATA[cdata.exe]]></CommandLine>\n"
+           "        </E1>\n"
+           "    </Launchers>\n"
+           "</Configuration>\n");
+  TXMLConfig c(path, false);
+  EXPECT_EQ(c.ReadString(L"Launchers.E1", L"Caption", L""), L"  spaced  ");
+  EXPECT_EQ(c.ReadString(L"Launchers.E1", L"CommandLine", L"dflt"), L"dflt");  // CDATA is not a text value
+  std::vector<std::wstring> keys;
+  c.ReadSections(L"Launchers", keys);
+  EXPECT_EQ(keys, std::vector<std::wstring>{L"E1"});
+  c.WriteString(L"Options", L"language", L"de", L"text");
+  EXPECT_EQ(ReadAll(path),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+            "<!-- made by hand: a>\r\n<b -->\r\n"
+            "<Configuration>\r\n"
+            "<Launchers type=\"section\">\r\n"
+            "<E1 type=\"section\">\r\n"
+            "<Caption type=\"text\">  spaced  </Caption>\r\n"
+            "<CommandLine type=\"text\">\r\n<![CDATA[cdata.exe]]>\r\n</CommandLine>\r\n"
+            "</E1>\r\n"
+            "</Launchers>\r\n"
+            "<Options type=\"section\">\r\n"
+            "<language type=\"text\">de</language>\r\n"
+            "</Options>\r\n"
+            "</Configuration>\r\n");
+}
+
+TEST(ConfigDocument, OtherEncodingsAreReadAndWrittenInTheirOwnEncoding) {
+  TempDir dir;
+  {
+    const auto path = dir.File(L"latin1.dvx");
+    WriteAll(path, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Configuration><a>caf\xE9</a></Configuration>");
+    TXMLConfig c(path, false);
+    EXPECT_EQ(c.ReadString(L"", L"a", L""), L"caf\u00e9");
+    c.WriteString(L"", L"b", L"\u00e9t\u00e9 \u65e5", L"text");
+    EXPECT_EQ(ReadAll(path),
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Configuration>\r\n<a>caf\xE9</a>\r\n"
+              "<b type=\"text\">\xE9t\xE9 &#26085;</b>\r\n</Configuration>\r\n");
+    TXMLConfig again(path, false);
+    EXPECT_EQ(again.ReadString(L"", L"b", L""), L"\u00e9t\u00e9 \u65e5");
+  }
+  {
+    const auto path = dir.File(L"utf16.dvx");
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Configuration><a>\xC3\xA9</a></Configuration>";
+    std::string utf16 = "\xFF\xFE";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\xC3') {  // the one non-ASCII character, U+00E9
+        utf16 += "\xE9";
+        utf16 += '\0';
+        ++i;
+        continue;
+      }
+      utf16 += text[i];
+      utf16 += '\0';
+    }
+    WriteAll(path, utf16);
+    TXMLConfig c(path, false);
+    EXPECT_EQ(c.ReadString(L"", L"a", L""), L"\u00e9");
+    c.WriteString(L"", L"b", L"\U0001F600", L"text");
+    const std::string saved = ReadAll(path);
+    EXPECT_EQ(saved.substr(0, 4), std::string("\xFF\xFE<\0", 4));
+    TXMLConfig again(path, false);
+    EXPECT_EQ(again.ReadString(L"", L"b", L""), L"\U0001F600");
+  }
+  {
+    const auto path = dir.File(L"bom.dvx");
+    WriteAll(path, "\xEF\xBB\xBF<Configuration><a>x</a></Configuration>");
+    TXMLConfig c(path, false);
+    c.SaveToFile(path, L"");
+    EXPECT_EQ(ReadAll(path), "<Configuration>\r\n<a>x</a>\r\n</Configuration>\r\n");
+  }
+}
+
+TEST(ConfigDocument, SaveWithBackupExtension) {
+  TempDir dir;
+  const auto path = dir.File(L"a.dvx");
+  const auto backup = dir.File(L"a.bak");
+  TXMLConfig c(path, false);
+  const std::string before = ReadAll(path);
+  WriteAll(backup, "older backup");
+  c.WriteString(L"Options", L"language", L"de");  // saves without backup
+  EXPECT_EQ(ReadAll(backup), "older backup");
+  const std::string withDe = ReadAll(path);
+  c.SaveToFile(path, L".bak");
+  EXPECT_FALSE(c.Failed());
+  EXPECT_EQ(ReadAll(backup), withDe);
+  EXPECT_EQ(ReadAll(path), withDe);
+  c.SaveToFile(path, L" \t");
+  EXPECT_EQ(CountFiles(dir), 2u);
+  EXPECT_NE(before, withDe);
+}
+
+TEST(ConfigDocument, SaveToAnotherFileKeepsTheStoresOwnFile) {
+  TempDir dir;
+  const auto path = dir.File(L"a.dvx");
+  const auto other = dir.File(L"copy.dvx");
+  TXMLConfig c(path, false);
+  c.SaveToFile(other, L"");
+  EXPECT_EQ(ReadAll(other), ReadAll(path));
+  c.WriteString(L"Options", L"language", L"de");
+  EXPECT_NE(ReadAll(path).find("de"), std::string::npos);
+  EXPECT_EQ(ReadAll(other).find("language"), std::string::npos);
+}
+
+TEST(ConfigDocument, AFailedWriteKeepsTheFileAndLosesNothing) {
+  TempDir dir;
+  const auto path = dir.File(L"a.dvx");
+  TXMLConfig c(path, false);
+  c.WriteString(L"Options", L"language", L"en");
+  const std::string saved = ReadAll(path);
+  for (WriteFault f : {WriteFault::Create, WriteFault::Write, WriteFault::Flush, WriteFault::Replace}) {
+    SetWriteFaultForTesting(f);
+    c.WriteString(L"Launchers.E1", L"Caption", L"first");
+    SetWriteFaultForTesting(WriteFault::None);
+    EXPECT_TRUE(c.Failed());
+    EXPECT_EQ(ReadAll(path), saved);
+    EXPECT_EQ(CountFiles(dir), 1u) << "a temporary file was left behind";
+  }
+  // The change waited in memory and goes out with the next save.
+  c.WriteString(L"Launchers.E2", L"Caption", L"second");
+  EXPECT_FALSE(c.Failed());
+  TXMLConfig again(path, false);
+  EXPECT_EQ(again.ReadString(L"Launchers.E1", L"Caption", L""), L"first");
+  EXPECT_EQ(again.ReadString(L"Launchers.E2", L"Caption", L""), L"second");
+}
+
+TEST(ConfigDocument, ReadOnlyFileAndFolderInTheWay) {
+  TempDir dir;
+  const auto path = dir.File(L"a.dvx");
+  {
+    TXMLConfig c(path, false);
+  }
+  const std::string bytes = ReadAll(path);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  TXMLConfig c(path, false);
+  c.WriteString(L"Options", L"language", L"de");
+  EXPECT_TRUE(c.Failed());
+  EXPECT_EQ(ReadAll(path), bytes);
+
+  std::filesystem::create_directory(dir.path() / "folder.dvx");
+  TXMLConfig f(dir.File(L"folder.dvx"), false);
+  EXPECT_TRUE(f.Failed());
+  EXPECT_TRUE(DirectoryExists(dir.File(L"folder.dvx")));
+}
+
+TEST(ConfigDocument, DeepAndWideHandMadeFilesDoNotCrash) {
+  TempDir dir;
+  const auto path = dir.File(L"deep.dvx");
+  constexpr int kDepth = 200000;
+  std::string deep = "<Configuration>";
+  for (int i = 0; i < kDepth; ++i) deep += "<d>";
+  deep += "x";
+  for (int i = 0; i < kDepth; ++i) deep += "</d>";
+  deep += "</Configuration>";
+  WriteAll(path, deep);
+  TXMLConfig c(path, false);
+  EXPECT_TRUE(c.SectionExists(L"d.d.d"));
+  c.WriteString(L"Options", L"language", L"de");
+  EXPECT_FALSE(c.Failed());
+  TXMLConfig again(path, false);
+  EXPECT_EQ(again.ReadString(L"Options", L"language", L""), L"de");
+}
+
+TEST(ConfigDocument, IsBlank) {
+  struct Case {
+    const wchar_t* text;
+    bool blank;
+  };
+  const Case cases[] = {{L"", true},       {L"   ", true},    {L"\t", true},  {L"\r\n", true},
+                        {L"\x01\x1f ", true}, {L" a ", false},  {L"x", false},  {L"\u00a0", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsBlank(c.text), c.blank) << ToUtf8(c.text);
+}
+
+#ifndef _WIN32
+// A process killed at any moment during repeated saves never leaves a file
+// that fails to load: it holds the content of one complete save.
+TEST(ConfigDocument, KillDuringRepeatedSavesLeavesALoadableFile) {
+  TempDir dir;
+  const auto path = dir.File(L"a.dvx");
+  {
+    TXMLConfig c(path, false);
+    c.WriteString(L"Counter", L"n", L"0");
+  }
+  for (int round = 0; round < 8; ++round) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      TXMLConfig c(path, false);
+      const std::wstring big(20000, L'x');
+      for (int i = 1;; ++i) {
+        c.WriteString(L"Counter", L"pad", big);
+        c.WriteString(L"Counter", L"n", std::to_wstring(i));
+      }
+    }
+    ::usleep(20000 + round * 7000);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    TXMLConfig c(path, false);
+    EXPECT_FALSE(c.Failed());
+    EXPECT_FALSE(c.ReadString(L"Counter", L"n", L"").empty());
+  }
+  // Nothing but the configuration (and no half-written temporary) stays visible as content.
+  for (const auto& e : ListDirectory(dir.path().wstring())) {
+    if (e.name != L"a.dvx") {
+      EXPECT_EQ(e.name.rfind(L"a.dvx.", 0), 0u) << ToUtf8(e.name);
+    }
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace dorvane
