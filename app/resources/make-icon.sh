@@ -33,7 +33,7 @@ for S in "${sizes[@]}"; do
 
   # The tile: a vertical gradient clipped to a rounded square, with a slightly
   # darker rim so it holds its shape on light and dark taskbars alike.
-  convert -size "${S}x${S}" gradient:"#5b9bff"-"#2152d3" "$work/grad.png"
+  convert -size "${S}x${S}" gradient:"#5b9bff-#2152d3" "$work/grad.png"
   convert -size "${S}x${S}" xc:none -fill white -draw "roundrectangle 0,0 $last,$last $radius,$radius" "$work/mask.png"
   convert "$work/grad.png" "$work/mask.png" -alpha off -compose CopyOpacity -composite "$work/tile.png"
   rim=$(awk -v s="$S" 'BEGIN { printf "%.2f", (s >= 64) ? s / 64.0 : 1 }')
@@ -44,7 +44,7 @@ for S in "${sizes[@]}"; do
   draw=()
   # The highlighted middle row: a soft light band behind it.
   band=$(awk -v s="$S" 'BEGIN { printf "%.2f", (s >= 32) ? s * 0.06 : 1 }')
-  draw+=(-fill "rgba(255,255,255,0.28)" -draw "$(rbox 0.11 $(awk -v c=0.5 'BEGIN { print c - 0.135 }') 0.89 $(awk -v c=0.5 'BEGIN { print c + 0.135 }') "$band")")
+  draw+=(-fill "rgba(255,255,255,0.28)" -draw "$(rbox 0.11 0.365 0.89 0.635 "$band")")
   for i in 0 1 2; do
     c=${rows[$i]}
     iy0=$(awk -v c="$c" -v h="$ih" 'BEGIN { print c - h }'); iy1=$(awk -v c="$c" -v h="$ih" 'BEGIN { print c + h }')
