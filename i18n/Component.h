@@ -31,5 +31,8 @@ void TranslateComponent(ITranslatable& root);
 // Sets every remembered text again to its translation in the current language,
 // when that differs from the language root was last translated to.
 void RetranslateComponent(ITranslatable& root);
+// Drops what TranslateComponent remembered for root; a window calls it as it is
+// destroyed, so that a later window at the same address starts afresh.
+void ForgetComponent(const ITranslatable& root);
 
 }  // namespace dorvane
