@@ -11,5 +11,5 @@ corpus=build/fuzz/corpus/$name
 mkdir -p "$corpus" build/fuzz/findings
 seeds=fuzz/seeds/$name
 [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
-exec build/fuzz/fuzz/"${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
+exec build/fuzz/bin/"${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
   -artifact_prefix=build/fuzz/findings/"$name"- "$corpus"
