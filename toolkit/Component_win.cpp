@@ -99,7 +99,9 @@ void TControl::SetVisible(bool visible) {
   if (hwnd_) ::ShowWindow(hwnd_.get(), visible ? SW_SHOWNA : SW_HIDE);
 }
 
-bool TControl::Visible() const { return hwnd_ && ::IsWindowVisible(hwnd_.get()); }
+bool TControl::Visible() const {
+  return hwnd_ && (::GetWindowLongPtrW(hwnd_.get(), GWL_STYLE) & WS_VISIBLE) != 0;
+}
 
 void TControl::SetEnabled(bool enabled) {
   if (hwnd_) ::EnableWindow(hwnd_.get(), enabled);

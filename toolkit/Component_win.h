@@ -58,6 +58,7 @@ class TControl : public TComponent {
   virtual void SetVisible(bool visible);
   void SetEnabled(bool enabled);
   bool Enabled() const;
+  // Shown as far as the control itself goes, whether or not its form is.
   bool Visible() const;
 
   const std::wstring& Hint() const noexcept { return hint_; }

@@ -64,8 +64,6 @@ bool TForm::CreateHandle(const TFormStyle& style) {
   HWND h = ::CreateWindowExW(style.exStyle, kFormClass, caption_.c_str(), style.style, 0, 0, designClient_.width,
                              designClient_.height, nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
   if (!h) return false;
-  // Some window managers add bits on creation; the style is exactly as asked.
-  ::SetWindowLongPtrW(h, GWL_STYLE, static_cast<LONG_PTR>(style.style));
   dpi_ = static_cast<int>(::GetDpiForWindow(h));
   if (dpi_ <= 0) dpi_ = 96;
   RebuildFont();

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <vssym32.h>
 
+#include "i18n/Component.h"
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
 #include "platform/FileSystem.h"
@@ -124,6 +125,7 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
 TfrmMain::~TfrmMain() {
   if (HandleAllocated()) ::DestroyWindow(Handle());
   CloseTheme();
+  ForgetComponent(*this);
 }
 
 bool TfrmMain::Create() {

@@ -1,0 +1,564 @@
+// The real launcher window, created on a private configuration file and driven
+// with window messages as the user's mouse and keyboard would drive it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "catalogue/uCatalogue.h"
+#include "windows/WindowTestUtil.h"
+
+namespace dorvane::test {
+namespace {
+
+LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
+
+void MouseMove(HWND list, POINT p) { ::SendMessageW(list, WM_MOUSEMOVE, 0, At(p)); }
+
+void Click(HWND list, POINT p) {
+  ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, At(p));
+  ::SendMessageW(list, WM_LBUTTONUP, 0, At(p));
+}
+
+// Ctrl + press on one row, the mouse over another, release there.
+void CtrlDrag(HWND list, POINT from, POINT to) {
+  ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, At(from));
+  ::SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, At(to));
+  ::SendMessageW(list, WM_LBUTTONUP, MK_CONTROL, At(to));
+}
+
+EntrySpec Entry(std::string key, std::string caption, std::string command = "app.exe") {
+  EntrySpec e;
+  e.key = std::move(key);
+  e.caption = std::move(caption);
+  e.command = std::move(command);
+  return e;
+}
+
+EntrySpec Separator(std::string key) {
+  EntrySpec e;
+  e.key = std::move(key);
+  e.separator = true;
+  return e;
+}
+
+// ---- window and rows ----
+
+TEST(MainWindow, IsABorderlessTopmostPopupWithoutTaskbarButton) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({}));
+  HWND h = w.Form().Handle();
+  // The system adds WS_CLIPSIBLINGS to every top-level window.
+  EXPECT_EQ(static_cast<DWORD>(::GetWindowLongPtrW(h, GWL_STYLE)) & ~(WS_VISIBLE | WS_CLIPSIBLINGS), 0x80040000u);
+  const auto ex = static_cast<DWORD>(::GetWindowLongPtrW(h, GWL_EXSTYLE));
+  EXPECT_TRUE(ex & WS_EX_TOPMOST);
+  // A tool window gets no taskbar button.
+  EXPECT_TRUE(ex & WS_EX_TOOLWINDOW);
+  EXPECT_FALSE(ex & WS_EX_APPWINDOW);
+  EXPECT_EQ(w.Form().ClientWidth(), 253);
+}
+
+struct RowsCase {
+  const char* name;
+  std::vector<EntrySpec> entries;
+  std::vector<std::string> captions;
+  std::vector<int> heights;
+  int clientHeight;
+};
+
+class Rows : public ::testing::TestWithParam<RowsCase> {};
+
+TEST_P(Rows, FollowTheCatalogueAndFitTheWindow) {
+  const RowsCase& c = GetParam();
+  WindowFixture w;
+  ASSERT_TRUE(w.Open(c.entries));
+  EXPECT_EQ(w.RowCaptions(), c.captions);
+  std::vector<int> heights;
+  for (int i = 0; i < w.Form().ListBox.Count(); ++i) heights.push_back(w.Form().ListBox.RowHeightAt(i));
+  EXPECT_EQ(heights, c.heights);
+  RECT list{};
+  ::GetClientRect(w.List(), &list);
+  EXPECT_EQ(list.bottom, c.clientHeight);
+  EXPECT_EQ(w.Form().ClientHeight(), c.clientHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, Rows,
+    ::testing::Values(
+        RowsCase{"Empty", {}, {"Add new item"}, {40}, 41},
+        RowsCase{"EntrySeparatorEntry",
+                 {Entry("E20240101100000", "A"), Separator("E202401011000008"), Entry("E20240101100001", "B")},
+                 {"A", "S", "B"},
+                 {40, 16, 40},
+                 97},
+        // Rows follow key order, not the order of the file.
+        RowsCase{"KeyOrderNotFileOrder",
+                 {Entry("E3", "C"), Entry("E1", "A"), Entry("E2", "B")},
+                 {"A", "B", "C"},
+                 {40, 40, 40},
+                 121},
+        // An entry without a title shows its key.
+        RowsCase{"MissingCaptionShowsKey", {Entry("E5", "")}, {"E5"}, {40}, 41}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- actions per mode ----
+
+struct Expectation {
+  const char* action;
+  const char* menuItem;  // "" for actions without a menu item
+  bool enabled;
+};
+
+void ExpectStates(WindowFixture& w, const std::vector<Expectation>& expected, const char* mode) {
+  for (const auto& e : expected) {
+    TAction* action = w.Form().ActionList.Find(FromUtf8(e.action));
+    ASSERT_NE(action, nullptr) << e.action;
+    EXPECT_EQ(action->Enabled(), e.enabled) << mode << ": " << e.action;
+    if (*e.menuItem) {
+      TMenuItem* item = w.Form().PopupMenu.Find(FromUtf8(e.menuItem));
+      ASSERT_NE(item, nullptr) << e.menuItem;
+      const UINT state = ::GetMenuState(w.Form().PopupMenu.Handle(), item->Id(), MF_BYCOMMAND);
+      EXPECT_EQ((state & (MF_GRAYED | MF_DISABLED)) == 0, e.enabled) << mode << ": " << e.menuItem;
+    }
+  }
+}
+
+std::vector<Expectation> States(bool main, bool itemActions, bool edit) {
+  return {
+      {"actNew", "pmAddnewitem", main},        {"actLike", "pmNewlikethis", itemActions},
+      {"actSeparator", "pmSeparator", itemActions}, {"actEdit", "pmEdititem", itemActions},
+      {"actDelete", "pmRemoveitem", itemActions},   {"actLauncher", "pmMakenewlauncher", main},
+      {"actLanguage", "pmLanguage", main},     {"actHelp", "pmHelp", true},
+      {"actNavigate", "", edit},               {"actCancel", "", edit},
+      {"actSave", "", edit},                   {"actIcon", "", edit},
+      {"actDialog", "", edit},
+  };
+}
+
+TEST(MainWindow, ActionsAndMenuItemsFollowTheMode) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A")}));
+  ExpectStates(w, States(true, true, false), "list mode");
+  EXPECT_FALSE(w.Form().btnSave.Enabled());
+
+  w.Form().BeginEdit(L"E1", emEdit);
+  ExpectStates(w, States(false, false, true), "edit mode");
+  // Buttons follow their actions.
+  EXPECT_TRUE(w.Form().btnSave.Enabled());
+  EXPECT_TRUE(w.Form().btnCancel.Enabled());
+
+  w.Form().actSave.Execute();
+  ExpectStates(w, States(true, true, false), "after save");
+}
+
+TEST(MainWindow, ItemActionsStayDisabledWhileTheListHasNoEntries) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({}));
+  ExpectStates(w, States(true, false, false), "empty list");
+  // A save with a blank launch field writes nothing, so the list stays empty.
+  w.Form().actNew.Execute();
+  w.Form().actSave.Execute();
+  ExpectStates(w, States(true, false, false), "after an empty save");
+  EXPECT_EQ(w.FileCaptions(), std::vector<std::string>{});
+}
+
+TEST(MainWindow, ItemActionsDoNothingWithoutASelectedEntry) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A")}));
+  ASSERT_EQ(w.Form().ListBox.Selected(), -1);
+  EXPECT_TRUE(w.Form().actEdit.Execute());
+  EXPECT_TRUE(w.Form().actLike.Execute());
+  EXPECT_FALSE(w.Form().InEditMode());
+}
+
+// ---- mouse ----
+
+TEST(MainWindow, MouseMoveSelectsEntriesButNotSeparators) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A"), Separator("E18"), Entry("E2", "B")}));
+  HWND list = w.List();
+  const RECT last = w.Form().ListBox.RowRect(2);
+  struct Step {
+    POINT at;
+    int selected;
+  };
+  const Step steps[] = {
+      {w.RowCentre(0), 0},
+      {w.RowCentre(1), 0},                     // over the separator: unchanged
+      {POINT{10, static_cast<LONG>(last.bottom)}, 0},  // below the last row: unchanged
+      {w.RowCentre(2), 2},
+      {w.RowCentre(1), 2},
+  };
+  for (const auto& s : steps) {
+    MouseMove(list, s.at);
+    EXPECT_EQ(w.Form().ListBox.Selected(), s.selected) << "at y=" << s.at.y;
+  }
+  EXPECT_TRUE(w.shell.launches.empty());
+  EXPECT_TRUE(w.Alive());
+}
+
+struct LaunchCase {
+  const char* name;
+  EntrySpec entry;
+  std::wstring file, parameters, folder;
+};
+
+class Launching : public ::testing::TestWithParam<LaunchCase> {};
+
+TEST_P(Launching, AClickOpensTheEntryAndClosesTheWindow) {
+  const LaunchCase& c = GetParam();
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({c.entry}));
+  const POINT p = w.RowCentre(0);
+  MouseMove(w.List(), p);
+  Click(w.List(), p);
+  ASSERT_EQ(w.shell.launches.size(), 1u);
+  EXPECT_EQ(w.shell.launches[0].file, c.file);
+  EXPECT_EQ(w.shell.launches[0].parameters, c.parameters);
+  EXPECT_EQ(w.shell.launches[0].folder, c.folder);
+  Pump();
+  EXPECT_FALSE(w.Alive());
+}
+
+LaunchCase WithAll() {
+  EntrySpec e = Entry("E1", "Editor", "C:\\Tools\\edit.exe");
+  e.parameters = "--new \"a b\"";
+  e.folder = "C:\\Work";
+  return {"WithParametersAndFolder", e, L"C:\\Tools\\edit.exe", L"--new \"a b\"", L"C:\\Work"};
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, Launching,
+                         ::testing::Values(LaunchCase{"ProgramOnly", Entry("E1", "Notes", "notepad.exe"),
+                                                      L"notepad.exe", L"", L""},
+                                           WithAll()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MainWindow, AClickOnASeparatorDoesNothing) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A"), Separator("E18"), Entry("E2", "B")}));
+  Click(w.List(), w.RowCentre(1));
+  Pump();
+  EXPECT_TRUE(w.shell.launches.empty());
+  EXPECT_TRUE(w.Alive());
+  EXPECT_FALSE(w.Form().InEditMode());
+}
+
+TEST(MainWindow, AClickOnThePlaceholderOpensTheEditorForANewEntry) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({}));
+  const int listHeight = w.Form().ClientHeight();
+  Click(w.List(), w.RowCentre(0));
+  Pump();
+  EXPECT_TRUE(w.shell.launches.empty());
+  EXPECT_TRUE(w.Form().InEditMode());
+  EXPECT_EQ(w.Form().ClientHeight(), listHeight + 250);
+  EXPECT_TRUE(w.Form().actSave.Enabled());
+}
+
+TEST(MainWindow, TheDownKeyLaunchesTheNewlySelectedEntry) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe"), Entry("E2", "B", "b.exe")}));
+  MouseMove(w.List(), w.RowCentre(0));
+  ::SendMessageW(w.List(), WM_KEYDOWN, VK_DOWN, 0);
+  ASSERT_EQ(w.shell.launches.size(), 1u);
+  EXPECT_EQ(w.shell.launches[0].file, L"b.exe");
+}
+
+// ---- dragging with Ctrl ----
+
+struct MoveCase {
+  const char* name;
+  std::vector<EntrySpec> entries;
+  int from, to;
+  std::vector<std::string> after;
+};
+
+class CtrlDragMoves : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(CtrlDragMoves, ReorderTheEntriesAndSaveThem) {
+  const MoveCase& c = GetParam();
+  WindowFixture w;
+  ASSERT_TRUE(w.Open(c.entries));
+  CtrlDrag(w.List(), w.RowCentre(c.from), w.RowCentre(c.to));
+  Pump();
+  EXPECT_EQ(w.RowCaptions(), c.after);
+  EXPECT_EQ(w.FileCaptions(), c.after);
+  EXPECT_TRUE(w.shell.launches.empty());
+  EXPECT_TRUE(w.Alive());
+}
+
+std::vector<EntrySpec> Abcd() { return {Entry("Ea", "A"), Entry("Eb", "B"), Entry("Ec", "C"), Entry("Ed", "D")}; }
+std::vector<EntrySpec> AbSc() { return {Entry("Ea", "A"), Entry("Eb", "B"), Separator("Eb8"), Entry("Ec", "C")}; }
+std::vector<EntrySpec> AsBc() {
+  return {Entry("Ea", "A", "a.exe"), Separator("Ea8"), Entry("Eb", "B", "b.exe"), Entry("Ec", "C", "c.exe")};
+}
+std::vector<EntrySpec> AsB() { return {Entry("Ea", "A"), Separator("Ea8"), Entry("Eb", "B")}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, CtrlDragMoves,
+    ::testing::Values(MoveCase{"BOntoDDown", Abcd(), 1, 3, {"A", "C", "D", "B"}},
+                      MoveCase{"DOntoBUp", Abcd(), 3, 1, {"A", "D", "B", "C"}},
+                      MoveCase{"AOntoBAdjacent", Abcd(), 0, 1, {"B", "A", "C", "D"}},
+                      MoveCase{"BOntoAAdjacent", Abcd(), 1, 0, {"B", "A", "C", "D"}},
+                      MoveCase{"AOntoBWithSeparator", AbSc(), 0, 1, {"B", "S", "A", "C"}},
+                      MoveCase{"COntoBWithSeparator", AbSc(), 3, 1, {"A", "C", "S", "B"}},
+                      MoveCase{"AOntoCPastItsSeparator", AsBc(), 0, 3, {"S", "B", "C", "A"}},
+                      MoveCase{"BOntoSeparatorUp", AsB(), 2, 1, {"A", "B", "S"}},
+                      MoveCase{"AOntoSeparatorDown", AsB(), 0, 1, {"S", "A", "B"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedDrag {
+  const char* name;
+  WPARAM pressKeys;
+  int from;
+  int to;  // -1: below the last row
+  std::vector<std::wstring> launched;  // a press that starts no drag is a click where it is released
+};
+
+class RefusedDrags : public ::testing::TestWithParam<RefusedDrag> {};
+
+TEST_P(RefusedDrags, LeaveTheFileAlone) {
+  const RefusedDrag& c = GetParam();
+  WindowFixture w;
+  ASSERT_TRUE(w.Open(AsBc()));
+  const std::string before = ReadAll(w.Path());
+  const RECT last = w.Form().ListBox.RowRect(3);
+  const POINT to = c.to < 0 ? POINT{10, static_cast<LONG>(last.bottom)} : w.RowCentre(c.to);
+  HWND list = w.List();
+  ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON | c.pressKeys, At(w.RowCentre(c.from)));
+  ::SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON | c.pressKeys, At(to));
+  ::SendMessageW(list, WM_LBUTTONUP, c.pressKeys, At(to));
+  Pump();
+  EXPECT_EQ(ReadAll(w.Path()), before);
+  std::vector<std::wstring> launched;
+  for (const auto& l : w.shell.launches) launched.push_back(l.file);
+  EXPECT_EQ(launched, c.launched);
+  EXPECT_EQ(w.Alive(), c.launched.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, RefusedDrags,
+                         ::testing::Values(RefusedDrag{"OntoItsOwnRow", MK_CONTROL, 0, 0, {}},
+                                           RefusedDrag{"BelowTheLastRow", MK_CONTROL, 0, -1, {}},
+                                           RefusedDrag{"FromASeparator", MK_CONTROL, 1, 3, {L"c.exe"}},
+                                           RefusedDrag{"WithShiftToo", MK_CONTROL | MK_SHIFT, 0, 3, {L"c.exe"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MainWindow, ACtrlPressNeitherSelectsNorLaunches) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open(Abcd()));
+  HWND list = w.List();
+  ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, At(w.RowCentre(2)));
+  EXPECT_TRUE(w.Form().ListBox.Dragging());
+  EXPECT_EQ(w.Form().ListBox.Selected(), -1);
+  // Esc cancels the drag; the release afterwards does nothing.
+  MSG esc{list, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+  EXPECT_TRUE(TForm::PreTranslate(esc));
+  EXPECT_FALSE(w.Form().ListBox.Dragging());
+  ::SendMessageW(list, WM_LBUTTONUP, 0, At(w.RowCentre(0)));
+  Pump();
+  EXPECT_TRUE(w.shell.launches.empty());
+  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"A", "B", "C", "D"}));
+}
+
+TEST(MainWindow, NoDragStartsInEditMode) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open(Abcd()));
+  w.Form().BeginEdit(L"", emNew);
+  CtrlDrag(w.List(), w.RowCentre(0), w.RowCentre(2));
+  Pump();
+  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"A", "B", "C", "D"}));
+}
+
+// ---- deactivation and keys ----
+
+TEST(MainWindow, LosingActivationClosesTheWindowOnlyInListMode) {
+  struct Step {
+    const char* what;
+    bool editFirst;
+    bool saveAfterEdit;
+    bool closes;
+  };
+  const Step steps[] = {
+      {"list mode", false, false, true},
+      {"edit mode", true, false, false},
+      {"after a save", true, true, true},
+  };
+  for (const auto& s : steps) {
+    WindowFixture w;
+    ASSERT_TRUE(w.Open({Entry("E1", "A")}));
+    if (s.editFirst) w.Form().BeginEdit(L"E1", emEdit);
+    if (s.saveAfterEdit) w.Form().actSave.Execute();
+    ::SendMessageW(w.Form().Handle(), WM_ACTIVATEAPP, FALSE, 0);
+    Pump();
+    EXPECT_EQ(!w.Alive(), s.closes) << s.what;
+  }
+}
+
+TEST(MainWindow, EscClosesTheEditorButNotTheList) {
+  for (const bool edit : {false, true}) {
+    WindowFixture w;
+    ASSERT_TRUE(w.Open({Entry("E1", "A")}));
+    if (edit) w.Form().BeginEdit(L"E1", emEdit);
+    ::PostMessageW(edit ? w.Form().ledTitle.Handle() : w.List(), WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump();
+    EXPECT_EQ(w.Alive(), !edit) << (edit ? "edit mode" : "list mode");
+  }
+}
+
+// ---- edit mode ----
+
+TEST(MainWindow, EditingRewritesTheEntryAndReturnsToListMode) {
+  WindowFixture w;
+  EntrySpec e = Entry("E1", "Old", "old.exe");
+  e.parameters = "-p";
+  e.folder = "C:\\Dir";
+  ASSERT_TRUE(w.Open({e, Entry("E2", "Other")}));
+  const RECT before = w.Form().BoundsRect();
+  w.Form().BeginEdit(L"E1", emEdit);
+  EXPECT_EQ(w.Form().CurrentKey(), L"E1");
+  EXPECT_EQ(w.Form().ledTitle.Text(), L"Old");
+  EXPECT_EQ(w.Form().ledExec.Text(), L"old.exe");
+  EXPECT_EQ(w.Form().ledParams.Text(), L"-p");
+  EXPECT_EQ(w.Form().ledFolder.Text(), L"C:\\Dir");
+  const RECT grown = w.Form().BoundsRect();
+  EXPECT_EQ(grown.bottom - grown.top, before.bottom - before.top + 250);
+  EXPECT_EQ(::GetFocus(), w.Form().ledTitle.Handle());
+  EXPECT_TRUE(w.Form().ledTitle.Visible());
+
+  w.Form().ledTitle.SetText(L"New");
+  w.Form().actSave.Execute();
+  EXPECT_FALSE(w.Form().InEditMode());
+  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"New", "Other"}));
+  EXPECT_EQ(w.Form().ClientHeight(), 81);
+  // The window shrinks from the bottom: its top stays where edit mode put it.
+  EXPECT_EQ(w.Form().BoundsRect().top, grown.top);
+  EXPECT_FALSE(w.Form().ledTitle.Visible());
+}
+
+TEST(MainWindow, ANewEntryGetsATimeKeyAndIsListedLast) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E20000101000000", "Old")}));
+  w.Form().BeginEdit(L"", emNew);
+  const std::wstring key = w.Form().CurrentKey();
+  ASSERT_EQ(key.size(), 15u);
+  EXPECT_EQ(key[0], L'E');
+  EXPECT_EQ(w.Form().ledTitle.Text(), L"");
+  w.Form().ledExec.SetText(L"calc.exe");
+  w.Form().actSave.Execute();
+  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"Old", "calc.exe"}));
+  TXMLConfig store(w.Path(), true);
+  EXPECT_EQ(ReadLaunchCommand(store, key).CommandLine, L"calc.exe");
+}
+
+// A 16 x 16, 32-bit ICO file with one image.
+std::string TinyIconHex() {
+  std::vector<unsigned char> ico = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0};
+  const unsigned dibSize = 40 + 16 * 16 * 4 + 16 * 4;
+  for (int i = 0; i < 4; ++i) ico.push_back(static_cast<unsigned char>(dibSize >> (8 * i)));
+  for (int i = 0; i < 4; ++i) ico.push_back(static_cast<unsigned char>(22 >> (8 * i)));
+  const unsigned char header[40] = {40, 0, 0, 0, 16, 0, 0, 0, 32, 0, 0, 0, 1, 0, 32, 0};
+  ico.insert(ico.end(), header, header + 40);
+  for (int i = 0; i < 16 * 16; ++i) ico.insert(ico.end(), {0x20, 0x80, 0xE0, 0xFF});
+  ico.insert(ico.end(), 16 * 4, 0);
+  static const char* digits = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char b : ico) hex += {digits[b >> 4], digits[b & 15]};
+  return hex;
+}
+
+TEST(MainWindow, TheIconBoxNeverKeepsAnIconFromAnEarlierEntry) {
+  WindowFixture w;
+  EntrySpec withIcon = Entry("E1", "WithIcon");
+  withIcon.iconHex = TinyIconHex();
+  EntrySpec badIcon = Entry("E2", "BadIcon");
+  badIcon.iconHex = "0000010001000000";  // a directory that promises more than it holds
+  ASSERT_TRUE(w.Open({withIcon, badIcon, Entry("E3", "NoIcon")}));
+  // Every row is drawn, the damaged icon included, and nothing fails.
+  w.Form().Show();
+  ::UpdateWindow(w.List());
+  Pump();
+
+  struct Step {
+    const wchar_t* key;
+    TEditMode mode;
+    bool hasIcon;
+  };
+  const Step steps[] = {{L"E1", emEdit, true}, {L"E3", emLike, false}, {L"E1", emLike, true}, {L"E2", emEdit, false}};
+  for (const auto& s : steps) {
+    w.Form().BeginEdit(s.key, s.mode);
+    EXPECT_EQ(!w.Form().imgIcon.Empty(), s.hasIcon) << ToUtf8(s.key);
+    w.Form().actSave.Execute();
+  }
+  // The saves kept every entry's own icon.
+  TXMLConfig store(w.Path(), true);
+  EXPECT_FALSE(ReadEntryIcon(store, L"E1").empty());
+  EXPECT_EQ(ReadEntryIcon(store, L"E3").size(), 0u);
+}
+
+// ---- start-up failures and hooks ----
+
+TEST(MainWindow, AnUnreadableConfigurationIsReportedAndLeftUntouched) {
+  const std::string broken = "<?xml version=\"1.0\"?>\r\n<Configuration><Launchers>\r\n";
+  WindowFixture w;
+  EXPECT_FALSE(w.OpenRaw(broken));
+  // The text the store gives for this very file.
+  std::wstring expected;
+  try {
+    TXMLConfig probe(w.Path(), true);
+  } catch (const EXMLConfigError& e) {
+    expected = e.message();
+  }
+  ASSERT_FALSE(expected.empty());
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  EXPECT_EQ(w.prompts.messages[0].text, expected);
+  EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
+  EXPECT_EQ(ReadAll(w.Path()), broken);
+  EXPECT_FALSE(w.Alive());
+  EXPECT_EQ(w.Form().Config(), nullptr);
+}
+
+TEST(MainWindow, AMissingConfigurationIsCreatedWithAnEmptyList) {
+  TempDir dir;
+  const std::wstring path = dir.File(L"new.dvx");
+  RecordingShell shell;
+  RecordingPrompts prompts;
+  TfrmMain form({path}, shell, prompts);
+  ASSERT_TRUE(form.Create());
+  EXPECT_TRUE(FileExists(path));
+  EXPECT_EQ(form.ListBox.Count(), 1);
+  EXPECT_EQ(form.ListBox.Text(0), L"Add new item");
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST(MainWindow, ClosesAfterTheFirstPaintWhenAskedTo) {
+  ::SetEnvironmentVariableW(L"DORVANE_EXIT_AFTER_FIRST_PAINT", L"1");
+  WindowFixture w;
+  const bool opened = w.Open({Entry("E1", "A")});
+  ::SetEnvironmentVariableW(L"DORVANE_EXIT_AFTER_FIRST_PAINT", nullptr);
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(w.Alive());  // not shown yet, so not painted
+  w.Form().Show();
+  ::UpdateWindow(w.List());
+  Pump();
+  EXPECT_FALSE(w.Alive());
+}
+
+// ---- DPI ----
+
+TEST(MainWindow, SizesScaleWithTheMonitorDpi) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A"), Separator("E18"), Entry("E2", "B")}));
+  RECT suggested = w.Form().BoundsRect();
+  ::SendMessageW(w.Form().Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  Pump();
+  EXPECT_EQ(w.Form().Dpi(), 144);
+  EXPECT_EQ(w.Form().ListBox.RowHeightAt(0), 60);
+  EXPECT_EQ(w.Form().ListBox.RowHeightAt(1), 24);
+  EXPECT_EQ(w.Form().ClientHeight(), 60 + 24 + 60 + 1);
+  w.Form().BeginEdit(L"E1", emEdit);
+  EXPECT_EQ(w.Form().ClientHeight(), 145 + 375);
+}
+
+}  // namespace
+}  // namespace dorvane::test

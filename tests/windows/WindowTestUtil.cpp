@@ -1,0 +1,91 @@
+#include "windows/WindowTestUtil.h"
+
+#include <commctrl.h>
+
+#include "catalogue/uCatalogue.h"
+#include "i18n/Translation.h"
+#include "platform/Text.h"
+#include "toolkit/Application_win.h"
+
+namespace dorvane::test {
+
+std::string ConfigXml(const std::vector<EntrySpec>& entries) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Configuration>\r\n";
+  if (!entries.empty()) {
+    xml += "<Launchers type=\"section\">\r\n";
+    for (const auto& e : entries) {
+      xml += "<" + e.key + " type=\"section\">";
+      if (e.separator) {
+        xml += "<Separator type=\"boolean\">yes</Separator>";
+      } else {
+        xml += "<CommandLine type=\"text\">" + e.command + "</CommandLine>";
+        if (!e.caption.empty()) xml += "<Caption type=\"text\">" + e.caption + "</Caption>";
+        xml += "<Parameters type=\"text\">" + e.parameters + "</Parameters>";
+        xml += "<WorkingDir type=\"text\">" + e.folder + "</WorkingDir>";
+        if (!e.iconHex.empty()) xml += "<Icon type=\"binary\">" + e.iconHex + "</Icon>";
+      }
+      xml += "</" + e.key + ">\r\n";
+    }
+    xml += "</Launchers>\r\n";
+  }
+  xml += "</Configuration>\r\n";
+  return xml;
+}
+
+void Pump() { ProcessMessages(); }
+
+WindowFixture::WindowFixture() {
+  static const bool once = [] {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&icc);
+    return true;
+  }();
+  (void)once;
+  // No catalogues: every text shows as written.
+  InitTranslation(dir_.File(L"no-locale"), L"en");
+  path_ = dir_.File(L"launcher.dvx");
+}
+
+WindowFixture::~WindowFixture() {
+  form_.reset();
+  Pump();
+}
+
+bool WindowFixture::Open(const std::vector<EntrySpec>& entries) { return OpenRaw(ConfigXml(entries)); }
+
+bool WindowFixture::OpenRaw(const std::string& fileBytes) {
+  WriteAll(path_, fileBytes);
+  form_ = std::make_unique<TfrmMain>(std::vector<std::wstring>{path_}, shell, prompts);
+  const bool created = form_->Create();
+  Pump();
+  return created;
+}
+
+namespace {
+
+std::vector<std::string> CaptionsOf(TXMLConfig& store, const std::vector<std::wstring>& keys) {
+  std::vector<std::string> out;
+  for (const auto& key : keys)
+    out.push_back(IsSeparator(store, key) ? "S" : ToUtf8(ReadEntryCaption(store, key, key)));
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> WindowFixture::RowCaptions() {
+  std::vector<std::wstring> keys;
+  for (int i = 0; i < form_->ListBox.Count(); ++i) keys.push_back(form_->ListBox.Text(i));
+  return CaptionsOf(*form_->Config(), keys);
+}
+
+std::vector<std::string> WindowFixture::FileCaptions() {
+  TXMLConfig store(path_, true);
+  return CaptionsOf(store, ListEntries(store));
+}
+
+POINT WindowFixture::RowCentre(int row) {
+  const RECT r = form_->ListBox.RowRect(row);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+}  // namespace dorvane::test

@@ -1,0 +1,87 @@
+#pragma once
+// A launcher window on a private configuration file, with the calls that leave
+// the process recorded instead of made.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "portable/TestUtil.h"
+#include "ui/Services.h"
+#include "ui/uMain_win.h"
+
+namespace dorvane::test {
+
+struct Launch {
+  std::wstring file, parameters, folder;
+};
+
+class RecordingShell final : public IShellServices {
+ public:
+  void Open(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) override {
+    launches.push_back({file, parameters, folder});
+  }
+  std::vector<Launch> launches;
+};
+
+struct ShownMessage {
+  std::wstring heading, text;
+  TMsgDlgType type;
+};
+
+class RecordingPrompts final : public IPrompts {
+ public:
+  TModalResult MessageDialog(const std::wstring& heading, const std::wstring& text, TMsgDlgType type,
+                             TMsgDlgButtons) override {
+    messages.push_back({heading, text, type});
+    return TModalResult::Ok;
+  }
+  std::vector<ShownMessage> messages;
+};
+
+// One entry of a configuration written for a test.
+struct EntrySpec {
+  std::string key;
+  std::string caption;  // "" writes no Caption
+  std::string command;  // "" with separator
+  bool separator = false;
+  std::string iconHex;  // "" writes no Icon
+  std::string parameters;
+  std::string folder;
+};
+
+std::string ConfigXml(const std::vector<EntrySpec>& entries);
+
+// Handles every waiting message, the form's shortcuts included.
+void Pump();
+
+class WindowFixture {
+ public:
+  WindowFixture();
+  ~WindowFixture();
+  // Writes the configuration and creates the window on it.
+  bool Open(const std::vector<EntrySpec>& entries);
+  bool OpenRaw(const std::string& fileBytes);
+
+  TfrmMain& Form() { return *form_; }
+  HWND List() { return form_->ListBox.Handle(); }
+  bool Alive() { return form_ && form_->HandleAllocated() && ::IsWindow(form_->Handle()); }
+  const std::wstring& Path() const { return path_; }
+
+  // The captions of the rows in list order ("S" for a separator).
+  std::vector<std::string> RowCaptions();
+  // The same, as the file on disk lists them.
+  std::vector<std::string> FileCaptions();
+  POINT RowCentre(int row);
+
+  RecordingShell shell;
+  RecordingPrompts prompts;
+
+ private:
+  TempDir dir_;
+  std::wstring path_;
+  std::unique_ptr<TfrmMain> form_;
+};
+
+}  // namespace dorvane::test
