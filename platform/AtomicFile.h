@@ -14,8 +14,13 @@ namespace dorvane {
 enum class WriteFault { None, Create, Write, Flush, Replace };
 void SetWriteFaultForTesting(WriteFault fault);
 
+// Fuzzing saves thousands of files a second; flushing each to disk would only
+// measure the disk.
+void SetSkipFlushForTesting(bool skip);
+
 namespace detail {
 WriteFault CurrentWriteFault();
+bool SkipFlush();
 }
 
 }  // namespace dorvane

@@ -51,14 +51,14 @@ bool WriteFileAtomically(const std::wstring& path, std::string_view bytes) {
   ::fchmod(fd, exists ? (old.st_mode & 07777) : 0644);
 
   bool ok = fault != WriteFault::Write && WriteAll(fd, bytes);
-  ok = ok && fault != WriteFault::Flush && ::fsync(fd) == 0;
+  ok = ok && fault != WriteFault::Flush && (detail::SkipFlush() || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   ok = ok && fault != WriteFault::Replace && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
   }
-  SyncFolder(folder);
+  if (!detail::SkipFlush()) SyncFolder(folder);
   return true;
 }
 

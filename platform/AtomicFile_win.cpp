@@ -28,7 +28,7 @@ bool WriteFileAtomically(const std::wstring& path, std::string_view bytes) {
       ok = ::WriteFile(f.get(), bytes.data() + done, chunk, &wrote, nullptr) && wrote == chunk;
       done += wrote;
     }
-    ok = ok && fault != WriteFault::Flush && ::FlushFileBuffers(f.get());
+    ok = ok && fault != WriteFault::Flush && (detail::SkipFlush() || ::FlushFileBuffers(f.get()));
   }
   if (ok && fault != WriteFault::Replace) {
     // ReplaceFileW keeps the target's attributes and security; a new file is

@@ -1,0 +1,126 @@
+// One WriteString on launchers of 10, 100 and 1,000 entries with 32x32 icons,
+// against the floor for the same document: parse it, serialize it and write the
+// bytes (the same durable replace the store does, and a plain write).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "config/uXMLConfig.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
+
+namespace dorvane {
+namespace {
+
+// A 32x32, 32-bit ICO: header, directory entry, BITMAPINFOHEADER, pixels, mask.
+std::string IconHex() {
+  std::string bytes;
+  const auto u16 = [&](unsigned v) { bytes += char(v & 0xFF); bytes += char(v >> 8); };
+  const auto u32 = [&](unsigned v) { u16(v & 0xFFFF); u16(v >> 16); };
+  u16(0); u16(1); u16(1);
+  bytes += char(32); bytes += char(32); bytes += char(0); bytes += char(0);
+  u16(1); u16(32); u32(40 + 32 * 32 * 4 + 32 * 4); u32(22);
+  u32(40); u32(32); u32(64); u16(1); u16(32); u32(0); u32(32 * 32 * 4); u32(0); u32(0); u32(0); u32(0);
+  for (int i = 0; i < 32 * 32; ++i) u32(0xFF000000u | (i * 2654435761u >> 8));
+  bytes.append(32 * 4, '\0');
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+// The file a store writes for a launcher of n entries, in its own layout.
+std::string Document(int n) {
+  const std::string icon = IconHex();
+  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Configuration>\r\n"
+                    "<Options type=\"section\">\r\n<language type=\"text\">en</language>\r\n</Options>\r\n"
+                    "<Launchers type=\"section\">\r\n";
+  for (int i = 0; i < n; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "E20240101%06d", i);
+    doc += std::string("<") + key + " type=\"section\">\r\n";
+    doc += "<CommandLine type=\"text\">C:\\Program Files\\App " + std::to_string(i) + "\\app.exe</CommandLine>\r\n";
+    doc += "<Caption type=\"text\">Application number " + std::to_string(i) + "</Caption>\r\n";
+    doc += "<Parameters type=\"text\">--open &amp;amp; go</Parameters>\r\n";
+    doc += "<WorkingDir type=\"text\">C:\\Users\\u\\Documents</WorkingDir>\r\n";
+    doc += "<Icon type=\"binary\">" + icon + "</Icon>\r\n";
+    doc += std::string("</") + key + ">\r\n";
+  }
+  doc += "</Launchers>\r\n</Configuration>\r\n";
+  return doc;
+}
+
+struct BenchFile {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "dorvane-bench";
+  std::wstring path;
+  explicit BenchFile(int n) {
+    std::filesystem::create_directories(dir);
+    path = (dir / ("launcher" + std::to_string(n) + ".dvx")).wstring();
+    if (!WriteFileAtomically(path, Document(n))) std::abort();
+  }
+};
+
+void BM_WriteString(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  BenchFile file(n);
+  TXMLConfig store(file.path, false);
+  bool flip = false;
+  for (auto _ : state) {
+    store.WriteString(L"Options", L"language", flip ? L"de" : L"en", L"text");
+    flip = !flip;
+  }
+  if (store.Failed()) state.SkipWithError("save failed");
+  state.counters["bytes"] = static_cast<double>(ReadFileBytes(file.path)->size());
+}
+
+// The floor: the XML layer's own parse and serialize of the same document, and
+// the bytes written with the same durable replace.
+void BM_Floor(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  BenchFile file(n);
+  const std::string bytes = *ReadFileBytes(file.path);
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_full, pugi::encoding_utf8);
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+    const std::string text = out.str();
+    if (!WriteFileAtomically(file.path, text)) state.SkipWithError("write failed");
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+
+// The same without the flush to disk, for comparison.
+void BM_FloorNoFlush(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  BenchFile file(n);
+  const std::string bytes = *ReadFileBytes(file.path);
+  const std::string target = ToUtf8(file.path);
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_full, pugi::encoding_utf8);
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+    const std::string text = out.str();
+    FILE* f = std::fopen(target.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+}
+
+BENCHMARK(BM_WriteString)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorNoFlush)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace dorvane
+
+BENCHMARK_MAIN();
