@@ -1,0 +1,285 @@
+// The window's decisions that need no window: scaling, mode switches, rows,
+// drags, clicks and the choice of an icon image.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalogue/uCatalogue.h"
+#include "config/uXMLConfig.h"
+#include "portable/TestUtil.h"
+#include "ui/WindowLogic.h"
+
+namespace dorvane::test {
+namespace {
+
+TEST(WindowLogic, DesignedSizesScaleLikeMulDiv) {
+  struct Case {
+    int value, dpi, expected;
+  };
+  const Case cases[] = {
+      {40, 96, 40},  {16, 96, 16},  {40, 144, 60},  {16, 144, 24},  {253, 144, 380}, {250, 120, 313},
+      {44, 120, 55}, {3, 144, 5},   {-16, 144, -24}, {1, 144, 2},   {253, 192, 506}, {7, 120, 9},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScaleDesign(c.value, c.dpi), c.expected) << c.value << "@" << c.dpi;
+}
+
+struct FakeAction {
+  std::wstring category;
+  bool enabled;
+  const std::wstring& Category() const { return category; }
+  void SetEnabled(bool e) { enabled = e; }
+};
+
+TEST(WindowLogic, EnableCategoriesSwitchesByCategory) {
+  struct Case {
+    const wchar_t* category;
+    bool before;
+    bool flag;
+    bool after;
+  };
+  const Case cases[] = {
+      {L"Main", false, true, true},  {L"Main", true, false, false}, {L"Edit", true, true, false},
+      {L"Edit", false, false, true}, {L"Help", false, true, false}, {L"Help", true, false, true},
+      {L"", false, true, false},     {L"", true, false, true},
+      // A category is looked for inside the texts, case included.
+      {L"ai", false, true, true},    {L"main", false, true, false},
+  };
+  for (const auto& c : cases) {
+    FakeAction a{c.category, c.before};
+    std::vector<FakeAction*> list{&a};
+    EnableCategories(list, L"Main", L"Edit", c.flag);
+    EXPECT_EQ(a.enabled, c.after) << std::string(c.category, c.category + wcslen(c.category)) << " flag " << c.flag;
+  }
+}
+
+class WindowLogicStore : public ::testing::Test {
+ protected:
+  TXMLConfig& Store(const std::string& launchers) {
+    WriteAll(dir_.File(L"l.dvx"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Configuration>" + launchers +
+                                       "</Configuration>");
+    store_ = std::make_unique<TXMLConfig>(dir_.File(L"l.dvx"), false);
+    return *store_;
+  }
+  static std::string E(const std::string& key) {
+    return "<" + key + " type=\"section\"><CommandLine type=\"text\">x.exe</CommandLine></" + key + ">";
+  }
+  static std::string S(const std::string& key) {
+    return "<" + key + " type=\"section\"><Separator type=\"boolean\">yes</Separator></" + key + ">";
+  }
+  static std::string L(const std::string& inner) { return "<Launchers type=\"section\">" + inner + "</Launchers>"; }
+
+  TempDir dir_;
+  std::unique_ptr<TXMLConfig> store_;
+};
+
+TEST_F(WindowLogicStore, RowsAndHeightsFollowTheCatalogue) {
+  struct Case {
+    std::string launchers;
+    std::vector<std::wstring> texts;
+    std::vector<bool> separators;
+    bool placeholder;
+    int height96, height144;
+  };
+  const Case cases[] = {
+      {"", {L"Add new item"}, {false}, true, 41, 61},
+      {L(""), {L"Add new item"}, {false}, true, 41, 61},
+      {L(E("E2") + S("E18") + E("E1")), {L"E1", L"E18", L"E2"}, {false, true, false}, false, 97, 145},
+      {L(S("E18")), {L"E18"}, {true}, false, 17, 25},
+  };
+  for (const auto& c : cases) {
+    const TListRows rows = BuildListRows(Store(c.launchers), L"Add new item");
+    EXPECT_EQ(rows.texts, c.texts) << c.launchers;
+    EXPECT_EQ(rows.separators, c.separators) << c.launchers;
+    EXPECT_EQ(rows.placeholder, c.placeholder) << c.launchers;
+    EXPECT_EQ(ListClientHeight(rows, 96), c.height96) << c.launchers;
+    EXPECT_EQ(ListClientHeight(rows, 144), c.height144) << c.launchers;
+  }
+}
+
+TEST_F(WindowLogicStore, ClicksAndItemActionsTellEntriesFromEverythingElse) {
+  TXMLConfig& store = Store(L(E("E1") + S("E18")));
+  EXPECT_EQ(DecideClick(store, L"E1"), ClickAction::Launch);
+  EXPECT_EQ(DecideClick(store, L"e1"), ClickAction::Launch);  // keys are found without regard to case
+  EXPECT_EQ(DecideClick(store, L"E18"), ClickAction::Nothing);
+  EXPECT_EQ(DecideClick(store, L"Add new item"), ClickAction::NewEntry);
+  EXPECT_EQ(DecideClick(store, L"E7"), ClickAction::NewEntry);
+
+  const TListRows rows = BuildListRows(store, L"Add new item");
+  EXPECT_EQ(SelectedEntryKey(store, rows, 0), std::optional<std::wstring>(L"E1"));
+  EXPECT_EQ(SelectedEntryKey(store, rows, -1), std::nullopt);
+  EXPECT_EQ(SelectedEntryKey(store, rows, 2), std::nullopt);
+  const TListRows empty = BuildListRows(Store(""), L"Add new item");
+  EXPECT_EQ(SelectedEntryKey(*store_, empty, 0), std::nullopt);
+}
+
+TEST(WindowLogic, SeparatorRowsAreToldByTheirHeight) {
+  EXPECT_TRUE(IsSeparatorRowHeight(16, 96));
+  EXPECT_FALSE(IsSeparatorRowHeight(40, 96));
+  EXPECT_FALSE(IsSeparatorRowHeight(16, 144));
+  EXPECT_TRUE(IsSeparatorRowHeight(24, 144));
+}
+
+TEST(WindowLogic, DragsStartOnlyWithExactlyCtrlOnAnEntryInListMode) {
+  struct Case {
+    bool left;
+    TModifiers mods;
+    bool listMode;
+    int row;
+    bool separator;
+    bool starts;
+  };
+  const Case cases[] = {
+      {true, {true, false, false}, true, 0, false, true},
+      {true, {true, false, false}, true, 3, false, true},
+      {false, {true, false, false}, true, 0, false, false},
+      {true, {false, false, false}, true, 0, false, false},
+      {true, {true, true, false}, true, 0, false, false},
+      {true, {true, false, true}, true, 0, false, false},
+      {true, {true, false, false}, false, 0, false, false},
+      {true, {true, false, false}, true, 1, true, false},
+      {true, {true, false, false}, true, 4, false, false},  // below the last of 4 rows
+      {true, {true, false, false}, true, -1, false, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(StartsDrag(c.left, c.mods, c.listMode, c.row, 4, c.separator), c.starts)
+        << "row " << c.row << " ctrl " << c.mods.ctrl << " shift " << c.mods.shift << " alt " << c.mods.alt;
+}
+
+TEST(WindowLogic, DropsAreAcceptedOnAnyOtherRowOfThisList) {
+  struct Case {
+    bool fromThisList;
+    int dragIndex, row;
+    bool accepted;
+  };
+  const Case cases[] = {{true, 0, 2, true},  {true, 2, 0, true},  {true, 1, 1, false},
+                        {true, 1, 4, false}, {false, 0, 2, false}, {true, 0, 3, true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(AcceptsDrop(c.fromThisList, c.dragIndex, c.row, 4), c.accepted) << c.dragIndex << "->" << c.row;
+  EXPECT_TRUE(IsDownwardMove(0, 2));
+  EXPECT_FALSE(IsDownwardMove(2, 0));
+}
+
+TEST(WindowLogic, HoverSelectsEntryRowsOnly) {
+  EXPECT_TRUE(SelectsOnHover(0, 3, false));
+  EXPECT_FALSE(SelectsOnHover(1, 3, true));
+  EXPECT_FALSE(SelectsOnHover(3, 3, false));
+  EXPECT_FALSE(SelectsOnHover(-1, 3, false));
+}
+
+// ---- icon images ----
+
+void Put16(std::vector<std::uint8_t>& b, std::size_t at, unsigned v) {
+  b[at] = static_cast<std::uint8_t>(v);
+  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+struct Image {
+  int size;  // 256 is written as 0
+  int bits;
+  bool png = false;
+};
+
+// An ICO file with complete 32-bit DIB images (or PNG-signed ones) of the given sizes.
+std::vector<std::uint8_t> MakeIco(const std::vector<Image>& images) {
+  std::vector<std::uint8_t> b(6 + 16 * images.size());
+  Put16(b, 2, 1);
+  Put16(b, 4, static_cast<unsigned>(images.size()));
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const Image& im = images[i];
+    std::vector<std::uint8_t> data;
+    if (im.png) {
+      data = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0};
+    } else {
+      const std::size_t stride = ((static_cast<std::size_t>(im.size) * static_cast<std::size_t>(im.bits) + 31) / 32) * 4;
+      const std::size_t mask = ((static_cast<std::size_t>(im.size) + 31) / 32) * 4;
+      const std::size_t palette = im.bits <= 8 ? (std::size_t{1} << im.bits) * 4 : 0;
+      data.assign(40 + palette + (stride + mask) * static_cast<std::size_t>(im.size), 0);
+      Put32(data, 0, 40);
+      Put32(data, 4, static_cast<std::uint32_t>(im.size));
+      Put32(data, 8, static_cast<std::uint32_t>(im.size * 2));
+      Put16(data, 12, 1);
+      Put16(data, 14, static_cast<unsigned>(im.bits));
+    }
+    const std::size_t at = 6 + 16 * i;
+    b[at] = b[at + 1] = static_cast<std::uint8_t>(im.size == 256 ? 0 : im.size);
+    Put16(b, at + 6, static_cast<unsigned>(im.bits));
+    Put32(b, at + 8, static_cast<std::uint32_t>(data.size()));
+    Put32(b, at + 12, static_cast<std::uint32_t>(b.size()));
+    b.insert(b.end(), data.begin(), data.end());
+  }
+  return b;
+}
+
+TEST(WindowLogic, TheBestIconImageIsTheSmallestThatIsLargeEnough) {
+  struct Case {
+    const char* name;
+    std::vector<Image> images;
+    int wanted;
+    int width, bits;
+  };
+  const Case cases[] = {
+      {"exact", {{16, 32}, {32, 32}, {48, 32}}, 32, 32, 32},
+      {"next larger", {{16, 32}, {48, 32}, {256, 32, true}}, 32, 48, 32},
+      {"largest when all are smaller", {{16, 32}, {24, 32}}, 32, 24, 32},
+      {"deepest colour among equals", {{32, 8}, {32, 32}, {32, 4}}, 32, 32, 32},
+      {"256 written as 0", {{48, 32}, {256, 32, true}}, 60, 256, 32},
+      {"at 144 DPI", {{32, 32}, {48, 32}, {64, 32}}, 48, 48, 32},
+  };
+  for (const auto& c : cases) {
+    const auto bytes = MakeIco(c.images);
+    const auto picked = PickIcoImage(bytes, c.wanted);
+    ASSERT_TRUE(picked.has_value()) << c.name;
+    EXPECT_EQ(picked->width, c.width) << c.name;
+    EXPECT_EQ(picked->bitCount, c.bits) << c.name;
+    EXPECT_LE(picked->offset + picked->size, bytes.size()) << c.name;
+  }
+}
+
+TEST(WindowLogic, DamagedIconBytesGiveNoImage) {
+  const auto good = MakeIco({{16, 32}});
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"empty", {}});
+  cases.push_back({"header only", {0, 0, 1, 0, 1, 0}});
+  auto wrongType = good;
+  Put16(wrongType, 2, 2);  // a cursor file
+  cases.push_back({"cursor type", wrongType});
+  auto noImages = good;
+  Put16(noImages, 4, 0);
+  cases.push_back({"no images", noImages});
+  auto moreThanThere = good;
+  Put16(moreThanThere, 4, 200);
+  cases.push_back({"directory past the end", moreThanThere});
+  auto sizePastEnd = good;
+  Put32(sizePastEnd, 6 + 8, static_cast<std::uint32_t>(good.size()));
+  cases.push_back({"image past the end", sizePastEnd});
+  auto hugeOffset = good;
+  Put32(hugeOffset, 6 + 12, 0xFFFFFFF0u);
+  cases.push_back({"offset overflow", hugeOffset});
+  auto intoDirectory = good;
+  Put32(intoDirectory, 6 + 12, 2);
+  cases.push_back({"image inside the directory", intoDirectory});
+  auto truncated = good;
+  truncated.resize(truncated.size() - 10);
+  cases.push_back({"truncated", truncated});
+  auto badHeader = good;
+  Put32(badHeader, 22, 12);  // an old-style header the icon loader does not take
+  cases.push_back({"bad dib header", badHeader});
+  auto hugeDib = good;
+  Put32(hugeDib, 22 + 4, 1000);  // claims far more pixels than it holds
+  cases.push_back({"dib larger than its bytes", hugeDib});
+
+  for (const auto& c : cases) EXPECT_FALSE(PickIcoImage(c.bytes, 32).has_value()) << c.name;
+  EXPECT_TRUE(PickIcoImage(good, 32).has_value());
+}
+
+}  // namespace
+}  // namespace dorvane::test
