@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Times Dorvane's start-up against the least a program can do to show the same
+# popup, both under Wine in one prefix on one running wineserver:
+#   dorvane.exe with a launcher of 100 entries with icons, told to exit right
+#   after its first painted list (DORVANE_EXIT_AFTER_FIRST_PAINT=1), and
+#   minimal_popup.exe, an empty popup of the same size that exits after its
+#   first paint.
+# Prints the median wall time of each and their ratio (goal: at most 1.25).
+# Uses hyperfine when installed, else a timed loop that alternates the two.
+#
+# Usage: bench/startup/run.sh [RUNS]     (default 20 runs of each, after a warm-up)
+#   DORVANE_BENCH_WINEPREFIX   the benchmark's own Wine prefix, made once
+#                              (default ${XDG_CACHE_HOME:-~/.cache}/dorvane/bench-wineprefix)
+#
+# The prefix tells Wine not to hand its windows to a window manager. Otherwise,
+# on a display without one (Xvfb), Wine waits up to two seconds at every window
+# close for a manager to confirm the unmapping; that wait would swamp both
+# figures, and a real desktop never shows it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+runs=${1:-20}
+
+[ -f build/windows/build.ninja ] || { ./scripts/setup.sh && cmake --preset windows; }
+cmake --build --preset windows --target dorvane minimal_popup -j 2 >/dev/null
+dorvane=$root/build/windows/bin/dorvane.exe
+minimal=$root/build/windows/bin/minimal_popup.exe
+
+out=$root/build/bench
+mkdir -p "$out"
+sample=$out/sample100.dvx
+./scripts/make-sample.sh "$sample" 100 >/dev/null
+sample_win="Z:${sample//\//\\}"
+
+export WINEPREFIX=${DORVANE_BENCH_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/dorvane/bench-wineprefix}
+export WINEDEBUG=-all WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export DORVANE_EXIT_AFTER_FIRST_PAINT=1
+
+xvfb_pid=""
+cleanup() {
+  exec 3>&- 2>/dev/null
+  wineserver -k 2>/dev/null || true
+  [ -n "${keep:-}" ] && rm -f "$keep"
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  return 0
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X${n}-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 50); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then export DISPLAY=":$n"; break; fi
+    kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""
+  done
+  [ -n "$xvfb_pid" ] || { echo "bench: no X display and no virtual display" >&2; exit 1; }
+fi
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "bench: making the Wine prefix $WINEPREFIX (once)"
+  mkdir -p "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w || true
+fi
+if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  wineserver -w || true
+fi
+# One wineserver and Wine's desktop (explorer, which also answers the taskbar
+# query) stay up for every run, as the shell does on Windows, so neither program
+# pays for starting them. Wine ends its desktop once no program is left, so an
+# idle command prompt, reading from a pipe that stays open until the end, keeps
+# one program there.
+wineserver -p
+wineboot >/dev/null 2>&1
+keep=$out/keep-desktop.fifo
+rm -f "$keep"
+mkfifo "$keep"
+exec 3<>"$keep"
+wine cmd <"$keep" >/dev/null 2>&1 &
+
+# Warm-up, which also proves that both programs show their window and exit.
+for _ in 1 2; do
+  for cmd in "$minimal" "$dorvane $sample_win"; do
+    # shellcheck disable=SC2086  # the command and its argument are two words
+    if ! timeout 60 wine $cmd >/dev/null 2>&1; then
+      echo "bench: '$cmd' did not exit cleanly after its first paint" >&2
+      exit 1
+    fi
+  done
+done
+
+ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+if command -v hyperfine >/dev/null; then
+  json=$out/startup.json
+  hyperfine -N --warmup 1 --runs "$runs" --export-json "$json" \
+    -n minimal_popup "wine '$minimal'" \
+    -n dorvane "wine '$dorvane' '$sample_win'"
+  mapfile -t medians < <(grep -o '"median": *[0-9.eE+-]*' "$json" | sed 's/.*: *//')
+  m_min=${medians[0]}
+  m_dv=${medians[1]}
+else
+  echo "bench: hyperfine is not installed; timing $runs alternating runs of each in a loop"
+  : >"$out/minimal.times"
+  : >"$out/dorvane.times"
+  for ((i = 0; i < runs; i++)); do
+    t0=$(date +%s%N); wine "$minimal" >/dev/null 2>&1; t1=$(date +%s%N)
+    echo "$(( t1 - t0 ))e-9" >>"$out/minimal.times"
+    t0=$(date +%s%N); wine "$dorvane" "$sample_win" >/dev/null 2>&1; t1=$(date +%s%N)
+    echo "$(( t1 - t0 ))e-9" >>"$out/dorvane.times"
+  done
+  m_min=$(median <"$out/minimal.times")
+  m_dv=$(median <"$out/dorvane.times")
+fi
+
+ratio=$(awk -v a="$m_dv" -v b="$m_min" 'BEGIN { printf "%.2f", a / b }')
+echo "median minimal_popup.exe: $(ms "$m_min") ms"
+echo "median dorvane.exe (100 entries): $(ms "$m_dv") ms"
+echo "ratio dorvane / minimal: $ratio (goal: at most 1.25)"
