@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "I18nTestUtil.h"
+#include "config/uXMLConfig.h"
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
 #include "platform/Locale.h"
@@ -223,8 +224,8 @@ TEST(Translation, StartupLanguageIsAListedStoredCodeElseEnglish) {
   for (const auto& c : cases) EXPECT_EQ(ChooseStartupLanguage(c.languages, c.stored), c.expected) << ToUtf8(c.stored);
 }
 
-// The start of a window: list, take the stored code or else the current
-// language, switch, translate.
+// The start of a window: list, read the stored code with the current language
+// as default, switch, translate. Nothing is written to the configuration.
 TEST(Translation, StartupAppliesTheStoredLanguage) {
   test::TranslationReset reset;
   LocaleTree tree;
@@ -239,14 +240,24 @@ TEST(Translation, StartupAppliesTheStoredLanguage) {
       {std::nullopt, L"en", L"Yes"},  // the initial de_DE is not listed
       {L"DE", L"DE", L"Ja"},
       {L"fr", L"en", L"Yes"},
+      {L"", L"en", L"Yes"},
   };
   for (const auto& c : cases) {
+    test::TempDir dir;
+    const std::wstring file = dir.File(L"launcher.dvx");
+    if (c.stored) TXMLConfig(file, false).WriteString(L"Options", L"language", *c.stored, L"text");
+    const std::string before = test::ReadAll(file);
+
     InitTranslation(tree.Folder(), L"de_DE");
+    TXMLConfig config(file, false);
     std::vector<std::wstring> languages;
     ListLanguages(L"default", languages);
-    SwitchLanguage(ChooseStartupLanguage(languages, c.stored.value_or(CurrentLanguage())));
+    SwitchLanguage(ChooseStartupLanguage(languages, config.ReadString(L"Options", L"language", CurrentLanguage())));
     EXPECT_EQ(CurrentLanguage(), c.language);
     EXPECT_EQ(TranslateText(msg::Yes), c.yes);
+    if (c.stored) {
+      EXPECT_EQ(test::ReadAll(file), before);
+    }
   }
 }
 
