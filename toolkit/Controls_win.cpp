@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "toolkit/Menu_win.h"
 
 namespace dorvane {
@@ -10,6 +12,18 @@ namespace dorvane {
 namespace {
 
 int Scale(int value, int dpi) { return ::MulDiv(value, dpi, 96); }
+
+// The width of text in the font a window shows, or 0.
+int TextWidth(HWND hwnd, const std::wstring& text) {
+  HDC dc = ::GetDC(hwnd);
+  if (!dc) return 0;
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  const bool ok = ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd, dc);
+  return ok ? size.cx : 0;
+}
 
 TextProperty HintProperty(TControl& control) {
   return {L"Hint", [&control] { return control.Hint(); }, [&control](const std::wstring& t) { control.SetHint(t); }};
@@ -294,6 +308,13 @@ TLabel::TLabel(std::wstring name, TDesignBounds bounds, unsigned anchors, std::w
 
 void TLabel::CreateIn(HWND parent, int id) { CreateNative(parent, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, caption_, id); }
 
+void TLabel::Layout(int dpi, TDesignClient designClient, int clientWidth, int clientHeight) {
+  if (!Handle()) return;
+  const RECT r = ComputeRect(dpi, designClient, clientWidth, clientHeight);
+  const int width = std::max<int>(r.right - r.left, TextWidth(Handle(), caption_) + Scale(2, dpi));
+  ::SetWindowPos(Handle(), nullptr, r.left, r.top, width, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void TLabel::SetCaption(const std::wstring& caption) {
   caption_ = caption;
   if (Handle()) ::SetWindowTextW(Handle(), caption_.c_str());
@@ -324,7 +345,12 @@ void TLabeledEdit::Layout(int dpi, TDesignClient designClient, int clientWidth, 
   const RECT r = ComputeRect(dpi, designClient, clientWidth, clientHeight);
   // The label sits above the field: its height plus a 3-pixel gap.
   const int labelHeight = Scale(13, dpi), gap = Scale(3, dpi);
-  ::SetWindowPos(label_.get(), nullptr, r.left, r.top - labelHeight - gap, Scale(labelWidth_, dpi), labelHeight,
+  // The designed width fits the designed font; a wider system font or a longer
+  // translation must not cut the label, so it grows up to the field's width.
+  const int width =
+      std::max(Scale(labelWidth_, dpi), std::min<int>(TextWidth(label_.get(), labelCaption_) + Scale(2, dpi),
+                                                      r.right - r.left));
+  ::SetWindowPos(label_.get(), nullptr, r.left, r.top - labelHeight - gap, width, labelHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -102,6 +102,8 @@ class TLabel : public TControl {
  public:
   TLabel(std::wstring name, TDesignBounds bounds, unsigned anchors, std::wstring caption);
   void CreateIn(HWND parent, int id) override;
+  // A label is as wide as its text, never narrower than designed.
+  void Layout(int dpi, TDesignClient designClient, int clientWidth, int clientHeight) override;
   const std::wstring& Caption() const noexcept { return caption_; }
   void SetCaption(const std::wstring& caption);
   std::vector<TextProperty> TranslatableTexts() override;
