@@ -10,6 +10,11 @@ cmake --preset linux
 cmake --build --preset linux -j "$jobs"
 ctest --preset linux -j "$jobs"
 
+# The same portable tests with address and undefined-behaviour sanitizers.
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 ctest --preset windows
