@@ -361,6 +361,43 @@ TEST(MainWindow, ACtrlPressNeitherSelectsNorLaunches) {
   EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"A", "B", "C", "D"}));
 }
 
+// An inactive window hears of the press as mouse activation first.
+TEST(MainWindow, MouseActivationWithCtrlStartsADragAndEatsThePress) {
+  struct Case {
+    const char* name;
+    int row;
+    bool ctrl;
+    LRESULT result;
+  };
+  const Case cases[] = {
+      {"ctrl on an entry", 0, true, MA_NOACTIVATEANDEAT},
+      {"ctrl on a separator", 1, true, MA_ACTIVATE},
+      {"no ctrl", 0, false, MA_ACTIVATE},
+  };
+  for (const auto& c : cases) {
+    WindowFixture w;
+    ASSERT_TRUE(w.Open(AsBc()));
+    w.Form().Show();
+    POINT screen = w.RowCentre(c.row);
+    ::ClientToScreen(w.List(), &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    // The press's position is the position of the last message taken from the queue.
+    ::PostMessageW(w.List(), WM_NULL, 0, 0);
+    Pump();
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = c.ctrl ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+    const LRESULT r = ::SendMessageW(w.List(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(w.Form().Handle()),
+                                     MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+    EXPECT_EQ(r == MA_NOACTIVATEANDEAT, c.result == MA_NOACTIVATEANDEAT) << c.name;
+    EXPECT_EQ(w.Form().ListBox.Dragging(), c.result == MA_NOACTIVATEANDEAT) << c.name;
+    w.Form().ListBox.CancelDrag();
+  }
+}
+
 TEST(MainWindow, NoDragStartsInEditMode) {
   WindowFixture w;
   ASSERT_TRUE(w.Open(Abcd()));
