@@ -98,7 +98,7 @@ fi
 # Bring up Wine's desktop first: starting it puts the pointer in the middle of
 # the screen, which would undo the move below.
 wineserver -p
-wineboot >/dev/null 2>&1
+wineboot >/dev/null 2>&1 || true
 # Put the pointer where a pinned taskbar button would be, so the popup opens
 # above it rather than in the middle of the screen.
 read -r width height < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')

@@ -73,7 +73,7 @@ fi
 # idle command prompt, reading from a pipe that stays open until the end, keeps
 # one program there.
 wineserver -p
-wineboot >/dev/null 2>&1
+wineboot >/dev/null 2>&1 || true
 keep=$out/keep-desktop.fifo
 rm -f "$keep"
 mkfifo "$keep"
