@@ -24,7 +24,9 @@ TPlacementInput ReadPlacementInput() {
     in.cursor = TPoint{cursor.ptScreenPos.x, cursor.ptScreenPos.y};
   }
 
-  if (tray) {
+  // The taskbar's side only matters for a cursor that is showing; asking the
+  // shell for it is a round trip to another process, so skip it otherwise.
+  if (tray && in.cursorShowing) {
     APPBARDATA bar{};
     bar.cbSize = sizeof(bar);  // 48 on x64, 36 in a 32-bit build
     bar.hWnd = tray;
