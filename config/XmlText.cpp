@@ -39,6 +39,8 @@ bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.s
 
 Decoded DecodeWide(std::string_view bytes, int unit, bool bigEndian) {
   Decoded d;
+  d.encoding = unit == 4 ? (bigEndian ? Encoding::Utf32BE : Encoding::Utf32LE)
+                         : (bigEndian ? Encoding::Utf16BE : Encoding::Utf16LE);
   d.utf8.reserve(bytes.size() / unit + 16);
   const auto unitAt = [&](std::size_t i) -> std::uint32_t {
     std::uint32_t v = 0;
@@ -179,7 +181,9 @@ Encoding FromDeclaredName(std::string_view name) {
 }
 
 std::string DeclaredEncoding(std::string_view bytes) {
-  if (!StartsWith(bytes, "<?xml")) return {};
+  if (!StartsWith(bytes, "<?xml") || bytes.size() < 6 ||
+      (bytes[5] != ' ' && bytes[5] != '\t' && bytes[5] != '\r' && bytes[5] != '\n'))
+    return {};
   const std::size_t end = bytes.find("?>");
   const std::string_view decl = bytes.substr(0, end == std::string_view::npos ? bytes.size() : end);
   std::size_t pos = decl.find("encoding");
@@ -211,7 +215,8 @@ Decoded DecodeFile(std::string_view bytes) {
   if (bom) bytes.remove_prefix(3);
   const std::string declared = DeclaredEncoding(bytes);
   Decoded d;
-  switch (bom ? Encoding::Utf8 : FromDeclaredName(declared)) {
+  d.encoding = bom ? Encoding::Utf8 : FromDeclaredName(declared);
+  switch (d.encoding) {
     case Encoding::Utf8: {
       std::size_t bad = 0;
       if (!IsValidUtf8(bytes, &bad)) {

@@ -14,12 +14,15 @@ enum class Encoding { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Latin1, Ascii, U
 
 // Maps a declaration's encoding name (any case) to an encoding; an empty name is UTF-8.
 Encoding FromDeclaredName(std::string_view name);
-// The encoding attribute of the declaration at the start of a UTF-8/8-bit text, "" when none.
+// The encoding attribute of the XML declaration at the start of a UTF-8/8-bit
+// text, "" when there is none ("<?xml" must be followed by white space, as the
+// parser requires of a declaration).
 std::string DeclaredEncoding(std::string_view bytes);
 
 struct Decoded {
   bool ok = false;
   std::string utf8;         // the text as UTF-8, without a byte-order mark
+  Encoding encoding = Encoding::Utf8;  // what the bytes were read as
   std::string error;        // why it could not be decoded
   std::size_t errorAt = 0;  // offset in utf8 (as far as it got) of the problem
 };

@@ -171,6 +171,7 @@ void TXMLConfig::LoadFromBytes(std::string bytes, const std::wstring& sourceName
     throw EXMLConfigError(EXMLConfigError::Kind::Load,
                           sourceName + L": " + DescribeLoadError(decoded.error, decoded.utf8, decoded.errorAt));
   }
+  FSourceEncoding = decoded.encoding;
   // Parsed in place: the document keeps its strings in FBuffer.
   FDocument.reset();
   FBuffer = std::move(decoded.utf8);
@@ -236,9 +237,10 @@ void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& ba
   if (FState != DocState::Open || FReadOnly) return;
 
   std::string laidOut = xmltext::LayOutLines(xmltext::Serialize(FDocument));
-  const pugi::xml_node decl = FDocument.first_child().type() == pugi::node_declaration ? FDocument.first_child()
-                                                                                       : pugi::xml_node();
-  const xmltext::Encoding encoding = xmltext::FromDeclaredName(decl.attribute("encoding").value());
+  // Written so that loading decides on the same encoding again: as the
+  // declaration names it, or as the file came when it names none we can write.
+  xmltext::Encoding encoding = xmltext::FromDeclaredName(xmltext::DeclaredEncoding(laidOut));
+  if (encoding == xmltext::Encoding::Unsupported) encoding = FSourceEncoding;
 
   if (!IsBlank(backupExt) && FileExists(fileName)) {
     // The backup is a copy, so the file itself is only ever replaced whole.

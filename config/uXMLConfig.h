@@ -11,6 +11,8 @@
 
 #include <pugixml.hpp>
 
+#include "config/XmlText.h"
+
 namespace dorvane {
 
 // An element of the document, as lookups hand it out (empty when not found).
@@ -106,7 +108,7 @@ class TXMLConfig {
 
   pugi::xml_document FDocument;
   std::string FBuffer;        // the bytes the document was parsed from, in place
-  std::string FSourceEncoding;  // as the declaration names it, lower-cased; "" for UTF-8
+  xmltext::Encoding FSourceEncoding = xmltext::Encoding::Utf8;  // what the loaded bytes were read as
   bool FReadOnly = false;
   bool FFailed = true;
   bool FForeignRoot = false;

@@ -237,6 +237,20 @@ TEST(ConfigDocument, OtherEncodingsAreReadAndWrittenInTheirOwnEncoding) {
     EXPECT_EQ(again.ReadString(L"", L"b", L""), L"\U0001F600");
   }
   {
+    // A processing instruction whose target merely starts with "xml" is no
+    // declaration: its pseudo-encoding must not decide how the file is read.
+    const auto path = dir.File(L"pi.dvx");
+    WriteAll(path, "<?xml-note encoding=\"ISO-8859-1\"?><Configuration><a>\xC3\xA9</a></Configuration>");
+    TXMLConfig c(path, false);
+    EXPECT_EQ(c.ReadString(L"", L"a", L""), L"\u00e9");
+    c.WriteString(L"", L"b", L"\u00e8", L"text");
+    const std::string first = ReadAll(path);
+    TXMLConfig again(path, false);
+    EXPECT_EQ(again.ReadString(L"", L"a", L""), L"\u00e9");
+    again.SaveToFile(path, L"");
+    EXPECT_EQ(ReadAll(path), first);
+  }
+  {
     const auto path = dir.File(L"bom.dvx");
     WriteAll(path, "\xEF\xBB\xBF<Configuration><a>x</a></Configuration>");
     TXMLConfig c(path, false);
