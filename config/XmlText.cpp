@@ -215,9 +215,10 @@ Decoded DecodeFile(std::string_view bytes) {
   if (bom) bytes.remove_prefix(3);
   const std::string declared = DeclaredEncoding(bytes);
   Decoded d;
-  d.encoding = bom ? Encoding::Utf8 : FromDeclaredName(declared);
+  d.encoding = bom ? Encoding::Utf8Bom : FromDeclaredName(declared);
   switch (d.encoding) {
-    case Encoding::Utf8: {
+    case Encoding::Utf8:
+    case Encoding::Utf8Bom: {
       std::size_t bad = 0;
       if (!IsValidUtf8(bytes, &bad)) {
         d.error = "Invalid UTF-8 in the file: the bytes do not match the declared encoding";
@@ -257,6 +258,8 @@ std::string EncodeFile(std::string_view utf8, Encoding encoding) {
     case Encoding::Utf8:
     case Encoding::Unsupported:
       return std::string(utf8);
+    case Encoding::Utf8Bom:
+      return "\xEF\xBB\xBF" + std::string(utf8);
     case Encoding::Latin1:
     case Encoding::Ascii: {
       const char32_t max = encoding == Encoding::Latin1 ? 0xFF : 0x7F;

@@ -10,7 +10,9 @@
 namespace dorvane::xmltext {
 
 // The encodings a configuration file may be written in.
-enum class Encoding { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Latin1, Ascii, Unsupported };
+// Utf8Bom is never named by a declaration: it is how a file that had a byte-order
+// mark and declares nothing usable is written back.
+enum class Encoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Latin1, Ascii, Unsupported };
 
 // Maps a declaration's encoding name (any case) to an encoding; an empty name is UTF-8.
 Encoding FromDeclaredName(std::string_view name);

@@ -251,6 +251,17 @@ TEST(ConfigDocument, OtherEncodingsAreReadAndWrittenInTheirOwnEncoding) {
     EXPECT_EQ(ReadAll(path), first);
   }
   {
+    // A byte-order mark decides over a declaration naming an unknown encoding,
+    // and the mark is kept so that the saved file loads again.
+    const auto path = dir.File(L"bom-unknown.dvx");
+    WriteAll(path, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"x-unknown\"?><Configuration><a>\xC3\xA9</a></Configuration>");
+    TXMLConfig c(path, false);
+    c.WriteString(L"", L"b", L"x", L"text");
+    EXPECT_EQ(ReadAll(path).substr(0, 3), "\xEF\xBB\xBF");
+    TXMLConfig again(path, false);
+    EXPECT_EQ(again.ReadString(L"", L"a", L""), L"\u00e9");
+  }
+  {
     const auto path = dir.File(L"bom.dvx");
     WriteAll(path, "\xEF\xBB\xBF<Configuration><a>x</a></Configuration>");
     TXMLConfig c(path, false);
