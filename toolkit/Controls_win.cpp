@@ -146,6 +146,9 @@ void TListBox::DrawBuffered(const DRAWITEMSTRUCT& dis) {
   const RECT& r = dis.rcItem;
   const int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0 || !OnDrawItem) return;
+  // The list is as tall as all its rows, while the window shows only what fits
+  // on the screen: a row outside the clip box would be drawn for nobody.
+  if (!::RectVisible(dis.hDC, &r)) return;
   UniqueMemoryDc mem(::CreateCompatibleDC(dis.hDC));
   UniqueGdiObject bitmap(::CreateCompatibleBitmap(dis.hDC, w, h));
   TDrawItemArgs args;

@@ -237,7 +237,12 @@ bool TfrmMain::RowIsSeparator(int row) {
 // ---- the item list ----
 
 void TfrmMain::ListBoxMeasureItem(int index, int& height) {
-  if (RowIsSeparator(index)) height = RowHeight(true, Dpi());
+  // Rows are measured as they are added, from the rows just read: asking the
+  // store again for every added row would cost a search of it per row.
+  const bool separator = index >= 0 && static_cast<std::size_t>(index) < FRows.separators.size()
+                             ? FRows.separators[static_cast<std::size_t>(index)]
+                             : RowIsSeparator(index);
+  if (separator) height = RowHeight(true, Dpi());
 }
 
 HTHEME TfrmMain::StartPanelTheme() {
