@@ -72,6 +72,19 @@ void TListBox::Add(const std::wstring& text) {
   ::SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+void TListBox::SetItems(const std::vector<std::wstring>& texts) {
+  HWND h = Handle();
+  if (!h) return;
+  ::SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+  ::SendMessageW(h, LB_RESETCONTENT, 0, 0);
+  std::size_t chars = 0;
+  for (const auto& text : texts) chars += (text.size() + 1) * sizeof(wchar_t);
+  ::SendMessageW(h, LB_INITSTORAGE, static_cast<WPARAM>(texts.size()), static_cast<LPARAM>(chars));
+  for (const auto& text : texts) ::SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  ::SendMessageW(h, WM_SETREDRAW, TRUE, 0);
+  ::InvalidateRect(h, nullptr, TRUE);
+}
+
 int TListBox::Count() const {
   const LRESULT n = ::SendMessageW(Handle(), LB_GETCOUNT, 0, 0);
   return n == LB_ERR ? 0 : static_cast<int>(n);

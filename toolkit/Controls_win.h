@@ -50,6 +50,8 @@ class TListBox : public TControl {
 
   void Clear();
   void Add(const std::wstring& text);
+  // Replaces every row at once; the list redraws once, not once per row.
+  void SetItems(const std::vector<std::wstring>& texts);
   int Count() const;
   std::wstring Text(int index) const;
   int RowHeightAt(int index) const;

@@ -11,6 +11,8 @@ namespace dorvane {
 namespace {
 
 constexpr const wchar_t* kFormClass = L"DorvaneForm";
+// A control's id is this plus its place in the form's list.
+constexpr int kFirstControlId = 100;
 std::vector<TForm*> g_forms;
 
 ATOM RegisterFormClass(WNDPROC proc) {
@@ -51,8 +53,9 @@ TForm* TForm::FromHandle(HWND hwnd) {
   return nullptr;
 }
 
-void TForm::AddControl(TControl& control) {
+void TForm::AddControl(TControl& control, TCreation creation) {
   controls_.push_back(&control);
+  creation_.push_back(creation);
   components_.push_back(&control);
 }
 
@@ -67,21 +70,48 @@ bool TForm::CreateHandle(const TFormStyle& style) {
   dpi_ = static_cast<int>(::GetDpiForWindow(h));
   if (dpi_ <= 0) dpi_ = 96;
   RebuildFont();
-  tooltip_.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, h, nullptr,
-                                   ::GetModuleHandleW(nullptr), nullptr));
-  int id = 100;
-  for (TControl* c : controls_) {
-    c->CreateIn(h, id++);
-    c->SetFont(Font());
-    c->AttachTooltip(tooltip_.get());
-  }
+  CreateControls(TCreation::WithForm);
   RECT want{0, 0, ::MulDiv(designClient_.width, dpi_, 96), ::MulDiv(designClient_.height, dpi_, 96)};
   ::AdjustWindowRectExForDpi(&want, style.style, FALSE, style.exStyle, static_cast<UINT>(dpi_));
   ::SetWindowPos(h, nullptr, 0, 0, want.right - want.left, want.bottom - want.top,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
   LayoutControls();
   return true;
+}
+
+void TForm::CreateControls(TCreation creation) {
+  HWND h = hwnd_.get();
+  bool hints = false;
+  for (std::size_t i = 0; i < controls_.size(); ++i)
+    hints = hints || (creation_[i] == creation && !controls_[i]->Hint().empty());
+  // The tooltip window waits for the first control that has a hint to show.
+  if (hints && !tooltip_) {
+    tooltip_.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, h, nullptr,
+                                     ::GetModuleHandleW(nullptr), nullptr));
+    for (std::size_t i = 0; i < controls_.size(); ++i)
+      if (creation_[i] != creation && controls_[i]->Handle()) controls_[i]->AttachTooltip(tooltip_.get());
+  }
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    if (creation_[i] != creation || controls_[i]->Handle()) continue;
+    TControl* c = controls_[i];
+    c->CreateIn(h, kFirstControlId + static_cast<int>(i));
+    c->SetFont(Font());
+    c->AttachTooltip(tooltip_.get());
+  }
+}
+
+void TForm::CreateOnDemandControls() {
+  if (!hwnd_ || onDemandCreated_) return;
+  onDemandCreated_ = true;
+  CreateControls(TCreation::OnDemand);
+  LayoutControls();
+}
+
+TControl* TForm::ControlById(UINT id) const {
+  const std::size_t at = static_cast<std::size_t>(id) - kFirstControlId;
+  if (id < static_cast<UINT>(kFirstControlId) || at >= controls_.size()) return nullptr;
+  return controls_[at];
 }
 
 void TForm::RebuildFont() {
@@ -210,14 +240,19 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case WM_DRAWITEM:
-      if (TControl* c = TControl::FromHandle(reinterpret_cast<DRAWITEMSTRUCT*>(lp)->hwndItem)) {
+      // By id rather than by window: a list box asks for every row it draws.
+      if (TControl* c = reinterpret_cast<DRAWITEMSTRUCT*>(lp)->CtlType == ODT_MENU
+                            ? nullptr
+                            : ControlById(reinterpret_cast<DRAWITEMSTRUCT*>(lp)->CtlID)) {
         LRESULT r = 0;
         if (c->Reflect(msg, wp, lp, r)) return r;
       }
       break;
     case WM_MEASUREITEM:
-      if (TControl* c =
-              TControl::FromHandle(::GetDlgItem(h, static_cast<int>(reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->CtlID)))) {
+      // A list box asks for every row it adds.
+      if (TControl* c = reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->CtlType == ODT_MENU
+                            ? nullptr
+                            : ControlById(reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->CtlID)) {
         LRESULT r = 0;
         if (c->Reflect(msg, wp, lp, r)) return r;
       }

@@ -22,6 +22,10 @@ class TApplicationEvents : public TComponent {
   std::function<void()> OnDeactivate;
 };
 
+// When a control's native window is made: with the form's, or when the form
+// is first asked for it (controls that a start-up never shows).
+enum class TCreation { WithForm, OnDemand };
+
 struct TFormStyle {
   DWORD style = WS_POPUP | WS_THICKFRAME;
   DWORD exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
@@ -73,8 +77,13 @@ class TForm : public TComponent {
   // Creates the native window, hidden, with the style given (replacing what
   // a borderless topmost form would get), then its controls in the order added.
   bool CreateHandle(const TFormStyle& style);
-  // A control or another component owned by the form, in tab order.
-  void AddControl(TControl& control);
+  // A control or another component owned by the form, in tab order. A control
+  // created on demand must be added after every control created with the form,
+  // so that creating it later keeps the tab order.
+  void AddControl(TControl& control, TCreation creation = TCreation::WithForm);
+  // Creates the controls added for creation on demand, hidden, laid out for the
+  // current size; once.
+  void CreateOnDemandControls();
   void AddComponent(ITranslatable& component);
   // Places every control for the current client size and DPI.
   void LayoutControls();
@@ -91,6 +100,9 @@ class TForm : public TComponent {
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   void RebuildFont();
+  void CreateControls(TCreation creation);
+  // The control that a notification's control id names.
+  TControl* ControlById(UINT id) const;
 
   UniqueWindow hwnd_;
   UniqueWindow tooltip_;
@@ -101,6 +113,8 @@ class TForm : public TComponent {
   bool quitOnDestroy_ = false;
   bool shown_ = false;
   std::vector<TControl*> controls_;
+  std::vector<TCreation> creation_;  // per control
+  bool onDemandCreated_ = false;
   std::vector<ITranslatable*> components_;
 };
 

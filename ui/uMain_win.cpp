@@ -61,10 +61,12 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
       FArgs(std::move(args)),
       FShell(shell),
       FPrompts(prompts) {
-  // Creation order is tab order.
-  for (TControl* c : std::initializer_list<TControl*>{&ListBox, &ledTitle, &ledExec, &sbExec, &ledParams, &sbParams,
-                                                      &ledFolder, &Label1, &imgIcon, &btnSave, &btnCancel})
-    AddControl(*c);
+  // Creation order is tab order. The editor's controls are made when edit mode
+  // is first entered: most starts only show the list and close.
+  AddControl(ListBox);
+  for (TControl* c : std::initializer_list<TControl*>{&ledTitle, &ledExec, &sbExec, &ledParams, &sbParams, &ledFolder,
+                                                      &Label1, &imgIcon, &btnSave, &btnCancel})
+    AddControl(*c, TCreation::OnDemand);
   AddComponent(ApplicationEventsComponent);
   AddComponent(ActionList);
   AddComponent(PopupMenu);
@@ -193,8 +195,7 @@ void TfrmMain::RefreshList() {
   if (!FConfig) return;
   ListBox.SetItemHeight(RowHeight(false, Dpi()));
   FRows = BuildListRows(*FConfig, TranslateText(msg::AddNewItem));
-  ListBox.Clear();
-  for (const auto& text : FRows.texts) ListBox.Add(text);
+  ListBox.SetItems(FRows.texts);
   if (FRows.placeholder) {
     for (TAction* a : ActionList.Actions())
       if (a->Tag() == 1) a->SetEnabled(false);
@@ -372,6 +373,7 @@ void TfrmMain::ListBoxPainted() {
 
 void TfrmMain::BeginEdit(const std::wstring& key, TEditMode mode) {
   if (!FConfig) return;
+  CreateOnDemandControls();
   // The icon box never carries an icon over from an earlier edit.
   imgIcon.Clear();
   if (mode == emNew) {
