@@ -6,7 +6,6 @@
 namespace dorvane {
 
 namespace {
-constexpr UINT_PTR kSubclassId = 0x44565443;  // any constant unique to this toolkit
 constexpr const wchar_t* kControlProp = L"DorvaneControl";
 
 int ScaleDesign(int value, int dpi) { return ::MulDiv(value, dpi, 96); }
@@ -17,7 +16,10 @@ TControl::TControl(std::wstring name, TDesignBounds bounds, unsigned anchors)
 
 TControl::~TControl() {
   if (hwnd_) {
-    ::RemoveWindowSubclass(hwnd_.get(), SubclassProc, kSubclassId);
+    // The window may outlive its control: from now on its class handles it alone.
+    ::SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
+    if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hwnd_.get(), GWLP_WNDPROC)) == ControlProc)
+      ::SetWindowLongPtrW(hwnd_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc_));
     ::RemovePropW(hwnd_.get(), kControlProp);
   }
 }
@@ -30,7 +32,11 @@ HWND TControl::CreateNative(HWND parent, const wchar_t* cls, DWORD style, DWORD 
   hwnd_.reset(h);
   if (h) {
     ::SetPropW(h, kControlProp, this);
-    ::SetWindowSubclass(h, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    // Subclassed by hand rather than through the common controls library, so
+    // that a start-up showing only the list needs none of it. The control
+    // rides in the window's user data, which the system classes leave alone.
+    ::SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    classProc_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
   }
   return h;
 }
@@ -40,18 +46,28 @@ TControl* TControl::FromHandle(HWND hwnd) {
   return static_cast<TControl*>(::GetPropW(hwnd, kControlProp));
 }
 
-LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
-  auto* self = reinterpret_cast<TControl*>(ref);
+LRESULT CALLBACK TControl::ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = reinterpret_cast<TControl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self || self->hwnd_.get() != hwnd) {
+    // A control gone before its window: the class's own procedure.
+    return ::CallWindowProcW(reinterpret_cast<WNDPROC>(::GetClassLongPtrW(hwnd, GCLP_WNDPROC)), hwnd, msg, wp, lp);
+  }
   if (msg == WM_NCDESTROY) {
-    ::RemoveWindowSubclass(hwnd, SubclassProc, kSubclassId);
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     ::RemovePropW(hwnd, kControlProp);
     // The parent destroys its children; the handle must not be destroyed twice.
-    if (self) self->hwnd_.release();
-    return ::DefSubclassProc(hwnd, msg, wp, lp);
+    self->hwnd_.release();
+    return ::CallWindowProcW(self->classProc_, hwnd, msg, wp, lp);
   }
   LRESULT result = 0;
-  if (self && self->OwnMessage(msg, wp, lp, result)) return result;
-  return ::DefSubclassProc(hwnd, msg, wp, lp);
+  if (self->OwnMessage(msg, wp, lp, result)) return result;
+  return ::CallWindowProcW(self->classProc_, hwnd, msg, wp, lp);
+}
+
+LRESULT TControl::CallDefault(UINT msg, WPARAM wp, LPARAM lp) {
+  HWND h = hwnd_.get();
+  return ::CallWindowProcW(classProc_ ? classProc_ : reinterpret_cast<WNDPROC>(::GetClassLongPtrW(h, GCLP_WNDPROC)), h,
+                           msg, wp, lp);
 }
 
 bool TControl::Reflect(UINT, WPARAM, LPARAM, LRESULT&) { return false; }

@@ -76,11 +76,14 @@ class TControl : public TComponent {
   // Pixel rectangle from designed bounds and anchors.
   RECT ComputeRect(int dpi, TDesignClient designClient, int clientWidth, int clientHeight) const;
   void SyncTooltip();
+  // The native class's own handling of a message.
+  LRESULT CallDefault(UINT msg, WPARAM wp, LPARAM lp);
 
  private:
-  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref);
+  static LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
   UniqueWindow hwnd_;
+  WNDPROC classProc_ = nullptr;
   TDesignBounds bounds_;
   unsigned anchors_;
   std::wstring hint_;

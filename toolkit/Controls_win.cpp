@@ -309,7 +309,7 @@ bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       return true;
     }
     case WM_PAINT: {
-      result = ::DefSubclassProc(Handle(), msg, wp, lp);
+      result = CallDefault(msg, wp, lp);
       if (OnPainted) OnPainted();
       return true;
     }
