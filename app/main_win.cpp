@@ -1,6 +1,5 @@
 // The program entry: one popup window per start; closing it ends the process.
 #include <windows.h>
-#include <commctrl.h>
 #include <objbase.h>
 
 #include "i18n/Translation.h"
@@ -31,8 +30,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // The manifest asks for per-monitor awareness; this covers a copy started without it.
   ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   ComApartment com;
-  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-  ::InitCommonControlsEx(&icc);
   dorvane::InitTranslation();
 
   dorvane::TShellServices shell;

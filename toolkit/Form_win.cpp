@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "toolkit/Application_win.h"
 #include "toolkit/Controls_win.h"
 
 namespace dorvane {
@@ -86,6 +87,7 @@ void TForm::CreateControls(TCreation creation) {
     hints = hints || (creation_[i] == creation && !controls_[i]->Hint().empty());
   // The tooltip window waits for the first control that has a hint to show.
   if (hints && !tooltip_) {
+    InitCommonControlsOnce();
     tooltip_.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, h, nullptr,
                                      ::GetModuleHandleW(nullptr), nullptr));
@@ -104,6 +106,7 @@ void TForm::CreateControls(TCreation creation) {
 void TForm::CreateOnDemandControls() {
   if (!hwnd_ || onDemandCreated_) return;
   onDemandCreated_ = true;
+  InitCommonControlsOnce();
   CreateControls(TCreation::OnDemand);
   LayoutControls();
 }

@@ -134,6 +134,9 @@ bool TfrmMain::Create() {
   // The native style is replaced entirely: a popup with a sizing border and
   // nothing else. The tool-window bit keeps it off the taskbar.
   if (!CreateHandle(TFormStyle{WS_POPUP | WS_THICKFRAME, WS_EX_TOPMOST | WS_EX_TOOLWINDOW})) return false;
+  // The list, owner-drawn, looks the same in either version of the controls;
+  // the editor, tooltips and dialogs made from here on are themed.
+  UseThemedCommonControls();
   PopupMenu.SetOwner(Handle());
   SetEditorVisible(false);
   try {
