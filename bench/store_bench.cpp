@@ -58,6 +58,19 @@ std::string Document(int n) {
   return doc;
 }
 
+// Serializes into one string, the cheapest way pugixml writes a document.
+struct StringWriter : pugi::xml_writer {
+  std::string text;
+  void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
+std::string SaveRaw(const pugi::xml_document& doc, std::size_t sizeHint) {
+  StringWriter w;
+  w.text.reserve(sizeHint);
+  doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
+  return std::move(w.text);
+}
+
 struct BenchFile {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / "dorvane-bench";
   std::wstring path;
@@ -90,9 +103,7 @@ void BM_Floor(benchmark::State& state) {
   for (auto _ : state) {
     pugi::xml_document doc;
     doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_full, pugi::encoding_utf8);
-    std::ostringstream out;
-    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    const std::string text = out.str();
+    const std::string text = SaveRaw(doc, bytes.size());
     if (!WriteFileAtomically(file.path, text)) state.SkipWithError("write failed");
     benchmark::DoNotOptimize(text.data());
   }
@@ -107,9 +118,7 @@ void BM_FloorNoFlush(benchmark::State& state) {
   for (auto _ : state) {
     pugi::xml_document doc;
     doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_full, pugi::encoding_utf8);
-    std::ostringstream out;
-    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    const std::string text = out.str();
+    const std::string text = SaveRaw(doc, bytes.size());
     FILE* f = std::fopen(target.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);

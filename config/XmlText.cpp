@@ -1,6 +1,7 @@
 #include "config/XmlText.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/Text.h"
 
@@ -81,28 +82,70 @@ Decoded DecodeWide(std::string_view bytes, int unit, bool bigEndian) {
   return d;
 }
 
+// Eight bytes at a time: most of a configuration is long runs (icon digits)
+// with nothing to escape and no line to break, so these scans skip them whole.
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+constexpr std::uint64_t HasZeroByte(std::uint64_t v) { return (v - kOnes) & ~v & kHighs; }
+constexpr std::uint64_t HasByte(std::uint64_t v, unsigned char c) { return HasZeroByte(v ^ (kOnes * c)); }
+constexpr std::uint64_t HasByteBelow(std::uint64_t v, unsigned char n) { return (v - kOnes * n) & ~v & kHighs; }
+
+std::uint64_t Load8(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The first position from i on whose word might hold an escaped byte.
+std::size_t SkipPlainText(std::string_view text, std::size_t i, bool attribute) {
+  while (i + 8 <= text.size()) {
+    const std::uint64_t v = Load8(text.data() + i);
+    std::uint64_t hit = HasByteBelow(v, 0x20) | HasByte(v, '&') | HasByte(v, '<') | HasByte(v, '>');
+    if (attribute) hit |= HasByte(v, '"');
+    if (hit) break;
+    i += 8;
+  }
+  return i;
+}
+
+// Which bytes need a replacement: 1 in text, 2 only in attribute values.
+struct EscapeTable {
+  unsigned char kind[256] = {};
+  constexpr EscapeTable() {
+    for (int c = 0; c < 0x20; ++c) kind[c] = 1;
+    kind[static_cast<unsigned char>('\t')] = kind[static_cast<unsigned char>('\n')] =
+        kind[static_cast<unsigned char>('\r')] = 0;
+    kind[static_cast<unsigned char>('&')] = kind[static_cast<unsigned char>('<')] =
+        kind[static_cast<unsigned char>('>')] = 1;
+    kind[static_cast<unsigned char>('"')] = 2;
+  }
+};
+constexpr EscapeTable kEscape;
+
 void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
+  const unsigned char limit = attribute ? 2 : 1;
+  const std::size_t n = text.size();
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = SkipPlainText(text, 0, attribute); i < n; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    const char* rep = nullptr;
-    switch (c) {
-      case '&': rep = "&amp;"; break;
-      case '<': rep = "&lt;"; break;
-      case '>': rep = "&gt;"; break;
-      case '"': rep = attribute ? "&quot;" : nullptr; break;
-      default:
-        // Control characters are not allowed in XML at all; keep the file
-        // readable by any XML reader.
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') rep = "\xEF\xBF\xBD";
-        break;
+    const unsigned char k = kEscape.kind[c];
+    if (k == 0 || k > limit) {
+      if ((i & 7) == 7) i = SkipPlainText(text, i + 1, attribute) - 1;
+      continue;
     }
-    if (!rep) continue;
     out.append(text.data() + start, i - start);
-    out.append(rep);
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      // Control characters are not allowed in XML at all; keep the file
+      // readable by any XML reader.
+      default: out += "\xEF\xBF\xBD"; break;
+    }
     start = i + 1;
   }
-  out.append(text.data() + start, text.size() - start);
+  out.append(text.data() + start, n - start);
 }
 
 void AppendOpen(std::string& out, const pugi::xml_node& n) {
@@ -300,8 +343,9 @@ std::string EncodeFile(std::string_view utf8, Encoding encoding) {
   }
 }
 
-std::string Serialize(const pugi::xml_document& doc) {
+std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint) {
   std::string out;
+  out.reserve(sizeHint);
   pugi::xml_node node = doc.first_child();
   while (node) {
     AppendOpen(out, node);
@@ -327,8 +371,20 @@ std::string LayOutLines(std::string_view text) {
   out.reserve(text.size() + text.size() / 8 + 2);
   const std::size_t n = text.size();
   std::size_t start = 0;  // copy runs of ordinary bytes in one go
-  for (std::size_t i = 0; i < n; ++i) {
+  const auto skip = [&](std::size_t i) {
+    while (i + 8 <= n) {
+      const std::uint64_t v = Load8(text.data() + i);
+      if (HasByte(v, '>') | HasByte(v, '\r') | HasByte(v, '\n')) break;
+      i += 8;
+    }
+    return i;
+  };
+  for (std::size_t i = skip(0); i < n; ++i) {
     const char c = text[i];
+    if (c != '>' && c != '\r' && c != '\n') {
+      if ((i & 7) == 7) i = skip(i + 1) - 1;
+      continue;
+    }
     if (c == '>') {
       if (i + 1 < n && text[i + 1] == '<') {
         out.append(text.data() + start, i + 1 - start);

@@ -36,8 +36,8 @@ Decoded DecodeFile(std::string_view bytes);
 std::string EncodeFile(std::string_view utf8, Encoding encoding);
 
 // The whole document as text, declaration included, with no formatting of its
-// own; deep trees are walked without recursion.
-std::string Serialize(const pugi::xml_document& doc);
+// own; deep trees are walked without recursion. sizeHint: the expected size.
+std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint = 0);
 
 // The store's line layout: CR LF between every "><", every line break made CR
 // LF, and the last line ended.

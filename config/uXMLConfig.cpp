@@ -236,7 +236,8 @@ void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& ba
   EnsureOpen();
   if (FState != DocState::Open || FReadOnly) return;
 
-  std::string laidOut = xmltext::LayOutLines(xmltext::Serialize(FDocument));
+  // The last text read in is a good guess for the size of this one.
+  std::string laidOut = xmltext::LayOutLines(xmltext::Serialize(FDocument, FBuffer.size() + 4096));
   // Written so that loading decides on the same encoding again: as the
   // declaration names it, or as the file came when it names none we can write.
   xmltext::Encoding encoding = xmltext::FromDeclaredName(xmltext::DeclaredEncoding(laidOut));
@@ -255,7 +256,10 @@ void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& ba
 
   // A failed write keeps the document as it is in memory: the file still holds
   // its previous content, and the next successful save writes both changes.
-  if (!WriteFileAtomically(fileName, xmltext::EncodeFile(laidOut, encoding))) return;
+  const bool written = encoding == xmltext::Encoding::Utf8
+                           ? WriteFileAtomically(fileName, laidOut)
+                           : WriteFileAtomically(fileName, xmltext::EncodeFile(laidOut, encoding));
+  if (!written) return;
 
   // Read in again what was written, so memory and file hold the same tree.
   FDocument.reset();

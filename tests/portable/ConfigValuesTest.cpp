@@ -69,6 +69,12 @@ TEST_F(ConfigValues, TextsSurviveEscapingBothWays) {
   }
   c.WriteString(L"S", L"v", L"Salt & Pepper");
   EXPECT_NE(ReadAll(path).find("Salt &amp;amp; Pepper"), std::string::npos);
+  // Special characters and line breaks at every offset of a word.
+  for (std::size_t at = 0; at < 20; ++at) {
+    const std::wstring pad(at, L'x');
+    c.WriteString(L"S", L"v", pad + L"&<>\"'\r\n" + pad + L"\x01" + std::wstring(20, L'y'));
+    EXPECT_EQ(c.ReadString(L"S", L"v", L""), pad + L"&<>\"'\n" + pad + L"\uFFFD" + std::wstring(20, L'y')) << at;
+  }
 }
 
 TEST_F(ConfigValues, ReplacePairsIgnoresCaseAndDoesNotRescan) {
