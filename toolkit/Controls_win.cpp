@@ -47,6 +47,33 @@ TListBox::TListBox(std::wstring name) : TControl(std::move(name), {}, akLeft | a
 
 TListBox::~TListBox() {
   if (g_activeDrag == this) g_activeDrag = nullptr;
+  // The bitmap is deleted below, and must not be selected into a DC then.
+  if (bufferDc_ && bufferFirstBitmap_) ::SelectObject(bufferDc_.get(), bufferFirstBitmap_);
+}
+
+HDC TListBox::RowBuffer(int w, int h) {
+  if (!bufferDc_) bufferDc_.reset(::CreateCompatibleDC(nullptr));
+  if (!bufferDc_) return nullptr;
+  if (w <= bufferWidth_ && h <= bufferHeight_) return bufferDc_.get();
+  // A device-independent bitmap: drawing into it stays in this process instead
+  // of going to the display for every call.
+  const int bw = std::max(w, bufferWidth_), bh = std::max(h, bufferHeight_);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = bw;
+  info.bmiHeader.biHeight = -bh;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  UniqueGdiObject bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap) return nullptr;
+  HGDIOBJ previous = ::SelectObject(bufferDc_.get(), bitmap.get());
+  if (!bufferFirstBitmap_) bufferFirstBitmap_ = previous;
+  bufferBitmap_ = std::move(bitmap);
+  bufferWidth_ = bw;
+  bufferHeight_ = bh;
+  return bufferDc_.get();
 }
 
 void TListBox::CreateIn(HWND parent, int id) {
@@ -162,29 +189,27 @@ void TListBox::DrawBuffered(const DRAWITEMSTRUCT& dis) {
   // The list is as tall as all its rows, while the window shows only what fits
   // on the screen: a row outside the clip box would be drawn for nobody.
   if (!::RectVisible(dis.hDC, &r)) return;
-  UniqueMemoryDc mem(::CreateCompatibleDC(dis.hDC));
-  UniqueGdiObject bitmap(::CreateCompatibleBitmap(dis.hDC, w, h));
+  HDC mem = RowBuffer(w, h);
   TDrawItemArgs args;
   args.index = static_cast<int>(dis.itemID);
   args.selected = (dis.itemState & ODS_SELECTED) != 0;
   args.focused = (dis.itemState & ODS_FOCUS) != 0;
   args.hot = (dis.itemState & ODS_HOTLIGHT) != 0;
   args.rect = r;
-  if (!mem || !bitmap) {
+  if (!mem) {
     args.dc = dis.hDC;
     OnDrawItem(args);
     return;
   }
   // Rows are drawn off screen and copied at once, so a redrawn row never flickers.
-  HGDIOBJ oldBitmap = ::SelectObject(mem.get(), bitmap.get());
-  HGDIOBJ oldFont = ::SelectObject(mem.get(), ::GetCurrentObject(dis.hDC, OBJ_FONT));
-  ::SetViewportOrgEx(mem.get(), -r.left, -r.top, nullptr);
-  args.dc = mem.get();
+  // Each row starts from the same state of the shared DC.
+  const int saved = ::SaveDC(mem);
+  ::SelectObject(mem, ::GetCurrentObject(dis.hDC, OBJ_FONT));
+  ::SetViewportOrgEx(mem, -r.left, -r.top, nullptr);
+  args.dc = mem;
   OnDrawItem(args);
-  ::SetViewportOrgEx(mem.get(), 0, 0, nullptr);
-  ::BitBlt(dis.hDC, r.left, r.top, w, h, mem.get(), 0, 0, SRCCOPY);
-  ::SelectObject(mem.get(), oldFont);
-  ::SelectObject(mem.get(), oldBitmap);
+  ::RestoreDC(mem, saved);
+  ::BitBlt(dis.hDC, r.left, r.top, w, h, mem, 0, 0, SRCCOPY);
 }
 
 bool TListBox::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {

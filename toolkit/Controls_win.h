@@ -92,12 +92,19 @@ class TListBox : public TControl {
  private:
   void FinishDrag(int x, int y, bool drop);
   void DrawBuffered(const DRAWITEMSTRUCT& dis);
+  // The off-screen image rows are drawn into, at least w x h; kept between rows.
+  HDC RowBuffer(int w, int h);
 
   int itemHeight_ = 40;
   int height_ = 105;
   bool pressed_ = false;
   bool dragging_ = false;
   HCURSOR cursor_ = nullptr;
+  UniqueMemoryDc bufferDc_;
+  UniqueGdiObject bufferBitmap_;
+  HGDIOBJ bufferFirstBitmap_ = nullptr;  // the one the memory DC came with
+  int bufferWidth_ = 0;
+  int bufferHeight_ = 0;
 };
 
 class TLabel : public TControl {
