@@ -243,7 +243,8 @@ std::string DeclaredEncoding(std::string_view bytes) {
   return std::string(decl.substr(pos, close - pos));
 }
 
-Decoded DecodeFile(std::string_view bytes) {
+Decoded DecodeFile(std::string file) {
+  std::string_view bytes = file;
   // Byte-order marks and the "<?" pattern of a BOM-less wide declaration.
   if (StartsWith(bytes, std::string_view("\x00\x00\xFE\xFF", 4))) return DecodeWide(bytes.substr(4), 4, true);
   if (StartsWith(bytes, std::string_view("\xFF\xFE\x00\x00", 4))) return DecodeWide(bytes.substr(4), 4, false);
@@ -269,7 +270,9 @@ Decoded DecodeFile(std::string_view bytes) {
         d.errorAt = bad;
         return d;
       }
-      d.utf8.assign(bytes);
+      // The common case: the file's own bytes, not a copy.
+      if (bom) file.erase(0, 3);
+      d.utf8 = std::move(file);
       break;
     }
     case Encoding::Latin1:

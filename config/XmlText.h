@@ -29,7 +29,7 @@ struct Decoded {
   std::size_t errorAt = 0;  // offset in utf8 (as far as it got) of the problem
 };
 // Turns a file's bytes into UTF-8 by its byte-order mark or declaration.
-Decoded DecodeFile(std::string_view bytes);
+Decoded DecodeFile(std::string bytes);
 
 // Encodes UTF-8 text for the file. Characters an 8-bit encoding cannot hold are
 // written as character references, so nothing typed is lost.

@@ -166,7 +166,8 @@ TXMLConfig::TXMLConfig(const std::wstring& fileName, bool readOnly) : FFileName(
 TXMLConfig::~TXMLConfig() = default;
 
 void TXMLConfig::LoadFromBytes(std::string bytes, const std::wstring& sourceName) {
-  xmltext::Decoded decoded = xmltext::DecodeFile(bytes);
+  const std::size_t fileSize = bytes.size();
+  xmltext::Decoded decoded = xmltext::DecodeFile(std::move(bytes));
   if (!decoded.ok) {
     throw EXMLConfigError(EXMLConfigError::Kind::Load,
                           sourceName + L": " + DescribeLoadError(decoded.error, decoded.utf8, decoded.errorAt));
@@ -181,46 +182,27 @@ void TXMLConfig::LoadFromBytes(std::string bytes, const std::wstring& sourceName
   } catch (const std::bad_alloc&) {
     r.status = pugi::status_out_of_memory;
   }
-  if (!r) {
+  // In-place parsing has changed the buffer: errors are described on the file
+  // as it is on disk.
+  const auto fail = [&](const std::string& reason, std::ptrdiff_t offset) {
     FDocument.reset();
     FBuffer.clear();
     FState = DocState::Closed;
-    // In-place parsing has changed the buffer: describe the error on a fresh copy.
-    const std::string text = xmltext::DecodeFile(bytes).utf8;
+    const std::string text = xmltext::DecodeFile(ReadFileBytes(sourceName).value_or(std::string())).utf8;
     throw EXMLConfigError(EXMLConfigError::Kind::Load,
                           sourceName + L": " +
-                              DescribeLoadError(r.description(), text,
-                                                static_cast<std::size_t>(std::max<std::ptrdiff_t>(r.offset, 0))));
-  }
+                              DescribeLoadError(reason, text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0))));
+  };
+  if (!r) fail(r.description(), r.offset);
   // pugixml is lenient where an XML reader must not be: a document has exactly
   // one root element and no text outside it.
   int roots = 0;
   for (pugi::xml_node n = FDocument.first_child(); n; n = n.next_sibling()) {
-    const bool text = n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
-    if (n.type() == pugi::node_element) ++roots;
-    const bool last = !n.next_sibling();
-    if (text || roots > 1 || (last && roots == 0)) {
-      const std::ptrdiff_t at = (last && roots == 0 && !text) ? static_cast<std::ptrdiff_t>(bytes.size()) : n.offset_debug();
-      FDocument.reset();
-      FBuffer.clear();
-      FState = DocState::Closed;
-      const std::string original = xmltext::DecodeFile(bytes).utf8;
-      throw EXMLConfigError(
-          EXMLConfigError::Kind::Load,
-          sourceName + L": " +
-              DescribeLoadError(text         ? "Text is not allowed outside the root element"
-                                : roots > 1 ? "Only one root element is allowed"
-                                            : "No root element found",
-                                original, static_cast<std::size_t>(std::max<std::ptrdiff_t>(at, 0))));
-    }
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+      fail("Text is not allowed outside the root element", n.offset_debug());
+    if (n.type() == pugi::node_element && ++roots > 1) fail("Only one root element is allowed", n.offset_debug());
   }
-  if (!FDocument.first_child()) {
-    FDocument.reset();
-    FState = DocState::Closed;
-    throw EXMLConfigError(EXMLConfigError::Kind::Load,
-                          sourceName + L": " + DescribeLoadError("No root element found", xmltext::DecodeFile(bytes).utf8,
-                                                                 bytes.size()));
-  }
+  if (roots == 0) fail("No root element found", static_cast<std::ptrdiff_t>(fileSize));
   FState = DocState::Open;
 }
 
@@ -411,20 +393,20 @@ void TXMLConfig::WriteBool(const std::wstring& section, const std::wstring& iden
   WriteString(section, ident, value ? FTrueText : FFalseText, L"boolean");
 }
 
-std::int64_t TXMLConfig::ReadBinaryStream(const std::wstring& section, const std::wstring& ident,
-                                          TMemoryStream& stream) {
-  const std::wstring text = ReadString(section, ident, L"");
-  if (text.empty()) return 0;
+namespace {
+
+template <class Char>
+std::int64_t DecodeHexInto(std::basic_string_view<Char> text, TMemoryStream& stream) {
   const std::size_t count = text.size() / 2;
   const std::size_t p = std::min(stream.position, stream.bytes.size());
   stream.bytes.resize(stream.bytes.size() + count);
-  const auto digit = [](wchar_t c) -> int {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+  const auto digit = [](Char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
   };
-  for (std::size_t i = 0; i < count && p + i < stream.bytes.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const int hi = digit(text[2 * i]);
     const int lo = digit(text[2 * i + 1]);
     if (hi < 0 || lo < 0) break;
@@ -432,6 +414,27 @@ std::int64_t TXMLConfig::ReadBinaryStream(const std::wstring& section, const std
   }
   stream.position = p;
   return static_cast<std::int64_t>(stream.bytes.size() - p);
+}
+
+}  // namespace
+
+std::int64_t TXMLConfig::ReadBinaryStream(const std::wstring& section, const std::wstring& ident,
+                                          TMemoryStream& stream) {
+  // Icons are read on every drawn row: plain ASCII digits, which unescaping
+  // would leave as they are, are decoded straight from the document.
+  FFailed = true;
+  const pugi::xml_node n = FindValue(section, ident);
+  if (n && IsTextElement(n)) {
+    const std::string_view raw = n.first_child().value();
+    const bool plain = std::all_of(raw.begin(), raw.end(), [](char c) { return c != '&' && (c & 0x80) == 0; });
+    if (plain) {
+      FFailed = false;
+      return raw.empty() ? 0 : DecodeHexInto(raw, stream);
+    }
+  }
+  const std::wstring text = ReadString(section, ident, L"");
+  if (text.empty()) return 0;
+  return DecodeHexInto(std::wstring_view(text), stream);
 }
 
 void TXMLConfig::WriteBinaryStream(const std::wstring& section, const std::wstring& ident,

@@ -1,5 +1,8 @@
 #include "platform/Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace dorvane {
 namespace {
 
@@ -104,6 +107,14 @@ std::wstring FromUtf8(std::string_view bytes) {
 bool IsValidUtf8(std::string_view bytes, std::size_t* badOffset) {
   std::size_t i = 0;
   while (i < bytes.size()) {
+    // Mostly ASCII: eight bytes at a time while no byte has its high bit set.
+    while (i + 8 <= bytes.size()) {
+      std::uint64_t v;
+      std::memcpy(&v, bytes.data() + i, 8);
+      if (v & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= bytes.size()) break;
     if (static_cast<unsigned char>(bytes[i]) < 0x80) {
       ++i;
       continue;
