@@ -292,9 +292,8 @@ void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
   const std::wstring key = ListBox.Text(a.index);
   const int iconSize = ScaleDesign(design::IconSize, dpi);
   if (const auto bytes = ReadEntryIcon(*FConfig, key); !bytes.empty()) {
-    if (UniqueIcon icon = LoadIcoBytes(bytes, iconSize))
-      ::DrawIconEx(dc, rect.left + ScaleDesign(design::IconLeft, dpi), rect.top + ScaleDesign(design::IconTop, dpi),
-                   icon.get(), iconSize, iconSize, 0, nullptr, DI_NORMAL);
+    FIconPainter.Draw(dc, rect.left + ScaleDesign(design::IconLeft, dpi), rect.top + ScaleDesign(design::IconTop, dpi),
+                      bytes, iconSize);
   }
   rect.left += ScaleDesign(design::TextLeft, dpi);
   const std::wstring title = ReadEntryCaption(*FConfig, key, key);

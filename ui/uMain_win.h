@@ -15,6 +15,7 @@
 #include "toolkit/Form_win.h"
 #include "toolkit/Menu_win.h"
 #include "ui/Services.h"
+#include "ui/Icons_win.h"
 #include "ui/WindowLogic.h"
 
 namespace dorvane {
@@ -116,6 +117,7 @@ class TfrmMain : public TForm {
   IShellServices& FShell;
   IPrompts& FPrompts;
   TListRows FRows;
+  TIconPainter FIconPainter;
   bool FEditing = false;
   bool FExitAfterFirstPaint = false;
   bool FFirstPaintSeen = false;
