@@ -6,7 +6,7 @@
 #   minimal_popup.exe, an empty popup of the same size that exits after its
 #   first paint.
 # Prints the median wall time of each and their ratio (goal: at most 1.25).
-# Uses hyperfine when installed, else a timed loop that alternates the two.
+# The two alternate run by run; the ratio is the median of the pairs' ratios.
 #
 # Usage: bench/startup/run.sh [RUNS]     (default 20 runs of each, after a warm-up)
 #   DORVANE_BENCH_WINEPREFIX   the benchmark's own Wine prefix, made once
@@ -94,29 +94,21 @@ done
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-if command -v hyperfine >/dev/null; then
-  json=$out/startup.json
-  hyperfine -N --warmup 1 --runs "$runs" --export-json "$json" \
-    -n minimal_popup "wine '$minimal'" \
-    -n dorvane "wine '$dorvane' '$sample_win'"
-  mapfile -t medians < <(grep -o '"median": *[0-9.eE+-]*' "$json" | sed 's/.*: *//')
-  m_min=${medians[0]}
-  m_dv=${medians[1]}
-else
-  echo "bench: hyperfine is not installed; timing $runs alternating runs of each in a loop"
-  : >"$out/minimal.times"
-  : >"$out/dorvane.times"
-  for ((i = 0; i < runs; i++)); do
-    t0=$(date +%s%N); wine "$minimal" >/dev/null 2>&1; t1=$(date +%s%N)
-    echo "$(( t1 - t0 ))e-9" >>"$out/minimal.times"
-    t0=$(date +%s%N); wine "$dorvane" "$sample_win" >/dev/null 2>&1; t1=$(date +%s%N)
-    echo "$(( t1 - t0 ))e-9" >>"$out/dorvane.times"
-  done
-  m_min=$(median <"$out/minimal.times")
-  m_dv=$(median <"$out/dorvane.times")
-fi
-
-ratio=$(awk -v a="$m_dv" -v b="$m_min" 'BEGIN { printf "%.2f", a / b }')
+# The two programs alternate, run by run, so that a machine whose speed drifts
+# slows both alike; the ratio is the median of the pairs' ratios.
+: >"$out/minimal.times"
+: >"$out/dorvane.times"
+: >"$out/ratios"
+for ((i = 0; i < runs; i++)); do
+  t0=$(date +%s%N); wine "$minimal" >/dev/null 2>&1; t1=$(date +%s%N)
+  wine "$dorvane" "$sample_win" >/dev/null 2>&1; t2=$(date +%s%N)
+  echo "$(( t1 - t0 ))e-9" >>"$out/minimal.times"
+  echo "$(( t2 - t1 ))e-9" >>"$out/dorvane.times"
+  awk -v a="$(( t2 - t1 ))" -v b="$(( t1 - t0 ))" 'BEGIN { printf "%.4f\n", a / b }' >>"$out/ratios"
+done
+m_min=$(median <"$out/minimal.times")
+m_dv=$(median <"$out/dorvane.times")
+ratio=$(median <"$out/ratios")
 echo "median minimal_popup.exe: $(ms "$m_min") ms"
 echo "median dorvane.exe (100 entries): $(ms "$m_dv") ms"
 echo "ratio dorvane / minimal: $ratio (goal: at most 1.25)"
