@@ -8,24 +8,6 @@
 namespace dorvane::xmltext {
 namespace {
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(char(cp));
-  } else if (cp < 0x800) {
-    out.push_back(char(0xC0 | (cp >> 6)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(char(0xE0 | (cp >> 12)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (cp >> 18)));
-    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  }
-}
-
 // Next code point of valid UTF-8 (the store only encodes text it made itself).
 char32_t NextCodePoint(std::string_view s, std::size_t& i) {
   const auto b0 = static_cast<unsigned char>(s[i++]);
@@ -148,18 +130,22 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
   out.append(text.data() + start, n - start);
 }
 
+void AppendAttributes(std::string& out, const pugi::xml_node& n) {
+  for (const auto& a : n.attributes()) {
+    out += ' ';
+    out += a.name();
+    out += "=\"";
+    AppendEscaped(out, a.value(), true);
+    out += '"';
+  }
+}
+
 void AppendOpen(std::string& out, const pugi::xml_node& n) {
   switch (n.type()) {
     case pugi::node_element:
       out += '<';
       out += n.name();
-      for (const auto& a : n.attributes()) {
-        out += ' ';
-        out += a.name();
-        out += "=\"";
-        AppendEscaped(out, a.value(), true);
-        out += '"';
-      }
+      AppendAttributes(out, n);
       out += n.first_child() ? ">" : "/>";
       break;
     case pugi::node_pcdata:
@@ -187,13 +173,7 @@ void AppendOpen(std::string& out, const pugi::xml_node& n) {
     case pugi::node_declaration:
       out += "<?";
       out += n.name();
-      for (const auto& a : n.attributes()) {
-        out += ' ';
-        out += a.name();
-        out += "=\"";
-        AppendEscaped(out, a.value(), true);
-        out += '"';
-      }
+      AppendAttributes(out, n);
       out += "?>";
       break;
     case pugi::node_doctype:

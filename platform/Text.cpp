@@ -4,7 +4,6 @@
 #include <cstring>
 
 namespace dorvane {
-namespace {
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -23,6 +22,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out.push_back(char(0x80 | (cp & 0x3F)));
   }
 }
+
+namespace {
 
 void AppendWide(std::wstring& out, char32_t cp) {
   if constexpr (sizeof(wchar_t) == 2) {

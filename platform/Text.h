@@ -9,6 +9,8 @@
 namespace dorvane {
 
 std::string ToUtf8(std::wstring_view text);
+// Appends one code point (at most U+10FFFF, no surrogate) as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
 // Invalid sequences become U+FFFD, so hostile bytes never produce unpaired
 // surrogates or out-of-range code points.
 std::wstring FromUtf8(std::string_view bytes);
