@@ -57,17 +57,8 @@ trap cleanup EXIT
 headless=0
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
   headless=1
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X${n}-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${DORVANE_SCREEN:-1280x800x24}" -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 50); do
-      DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
-      sleep 0.1
-    done
-    if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then export DISPLAY=":$n"; break; fi
-    kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""
-  done
+  . "$root/scripts/virtual-display.sh"
+  start_virtual_display || xvfb_pid=""
   if [ -z "$xvfb_pid" ]; then
     echo "run: no X display and no virtual display could be started (is xvfb installed?)" >&2
     exit 1
