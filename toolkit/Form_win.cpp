@@ -244,18 +244,14 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_DRAWITEM:
       // By id rather than by window: a list box asks for every row it draws.
-      if (TControl* c = reinterpret_cast<DRAWITEMSTRUCT*>(lp)->CtlType == ODT_MENU
-                            ? nullptr
-                            : ControlById(reinterpret_cast<DRAWITEMSTRUCT*>(lp)->CtlID)) {
+      if (TControl* c = OwnerDrawControl(reinterpret_cast<const DRAWITEMSTRUCT*>(lp))) {
         LRESULT r = 0;
         if (c->Reflect(msg, wp, lp, r)) return r;
       }
       break;
     case WM_MEASUREITEM:
       // A list box asks for every row it adds.
-      if (TControl* c = reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->CtlType == ODT_MENU
-                            ? nullptr
-                            : ControlById(reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->CtlID)) {
+      if (TControl* c = OwnerDrawControl(reinterpret_cast<const MEASUREITEMSTRUCT*>(lp))) {
         LRESULT r = 0;
         if (c->Reflect(msg, wp, lp, r)) return r;
       }

@@ -103,6 +103,11 @@ class TForm : public TComponent {
   void CreateControls(TCreation creation);
   // The control that a notification's control id names.
   TControl* ControlById(UINT id) const;
+  // The control an owner-draw request is for; none for menus.
+  template <class Request>
+  TControl* OwnerDrawControl(const Request* r) const {
+    return r->CtlType == ODT_MENU ? nullptr : ControlById(r->CtlID);
+  }
 
   UniqueWindow hwnd_;
   UniqueWindow tooltip_;
