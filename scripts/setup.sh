@@ -4,15 +4,24 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+
+# The sanitizer and fuzzer runtimes must match the clang that is installed, so
+# the package is named after its major version instead of one release's.
+clang_rt=""
+if command -v clang >/dev/null 2>&1; then
+  clang_major=$(clang -dumpversion 2>/dev/null | cut -d. -f1)
+  [ -n "$clang_major" ] && clang_rt="libclang-rt-${clang_major}-dev"
+fi
+
 packages=(
-  g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
+  g++ cmake ninja-build pkg-config clang
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth x11-utils xdotool imagemagick
   gettext libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev dpkg-dev
 )
-
-SUDO=""
-if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+[ -n "$clang_rt" ] && packages+=("$clang_rt")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,18 +31,47 @@ done
 need_src=0
 [ -f .deps/pugixml/src/pugixml.cpp ] || need_src=1
 
+# Writes a deb-src twin of every enabled binary entry signed by Debian's own
+# archive key, so source packages come from exactly where the binaries do.
+add_source_entries() {
+  local out=/etc/apt/sources.list.d/dorvane-deb-src.sources
+  local stanzas
+  stanzas=$(for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] && [ "$f" != "$out" ] && { cat "$f"; echo; }
+    done | awk '
+      BEGIN { RS = ""; ORS = "\n\n" }
+      {
+        n = split($0, lines, "\n")
+        binary = 0; debian = 0; out = ""
+        for (i = 1; i <= n; i++) {
+          if (lines[i] ~ /^#/) continue
+          if (lines[i] ~ /^Types:/) {
+            m = split(lines[i], types, /[ \t]+/)
+            for (j = 2; j <= m; j++) if (types[j] == "deb") binary = 1
+            lines[i] = "Types: deb-src"
+          }
+          if (lines[i] ~ /debian-archive-keyring/) debian = 1
+          out = out lines[i] "\n"
+        }
+        if (binary && debian) printf "%s\n", out
+      }')
+  if [ -f /etc/apt/sources.list ]; then
+    local legacy
+    legacy=$(grep -E '^deb[[:space:]]' /etc/apt/sources.list | sed -E 's/^deb([[:space:]])/deb-src\1/' || true)
+    if [ -n "$legacy" ]; then
+      echo "$legacy" | $SUDO tee /etc/apt/sources.list.d/dorvane-deb-src.list >/dev/null
+    fi
+  fi
+  if [ -n "$stanzas" ]; then
+    printf '%s\n' "$stanzas" | $SUDO tee "$out" >/dev/null
+  fi
+}
+
 if [ ${#missing[@]} -gt 0 ] || [ $need_src = 1 ]; then
   # The cross build compiles pugixml from Debian's own source package, so the
   # native and the Windows program parse XML with the same code.
-  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-    . /etc/os-release
-    $SUDO tee /etc/apt/sources.list.d/dorvane-deb-src.sources >/dev/null <<SRC
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: ${VERSION_CODENAME} ${VERSION_CODENAME}-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -rqs '^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    add_source_entries
   fi
   $SUDO apt-get update -q
 fi
