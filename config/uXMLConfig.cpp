@@ -148,10 +148,9 @@ TXMLConfig::TXMLConfig(const std::wstring& fileName, bool readOnly) : FFileName(
     }
     LoadFromBytes(std::move(*bytes), FFileName);
     FFailed = FState != DocState::Open;
-    if (!FFailed && std::string_view(FDocument.document_element().name()) != kRootName) {
-      FForeignRoot = true;
-      FReadOnly = true;
-    }
+    CheckRoot();
+  } else if (!FReadOnly && RecoverFromTemporary()) {
+    CheckRoot();
   } else if (!FReadOnly) {
     pugi::xml_node decl = FDocument.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
@@ -164,6 +163,41 @@ TXMLConfig::TXMLConfig(const std::wstring& fileName, bool readOnly) : FFileName(
 }
 
 TXMLConfig::~TXMLConfig() = default;
+
+void TXMLConfig::CheckRoot() {
+  if (!FFailed && std::string_view(FDocument.document_element().name()) != kRootName) {
+    FForeignRoot = true;
+    FReadOnly = true;
+  }
+}
+
+bool TXMLConfig::RecoverFromTemporary() {
+  // A save killed at the wrong moment on a file system without an atomic
+  // rename, or a file deleted by hand while a save ran, can leave the user's
+  // launcher only in a temporary of ours. The newest one that reads in whole
+  // is put back under the file's name rather than starting an empty launcher.
+  for (const std::wstring& temp : LeftoverTemporaries(FFileName)) {
+    std::optional<std::string> bytes = ReadFileBytes(temp);
+    if (!bytes) continue;
+    try {
+      LoadFromBytes(std::move(*bytes), temp);
+    } catch (const EXMLConfigError&) {
+      continue;
+    }
+    if (FState != DocState::Open) continue;
+    if (!MoveFileTo(temp, FFileName)) {
+      // Keep what was read; the next save writes it under the file's name.
+      FFailed = true;
+      return true;
+    }
+    FFailed = false;
+    return true;
+  }
+  FDocument.reset();
+  FBuffer.clear();
+  FState = DocState::Empty;
+  return false;
+}
 
 void TXMLConfig::LoadFromBytes(std::string bytes, const std::wstring& sourceName) {
   const std::size_t fileSize = bytes.size();

@@ -98,6 +98,10 @@ class TXMLConfig {
   enum class DocState { Empty, Open, Closed };
 
   void LoadFromBytes(std::string bytes, const std::wstring& sourceName);
+  // Makes a store whose root is not "Configuration" read-only.
+  void CheckRoot();
+  // Loads the newest complete temporary of a missing file and moves it into place.
+  bool RecoverFromTemporary();
   void EnsureOpen();
   std::string Serialize() const;
   TXMLNode FindChildUtf8(TXMLNode parent, std::string_view name) const;

@@ -1,20 +1,88 @@
 #include "platform/AtomicFile.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+
+#include "platform/FileSystem.h"
+
+#ifdef _WIN32
+#include <process.h>
+#define DV_GETPID _getpid
+#else
+#include <unistd.h>
+#define DV_GETPID getpid
+#endif
 
 namespace dorvane {
 namespace {
 std::atomic<WriteFault> g_fault{WriteFault::None};
 std::atomic<bool> g_skipFlush{false};
+std::atomic<std::uint64_t> g_counter{0};
+
+std::uint64_t Mix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
 }
+
+bool IsLowerHex(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'); }
+
+bool SameName(std::wstring_view a, std::wstring_view b) {
+#ifdef _WIN32
+  // The Windows file system ignores case; so does our notion of "whose".
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    wchar_t x = a[i], y = b[i];
+    if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
+    if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
+    if (x != y) return false;
+  }
+  return true;
+#else
+  return a == b;
+#endif
+}
+}  // namespace
 
 void SetSkipFlushForTesting(bool skip) { g_skipFlush = skip; }
 
 void SetWriteFaultForTesting(WriteFault fault) { g_fault = fault; }
 
+bool IsTemporaryNameOf(std::wstring_view targetFileName, std::wstring_view fileName) {
+  const std::size_t stem = targetFileName.size() + detail::kTempInfix.size();
+  if (targetFileName.empty() || fileName.size() != stem + detail::kTempDigits) return false;
+  if (!SameName(fileName.substr(0, targetFileName.size()), targetFileName)) return false;
+  if (fileName.substr(targetFileName.size(), detail::kTempInfix.size()) != detail::kTempInfix) return false;
+  for (wchar_t c : fileName.substr(stem))
+    if (!IsLowerHex(c)) return false;
+  return true;
+}
+
 namespace detail {
 WriteFault CurrentWriteFault() { return g_fault.load(); }
 bool SkipFlush() { return g_skipFlush.load(); }
+
+std::wstring NewTemporaryName(const std::wstring& target) {
+  // Unique enough that two writers rarely try the same name; the callers
+  // create it exclusively and try again on a clash.
+  const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  const std::uint64_t seed = now ^ (static_cast<std::uint64_t>(DV_GETPID()) << 32) ^ (g_counter++ * 0x2545F4914F6CDD1Dull);
+  std::uint32_t value = static_cast<std::uint32_t>(Mix(seed));
+  std::wstring name = target;
+  name += kTempInfix;
+  static constexpr wchar_t kDigits[] = L"0123456789abcdef";
+  for (std::size_t i = 0; i < kTempDigits; ++i) {
+    name += kDigits[(value >> 28) & 0xF];
+    value <<= 4;
+  }
+  return name;
+}
+
+void RemoveLeftoverTemporaries(const std::wstring& target) {
+  for (const std::wstring& temp : LeftoverTemporaries(target)) (void)DeleteFileAt(temp);
+}
 }  // namespace detail
 
 }  // namespace dorvane

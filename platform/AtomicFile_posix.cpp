@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -45,8 +46,14 @@ bool WriteFileAtomically(const std::wstring& path, std::string_view bytes) {
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists && (S_ISDIR(old.st_mode) || (old.st_mode & 0222) == 0)) return false;
 
-  std::string temp = target + ".XXXXXX";
-  int fd = fault == WriteFault::Create ? -1 : ::mkstemp(temp.data());
+  if (fault == WriteFault::Create) return false;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temp = ToUtf8(detail::NewTemporaryName(path));
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) return false;
   ::fchmod(fd, exists ? (old.st_mode & 07777) : 0644);
 
@@ -59,7 +66,25 @@ bool WriteFileAtomically(const std::wstring& path, std::string_view bytes) {
     return false;
   }
   if (!detail::SkipFlush()) SyncFolder(folder);
+  detail::RemoveLeftoverTemporaries(path);
   return true;
+}
+
+std::vector<std::wstring> LeftoverTemporaries(const std::wstring& path) {
+  const std::wstring folder = FolderOf(path);
+  const std::wstring name = FileNameOf(path);
+  std::vector<std::pair<std::pair<long long, long long>, std::wstring>> found;
+  for (const DirEntry& e : ListDirectory(folder.empty() ? L"." : folder)) {
+    if (e.isDirectory || !IsTemporaryNameOf(name, e.name)) continue;
+    const std::wstring full = folder + e.name;
+    struct stat st {};
+    if (::lstat(ToUtf8(full).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    found.push_back({{static_cast<long long>(st.st_mtim.tv_sec), static_cast<long long>(st.st_mtim.tv_nsec)}, full});
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::wstring> out;
+  for (auto& f : found) out.push_back(std::move(f.second));
+  return out;
 }
 
 }  // namespace dorvane

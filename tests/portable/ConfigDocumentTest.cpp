@@ -2,6 +2,7 @@
 // bytes it writes, read-only rules, failures and what survives them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #ifndef _WIN32
@@ -369,6 +370,42 @@ TEST(ConfigDocument, IsBlank) {
   const Case cases[] = {{L"", true},       {L"   ", true},    {L"\t", true},  {L"\r\n", true},
                         {L"\x01\x1f ", true}, {L" a ", false},  {L"x", false},  {L"\u00a0", false}};
   for (const auto& c : cases) EXPECT_EQ(IsBlank(c.text), c.blank) << ToUtf8(c.text);
+}
+
+TEST(ConfigDocument, AMissingFileIsRecoveredFromTheNewestCompleteTemporary) {
+  TempDir dir;
+  const auto path = dir.File(L"Work.dvx");
+  const std::string older = std::string(kDecl) + "<Configuration>\r\n<Options type=\"section\">\r\n"
+                            "<language type=\"text\">fr</language>\r\n</Options>\r\n</Configuration>\r\n";
+  const std::string newer = std::string(kDecl) + "<Configuration>\r\n<Options type=\"section\">\r\n"
+                            "<language type=\"text\">de</language>\r\n</Options>\r\n</Configuration>\r\n";
+  // Written oldest first so their times order them; the newest was cut short.
+  const auto stamp = std::filesystem::file_time_type::clock::now();
+  WriteAll(dir.File(L"Work.dvx.~tmp-0000000a"), older);
+  WriteAll(dir.File(L"Work.dvx.~tmp-0000000b"), newer);
+  WriteAll(dir.File(L"Work.dvx.~tmp-0000000c"), newer.substr(0, newer.size() / 2));
+  std::filesystem::last_write_time(dir.path() / "Work.dvx.~tmp-0000000a", stamp - std::chrono::seconds(30));
+  std::filesystem::last_write_time(dir.path() / "Work.dvx.~tmp-0000000b", stamp - std::chrono::seconds(20));
+  std::filesystem::last_write_time(dir.path() / "Work.dvx.~tmp-0000000c", stamp - std::chrono::seconds(10));
+
+  TXMLConfig c(path, false);
+  EXPECT_FALSE(c.Failed());
+  EXPECT_EQ(c.ReadString(L"Options", L"language", L""), L"de");
+  EXPECT_EQ(ReadAll(path), newer);
+  // The next save tidies up what is left.
+  c.WriteString(L"Options", L"language", L"it");
+  EXPECT_EQ(CountFiles(dir), 1u);
+}
+
+TEST(ConfigDocument, AMissingFileWithOnlyBrokenTemporariesStartsEmpty) {
+  TempDir dir;
+  const auto path = dir.File(L"Work.dvx");
+  WriteAll(dir.File(L"Work.dvx.~tmp-0000000c"), std::string(kDecl) + "<Configuration><Opt");
+  WriteAll(dir.File(L"Other.dvx.~tmp-0000000d"), std::string(kDecl) + "<Configuration/>\r\n");
+  TXMLConfig c(path, false);
+  EXPECT_FALSE(c.Failed());
+  EXPECT_EQ(ReadAll(path), std::string(kDecl) + "<Configuration/>\r\n");
+  EXPECT_TRUE(FileExists(dir.File(L"Other.dvx.~tmp-0000000d")));
 }
 
 #ifndef _WIN32

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "platform/AtomicFile.h"
 #include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
@@ -89,6 +93,69 @@ TEST(AtomicFile, RefusesAFolderAndAReadOnlyFile) {
   EXPECT_FALSE(WriteFileAtomically(ro, "lost"));
   EXPECT_EQ(test::ReadAll(ro), "keep");
 }
+
+TEST(AtomicFile, TemporaryNamesSayWhoseTheyAre) {
+  struct Case {
+    const wchar_t* target;
+    const wchar_t* candidate;
+    bool ours;
+  };
+  const Case cases[] = {
+      {L"Work.dvx", L"Work.dvx.~tmp-0123abcd", true},
+      {L"Work.dvx", L"Work.dvx.~tmp-0123abc", false},     // seven digits
+      {L"Work.dvx", L"Work.dvx.~tmp-0123abcde", false},   // nine digits
+      {L"Work.dvx", L"Work.dvx.~tmp-0123ABCD", false},    // we write lower case only
+      {L"Work.dvx", L"Work.dvx.~tmp-0123abcg", false},    // not hexadecimal
+      {L"Work.dvx", L"Work.dvxx.~tmp-0123abcd", false},   // another launcher's
+      {L"Work.dvx", L"Home.dvx.~tmp-0123abcd", false},
+      {L"Work.dvx", L"Work.dvx", false},
+      {L"Work.dvx", L"Work.dvx.bak", false},
+      {L"Work.dvx", L"Work.dvx.~tmp-", false},
+      {L"", L".~tmp-0123abcd", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsTemporaryNameOf(c.target, c.candidate), c.ours) << c.candidate;
+}
+
+TEST(AtomicFile, ASuccessfulSaveRemovesOnlyOurLeftoverTemporaries) {
+  test::TempDir dir;
+  const auto path = dir.File(L"Work.dvx");
+  // What a killed save leaves, and files that only look alike.
+  test::WriteAll(dir.File(L"Work.dvx.~tmp-00000001"), "half a save");
+  test::WriteAll(dir.File(L"Work.dvx.~tmp-deadbeef"), "another");
+  test::WriteAll(dir.File(L"Work.dvx.~tmp-notours!"), "keep");
+  test::WriteAll(dir.File(L"Other.dvx.~tmp-00000001"), "keep");
+  test::WriteAll(dir.File(L"Work.dvx.bak"), "keep");
+  EXPECT_EQ(LeftoverTemporaries(path).size(), 2u);
+  ASSERT_TRUE(WriteFileAtomically(path, "new"));
+  EXPECT_EQ(test::ReadAll(path), "new");
+  EXPECT_TRUE(LeftoverTemporaries(path).empty());
+  EXPECT_EQ(test::ReadAll(dir.File(L"Work.dvx.~tmp-notours!")), "keep");
+  EXPECT_EQ(test::ReadAll(dir.File(L"Other.dvx.~tmp-00000001")), "keep");
+  EXPECT_EQ(test::ReadAll(dir.File(L"Work.dvx.bak")), "keep");
+}
+
+TEST(AtomicFile, AFailedSaveLeavesEarlierTemporariesForRecovery) {
+  test::TempDir dir;
+  const auto path = dir.File(L"Work.dvx");
+  test::WriteAll(dir.File(L"Work.dvx.~tmp-00000001"), "the only copy");
+  SetWriteFaultForTesting(WriteFault::Replace);
+  EXPECT_FALSE(WriteFileAtomically(path, "new"));
+  SetWriteFaultForTesting(WriteFault::None);
+  EXPECT_EQ(test::ReadAll(dir.File(L"Work.dvx.~tmp-00000001")), "the only copy");
+  EXPECT_EQ(ListDirectory(dir.path().wstring()).size(), 1u);
+}
+
+#ifdef _WIN32
+TEST(AtomicFile, KeepsTheHiddenAttribute) {
+  test::TempDir dir;
+  const auto path = dir.File(L"a.dvx");
+  ASSERT_TRUE(WriteFileAtomically(path, "one"));
+  ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(WriteFileAtomically(path, "two"));
+  EXPECT_EQ(test::ReadAll(path), "two");
+  EXPECT_TRUE(::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+#endif
 
 }  // namespace
 }  // namespace dorvane
