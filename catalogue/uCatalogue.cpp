@@ -126,6 +126,26 @@ std::vector<std::wstring> ListEntries(TXMLConfig& store) {
   return keys;
 }
 
+std::vector<TEntryRow> ListEntryRows(TXMLConfig& store) {
+  std::vector<TSectionValues> sections = store.ReadSectionValues(names::Launchers, {names::Separator, names::Caption});
+  std::vector<TEntryRow> rows;
+  rows.reserve(sections.size());
+  for (auto& s : sections) {
+    TEntryRow row;
+    row.key = std::move(s.name);
+    row.separator = s.texts[0] && store.BoolFromText(*s.texts[0]);
+    if (s.texts[1]) row.caption = TXMLConfig::StringFromText(*s.texts[1]);
+    rows.push_back(std::move(row));
+  }
+  // The same order and the same choice among equal keys as ListEntries.
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const TEntryRow& a, const TEntryRow& b) { return CompareTextIgnoreCase(a.key, b.key) < 0; });
+  rows.erase(std::unique(rows.begin(), rows.end(),
+                         [](const TEntryRow& a, const TEntryRow& b) { return CompareTextIgnoreCase(a.key, b.key) == 0; }),
+             rows.end());
+  return rows;
+}
+
 bool EntryExists(TXMLConfig& store, const std::wstring& key) {
   // A key with the path delimiter in it would name a deeper section, not an entry.
   if (key.empty() || key.find(store.FPathDelimiter) != std::wstring::npos) return false;

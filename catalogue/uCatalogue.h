@@ -4,6 +4,7 @@
 // them under "Launchers". Stateless: every function reads or writes the store it
 // is given at the moment it is called.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,16 @@ std::wstring GetLocalAppDataPath();
 
 std::wstring EntrySection(const TXMLConfig& store, const std::wstring& key);
 std::vector<std::wstring> ListEntries(TXMLConfig& store);
+
+// An entry as the list shows it: its key, whether it is a separator, and its
+// title when it has one.
+struct TEntryRow {
+  std::wstring key;
+  bool separator = false;
+  std::optional<std::wstring> caption;
+};
+// The entries of ListEntries, in its order, read in one walk of the store.
+std::vector<TEntryRow> ListEntryRows(TXMLConfig& store);
 bool EntryExists(TXMLConfig& store, const std::wstring& key);
 bool IsSeparator(TXMLConfig& store, const std::wstring& key);
 // "E" + yyyymmddhhnnss; when that key (or a longer key starting with it) is in

@@ -361,15 +361,58 @@ bool TXMLConfig::ValueExists(const std::wstring& section, const std::wstring& id
   return static_cast<bool>(FindValue(section, ident));
 }
 
+std::wstring TXMLConfig::StringFromText(std::wstring_view stored) {
+  std::wstring result = ReplacePairs(stored, UnescapePairs);
+  if (result == L"&#0;") result.clear();
+  return result;
+}
+
+bool TXMLConfig::BoolFromText(std::wstring_view stored) const {
+  const std::wstring v = AsciiLowerCase(std::wstring(stored));
+  const std::wstring f = L"0-no-false-" + AsciiLowerCase(FFalseText);
+  return v.empty() || f.find(v) == std::wstring::npos;
+}
+
 std::wstring TXMLConfig::ReadString(const std::wstring& section, const std::wstring& ident,
                                     const std::wstring& defaultValue) {
   FFailed = true;
   const pugi::xml_node n = FindValue(section, ident);
   if (!n || !IsTextElement(n)) return defaultValue;
-  std::wstring result = ReplacePairs(FromUtf8(n.first_child().value()), UnescapePairs);
-  if (result == L"&#0;") result.clear();
+  std::wstring result = StringFromText(FromUtf8(n.first_child().value()));
   FFailed = false;
   return result;
+}
+
+std::vector<TSectionValues> TXMLConfig::ReadSectionValues(const std::wstring& section,
+                                                          const std::vector<std::wstring>& idents) {
+  std::vector<TSectionValues> out;
+  FFailed = true;
+  const pugi::xml_node s = FindSection(section, false);
+  if (!s) return out;
+  std::vector<std::string> wanted;
+  for (const auto& ident : idents) wanted.push_back(ToUtf8(ident));
+  for (pugi::xml_node child = s.first_child(); child; child = child.next_sibling()) {
+    const pugi::xml_node first = child.first_child();
+    // The same sections ReadSections lists.
+    if (child.type() != pugi::node_element || !first || first.type() == pugi::node_pcdata) continue;
+    TSectionValues entry;
+    entry.name = FromUtf8(child.name());
+    entry.texts.resize(wanted.size());
+    std::vector<bool> seen(wanted.size(), false);
+    for (pugi::xml_node value = first; value; value = value.next_sibling()) {
+      if (value.type() != pugi::node_element) continue;
+      const std::string_view name = value.name();
+      for (std::size_t i = 0; i < wanted.size(); ++i) {
+        // The first match wins, as FindValue's would.
+        if (seen[i] || !EqualsAsciiNoCase(name, wanted[i])) continue;
+        seen[i] = true;
+        if (IsTextElement(value)) entry.texts[i] = FromUtf8(value.first_child().value());
+      }
+    }
+    out.push_back(std::move(entry));
+  }
+  FFailed = false;
+  return out;
 }
 
 void TXMLConfig::WriteStringUtf8(std::string_view section, std::string_view ident, std::string_view value,
@@ -417,10 +460,8 @@ bool TXMLConfig::ReadBool(const std::wstring& section, const std::wstring& ident
   FFailed = true;
   const pugi::xml_node n = FindValue(section, ident);
   if (!n || !IsTextElement(n)) return defaultValue;
-  const std::wstring v = AsciiLowerCase(FromUtf8(n.first_child().value()));
-  const std::wstring f = L"0-no-false-" + AsciiLowerCase(FFalseText);
   FFailed = false;
-  return v.empty() || f.find(v) == std::wstring::npos;
+  return BoolFromText(FromUtf8(n.first_child().value()));
 }
 
 void TXMLConfig::WriteBool(const std::wstring& section, const std::wstring& ident, bool value) {

@@ -4,6 +4,7 @@
 // reads it in again, so the file on disk and the document in memory always
 // agree, and nothing needs saving at exit.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,6 +45,14 @@ bool IsBlank(std::wstring_view text);
 // True for a name that the XML 1.0 Name production accepts.
 bool IsValidXmlName(std::string_view utf8Name);
 
+// A section as one walk over its parent gives it: its name and the stored
+// texts of the values asked for (nothing where a value is missing or holds no
+// single text), in the order asked.
+struct TSectionValues {
+  std::wstring name;
+  std::vector<std::optional<std::wstring>> texts;
+};
+
 class TXMLConfig {
  public:
   // Opens FileName, or creates and saves a new configuration there when no file
@@ -73,6 +82,13 @@ class TXMLConfig {
   void WriteBinaryStream(const std::wstring& section, const std::wstring& ident, const TMemoryStream& stream);
 
   void ReadSections(const std::wstring& section, std::vector<std::wstring>& list);
+  // The sections ReadSections lists, in document order, each with the stored
+  // texts of the values idents names: one walk instead of a lookup per value.
+  // The texts are as stored; StringFromText and BoolFromText read them as
+  // ReadString and ReadBool do.
+  std::vector<TSectionValues> ReadSectionValues(const std::wstring& section, const std::vector<std::wstring>& idents);
+  static std::wstring StringFromText(std::wstring_view stored);
+  bool BoolFromText(std::wstring_view stored) const;
   void EraseSection(const std::wstring& path);
   // Gives an element a new name in place; the caller saves. False on any error,
   // an invalid name included.

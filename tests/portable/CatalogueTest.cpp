@@ -31,6 +31,46 @@ class Catalogue : public ::testing::Test {
   }
 };
 
+TEST(CatalogueRows, OneWalkGivesKeysSeparatorsAndTitlesInListOrder) {
+  TempDir dir;
+  const auto path = dir.File(L"rows.dvx");
+  // File order differs from key order; E2 appears twice (the first one counts);
+  // E4 has no title; E3's title is stored escaped; E5 says "no" to Separator;
+  // X is an empty section and V a value: neither is an entry.
+  WriteAll(path,
+           "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Configuration>"
+           "<Launchers type=\"section\">"
+           "<e2 type=\"section\"><Caption type=\"text\">first two</Caption></e2>"
+           "<E1 type=\"section\"><Caption type=\"text\">one</Caption></E1>"
+           "<E18 type=\"section\"><Separator type=\"boolean\">yes</Separator></E18>"
+           "<E2 type=\"section\"><Caption type=\"text\">second two</Caption></E2>"
+           "<E3 type=\"section\"><CAPTION type=\"text\">Salt &amp;amp; Pepper</CAPTION></E3>"
+           "<E4 type=\"section\"><CommandLine type=\"text\">x.exe</CommandLine></E4>"
+           "<E5 type=\"section\"><Separator type=\"boolean\">NO</Separator><Caption type=\"text\">five</Caption></E5>"
+           "<X type=\"section\"/><V type=\"text\">v</V>"
+           "</Launchers></Configuration>\r\n");
+  TXMLConfig store(path, true);
+  const std::vector<TEntryRow> rows = ListEntryRows(store);
+  struct Want {
+    const wchar_t* key;
+    bool separator;
+    const wchar_t* caption;  // nullptr: none
+  };
+  const Want want[] = {{L"E1", false, L"one"},          {L"E18", true, nullptr},
+                       {L"e2", false, L"first two"},    {L"E3", false, L"Salt & Pepper"},
+                       {L"E4", false, nullptr},         {L"E5", false, L"five"}};
+  ASSERT_EQ(rows.size(), std::size(want));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].key, want[i].key) << i;
+    EXPECT_EQ(rows[i].separator, want[i].separator) << i;
+    if (want[i].caption) {
+      EXPECT_EQ(rows[i].caption.value_or(L"<none>"), want[i].caption) << i;
+    } else {
+      EXPECT_FALSE(rows[i].caption.has_value()) << i;
+    }
+  }
+}
+
 TEST(CatalogueFile, ConfigFileName) {
 #ifdef _WIN32
   const std::wstring exe = L"C:\\Tools\\Pop.exe";
