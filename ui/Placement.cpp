@@ -62,4 +62,17 @@ TRect MoveFullyOntoMonitor(const TRect& window, const TRect& monitor) {
   return AtTopLeft(left, top, width, height);
 }
 
+TPlacementInput ScaleCursorOffset(TPlacementInput in, int dpi) {
+  const int extra = ScaleDesign(design::CursorOffset, dpi) - design::CursorOffset;
+  in.cursor.x -= extra;
+  if (in.taskbarKnown) in.cursor.y -= extra;
+  return in;
+}
+
+TRect EditModeBounds(const TRect& listBounds, const TRect& monitor, int dpi) {
+  TRect grown = listBounds;
+  grown.top -= ScaleDesign(design::EditorBand, dpi);
+  return MoveFullyOntoMonitor(grown, monitor);
+}
+
 }  // namespace dorvane

@@ -2,6 +2,7 @@
 // Where the popup goes: beside the taskbar at the mouse cursor, then moved (never
 // resized) fully onto its monitor. Plain functions, so every rule is testable
 // without a window.
+#include "model/Design.h"
 #include "platform/Geometry.h"
 #include "platform/Screen.h"
 
@@ -15,5 +16,14 @@ TRect PlaceNearTaskbar(const TPlacementInput& in, const TRect& window);
 // Moves window so that it lies inside monitor: right/bottom edges first, then
 // left/top, so a window larger than the monitor keeps its top-left on it.
 TRect MoveFullyOntoMonitor(const TRect& window, const TRect& monitor);
+
+// The placement input with the cursor moved so that the rules' 16-pixel cursor
+// offset, designed at 96 DPI, comes out scaled to dpi: the reference point moves
+// by the difference, along x always and along y when the taskbar is known.
+TPlacementInput ScaleCursorOffset(TPlacementInput in, int dpi);
+
+// The window's bounds in edit mode: grown upward by the editor's band (scaled
+// to dpi) with the bottom edge kept, then moved fully onto monitor.
+TRect EditModeBounds(const TRect& listBounds, const TRect& monitor, int dpi);
 
 }  // namespace dorvane

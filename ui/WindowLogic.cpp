@@ -4,50 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "catalogue/uCatalogue.h"
 
 namespace dorvane {
-
-int ScaleDesign(int value, int dpi) {
-  const std::int64_t product = static_cast<std::int64_t>(value) * dpi;
-  const std::int64_t half = design::Dpi / 2;
-  const std::int64_t q = (product >= 0 ? product + half : product - half) / design::Dpi;
-  return static_cast<int>(q);
-}
-
-std::optional<bool> CategorySwitch(std::wstring_view category, std::wstring_view primary,
-                                   std::wstring_view secondary, bool flag) {
-  if (category.empty()) return std::nullopt;
-  if (primary.find(category) != std::wstring_view::npos) return flag;
-  if (secondary.find(category) != std::wstring_view::npos) return !flag;
-  return std::nullopt;
-}
-
-TListRows BuildListRows(TXMLConfig& store, const std::wstring& placeholderText) {
-  TListRows rows;
-  for (auto& key : ListEntries(store)) {
-    rows.separators.push_back(IsSeparator(store, key));
-    rows.texts.push_back(std::move(key));
-  }
-  if (rows.texts.empty()) {
-    rows.texts.push_back(placeholderText);
-    rows.separators.push_back(false);
-    rows.placeholder = true;
-  }
-  return rows;
-}
-
-int RowHeight(bool separator, int dpi) {
-  return ScaleDesign(separator ? design::SeparatorHeight : design::ItemHeight, dpi);
-}
-
-int ListClientHeight(const TListRows& rows, int dpi) {
-  int total = 0;
-  for (const bool separator : rows.separators) total += RowHeight(separator, dpi);
-  return total + 1;
-}
-
-bool IsSeparatorRowHeight(int rowHeight, int dpi) { return rowHeight == RowHeight(true, dpi); }
 
 bool StartsDrag(bool leftButton, TModifiers mods, bool listMode, int row, int rowCount, bool rowIsSeparator) {
   if (!leftButton || !mods.ctrl || mods.shift || mods.alt || !listMode) return false;
@@ -62,18 +20,6 @@ bool IsDownwardMove(int dragIndex, int targetIndex) { return dragIndex < targetI
 
 bool SelectsOnHover(int row, int rowCount, bool rowIsSeparator) {
   return row >= 0 && row < rowCount && !rowIsSeparator;
-}
-
-ClickAction DecideClick(TXMLConfig& store, const std::wstring& rowText) {
-  if (IsSeparator(store, rowText)) return ClickAction::Nothing;
-  return EntryExists(store, rowText) ? ClickAction::Launch : ClickAction::NewEntry;
-}
-
-std::optional<std::wstring> SelectedEntryKey(TXMLConfig& store, const TListRows& rows, int selected) {
-  if (rows.placeholder || selected < 0 || static_cast<std::size_t>(selected) >= rows.texts.size()) return std::nullopt;
-  const std::wstring& key = rows.texts[static_cast<std::size_t>(selected)];
-  if (!EntryExists(store, key)) return std::nullopt;
-  return key;
 }
 
 namespace {

@@ -168,5 +168,40 @@ TEST(ScreenServices, ReportAPrimaryScreenThatHoldsItsWorkArea) {
   EXPECT_GT(farAway.Height(), 0);
 }
 
+TEST(Placement, TheCursorOffsetScalesWithTheWindowsDpi) {
+  // Taskbar at the bottom: left is X - offset; at 144 DPI the offset is 24.
+  const TRect taskbar{0, 1040, kScreenW, kScreenH};
+  const TRect workArea{0, 0, kScreenW, 1040};
+  const TPlacementInput in = Input({500, 1050}, true, taskbar, workArea);
+  EXPECT_EQ(PlaceNearTaskbar(ScaleCursorOffset(in, 96), kWindow), At(484, 1040 - 169, kWindow));
+  EXPECT_EQ(PlaceNearTaskbar(ScaleCursorOffset(in, 144), kWindow), At(476, 1040 - 169, kWindow));
+  // Taskbar at the left: top is Y - offset.
+  const TPlacementInput left = Input({30, 400}, true, TRect{0, 0, 48, kScreenH}, TRect{48, 0, kScreenW, kScreenH});
+  EXPECT_EQ(PlaceNearTaskbar(ScaleCursorOffset(left, 144), kWindow), At(48, 376, kWindow));
+}
+
+TEST(Placement, EditModeGrowsUpwardAndStaysOnTheMonitor) {
+  struct Case {
+    const char* name;
+    TRect list;
+    int dpi;
+    TRect expected;
+  };
+  const Case cases[] = {
+      // Room above: the top moves up by the band, the bottom stays.
+      {"room", {100, 600, 361, 769}, 96, {100, 350, 361, 769}},
+      {"room144", {100, 600, 480, 850}, 144, {100, 225, 480, 850}},
+      // Too near the top: grown, then moved down so its top is the monitor's.
+      {"nearTop", {100, 100, 361, 269}, 96, {100, 0, 361, 419}},
+      // A second monitor above the primary one.
+      {"upperMonitor", {100, -900, 361, -731}, 96, {100, -1080, 361, -661}},
+  };
+  const TRect upper{0, -1080, kScreenW, 0};
+  for (const auto& c : cases) {
+    const TRect monitor = c.list.top < 0 ? upper : kPrimary;
+    EXPECT_EQ(EditModeBounds(c.list, monitor, c.dpi), c.expected) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace dorvane

@@ -1,5 +1,5 @@
-// The window's decisions that need no window: scaling, mode switches, rows,
-// drags, clicks and the choice of an icon image.
+// The window's decisions that need no window: drags, hover and the choice of
+// an icon image.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,113 +13,6 @@
 
 namespace dorvane::test {
 namespace {
-
-TEST(WindowLogic, DesignedSizesScaleLikeMulDiv) {
-  struct Case {
-    int value, dpi, expected;
-  };
-  const Case cases[] = {
-      {40, 96, 40},  {16, 96, 16},  {40, 144, 60},  {16, 144, 24},  {253, 144, 380}, {250, 120, 313},
-      {44, 120, 55}, {3, 144, 5},   {-16, 144, -24}, {1, 144, 2},   {253, 192, 506}, {7, 120, 9},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ScaleDesign(c.value, c.dpi), c.expected) << c.value << "@" << c.dpi;
-}
-
-struct FakeAction {
-  std::wstring category;
-  bool enabled;
-  const std::wstring& Category() const { return category; }
-  void SetEnabled(bool e) { enabled = e; }
-};
-
-TEST(WindowLogic, EnableCategoriesSwitchesByCategory) {
-  struct Case {
-    const wchar_t* category;
-    bool before;
-    bool flag;
-    bool after;
-  };
-  const Case cases[] = {
-      {L"Main", false, true, true},  {L"Main", true, false, false}, {L"Edit", true, true, false},
-      {L"Edit", false, false, true}, {L"Help", false, true, false}, {L"Help", true, false, true},
-      {L"", false, true, false},     {L"", true, false, true},
-      // A category is looked for inside the texts, case included.
-      {L"ai", false, true, true},    {L"main", false, true, false},
-  };
-  for (const auto& c : cases) {
-    FakeAction a{c.category, c.before};
-    std::vector<FakeAction*> list{&a};
-    EnableCategories(list, L"Main", L"Edit", c.flag);
-    EXPECT_EQ(a.enabled, c.after) << std::string(c.category, c.category + wcslen(c.category)) << " flag " << c.flag;
-  }
-}
-
-class WindowLogicStore : public ::testing::Test {
- protected:
-  TXMLConfig& Store(const std::string& launchers) {
-    WriteAll(dir_.File(L"l.dvx"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Configuration>" + launchers +
-                                       "</Configuration>");
-    store_ = std::make_unique<TXMLConfig>(dir_.File(L"l.dvx"), false);
-    return *store_;
-  }
-  static std::string E(const std::string& key) {
-    return "<" + key + " type=\"section\"><CommandLine type=\"text\">x.exe</CommandLine></" + key + ">";
-  }
-  static std::string S(const std::string& key) {
-    return "<" + key + " type=\"section\"><Separator type=\"boolean\">yes</Separator></" + key + ">";
-  }
-  static std::string L(const std::string& inner) { return "<Launchers type=\"section\">" + inner + "</Launchers>"; }
-
-  TempDir dir_;
-  std::unique_ptr<TXMLConfig> store_;
-};
-
-TEST_F(WindowLogicStore, RowsAndHeightsFollowTheCatalogue) {
-  struct Case {
-    std::string launchers;
-    std::vector<std::wstring> texts;
-    std::vector<bool> separators;
-    bool placeholder;
-    int height96, height144;
-  };
-  const Case cases[] = {
-      {"", {L"Add new item"}, {false}, true, 41, 61},
-      {L(""), {L"Add new item"}, {false}, true, 41, 61},
-      {L(E("E2") + S("E18") + E("E1")), {L"E1", L"E18", L"E2"}, {false, true, false}, false, 97, 145},
-      {L(S("E18")), {L"E18"}, {true}, false, 17, 25},
-  };
-  for (const auto& c : cases) {
-    const TListRows rows = BuildListRows(Store(c.launchers), L"Add new item");
-    EXPECT_EQ(rows.texts, c.texts) << c.launchers;
-    EXPECT_EQ(rows.separators, c.separators) << c.launchers;
-    EXPECT_EQ(rows.placeholder, c.placeholder) << c.launchers;
-    EXPECT_EQ(ListClientHeight(rows, 96), c.height96) << c.launchers;
-    EXPECT_EQ(ListClientHeight(rows, 144), c.height144) << c.launchers;
-  }
-}
-
-TEST_F(WindowLogicStore, ClicksAndItemActionsTellEntriesFromEverythingElse) {
-  TXMLConfig& store = Store(L(E("E1") + S("E18")));
-  EXPECT_EQ(DecideClick(store, L"E1"), ClickAction::Launch);
-  EXPECT_EQ(DecideClick(store, L"e1"), ClickAction::Launch);  // keys are found without regard to case
-  EXPECT_EQ(DecideClick(store, L"E18"), ClickAction::Nothing);
-  EXPECT_EQ(DecideClick(store, L"Add new item"), ClickAction::NewEntry);
-  EXPECT_EQ(DecideClick(store, L"E7"), ClickAction::NewEntry);
-
-  const TListRows rows = BuildListRows(store, L"Add new item");
-  EXPECT_EQ(SelectedEntryKey(store, rows, 0), std::optional<std::wstring>(L"E1"));
-  EXPECT_EQ(SelectedEntryKey(store, rows, -1), std::nullopt);
-  EXPECT_EQ(SelectedEntryKey(store, rows, 2), std::nullopt);
-  const TListRows empty = BuildListRows(Store(""), L"Add new item");
-  EXPECT_EQ(SelectedEntryKey(*store_, empty, 0), std::nullopt);
-}
-
-TEST(WindowLogic, SeparatorRowsAreToldByTheirHeight) {
-  EXPECT_TRUE(IsSeparatorRowHeight(16, 96));
-  EXPECT_FALSE(IsSeparatorRowHeight(40, 96));
-  EXPECT_FALSE(IsSeparatorRowHeight(16, 144));
-  EXPECT_TRUE(IsSeparatorRowHeight(24, 144));
-}
 
 TEST(WindowLogic, DragsStartOnlyWithExactlyCtrlOnAnEntryInListMode) {
   struct Case {
