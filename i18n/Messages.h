@@ -20,6 +20,11 @@ inline constexpr const wchar_t* LauncherConfigFilter = N_(L"Launcher config|*.dv
 inline constexpr const wchar_t* NewShortcutCreated = N_(L"New shortcut created");
 inline constexpr const wchar_t* NewShortcutText =
     N_(L"A new shortcut has been created on your desktop.\r\nPin it to the taskbar and launch for setting up entries.");
+inline constexpr const wchar_t* SaveFailed = N_(L"The launcher file could not be saved.");
+// What a screen reader says for a separator row.
+inline constexpr const wchar_t* SeparatorName = N_(L"Separator");
+// Said when a command failed in a way nobody foresaw; the program goes on.
+inline constexpr const wchar_t* UnexpectedError = N_(L"Something went wrong, and the command was not completed:");
 
 // Designed texts of the window, translated once by the component translation.
 inline constexpr const wchar_t* WindowCaption = N_(L"Dorvane");

@@ -50,7 +50,7 @@ void TLauncherModel::Bind(TXMLConfig* store) {
   store_ = store;
   rows_.clear();
   icons_.clear();
-  placeholder_ = true;
+  placeholder_ = false;
 }
 
 void TLauncherModel::Refresh(const std::wstring& placeholderText) {
@@ -68,7 +68,6 @@ void TLauncherModel::Refresh(const std::wstring& placeholderText) {
   placeholder_ = rows_.empty();
   if (placeholder_) rows_.push_back(TRow{L"", TRowKind::Placeholder, placeholderText});
   icons_.resize(rows_.size());
-  KeepItemCommandsOffWithoutEntries();
 }
 
 const TRow* TLauncherModel::Row(int index) const noexcept {
@@ -125,20 +124,13 @@ const TCommand* TLauncherModel::Command(std::wstring_view name) const noexcept {
 
 bool TLauncherModel::Enabled(std::wstring_view name) const noexcept {
   const TCommand* c = Command(name);
-  return c && c->enabled;
+  // The item commands would work on the placeholder, which is no entry.
+  return c && c->enabled && !(c->tag == 1 && placeholder_);
 }
 
 void TLauncherModel::EnableCategories(std::wstring_view primary, std::wstring_view secondary, bool flag) {
   for (auto& c : commands_)
     if (const auto state = CategorySwitch(c.category, primary, secondary, flag)) c.enabled = *state;
-  KeepItemCommandsOffWithoutEntries();
-}
-
-void TLauncherModel::KeepItemCommandsOffWithoutEntries() {
-  // The item commands would work on the placeholder, which is no entry.
-  if (!placeholder_) return;
-  for (auto& c : commands_)
-    if (c.tag == 1) c.enabled = false;
 }
 
 TClick TLauncherModel::Click(int index) const {

@@ -102,6 +102,8 @@ class TLauncherModel {
 
   // ---- mode and commands ----
   TMode Mode() const noexcept { return mode_; }
+  // The commands with the state their category gives them; Enabled() also
+  // keeps the item commands off while the list has no entry.
   const std::vector<TCommand>& Commands() const noexcept { return commands_; }
   const TCommand* Command(std::wstring_view name) const noexcept;
   bool Enabled(std::wstring_view name) const noexcept;
@@ -131,13 +133,12 @@ class TLauncherModel {
 
  private:
   TCommand* FindCommand(std::wstring_view name) noexcept;
-  void KeepItemCommandsOffWithoutEntries();
   TOutcome FailedSave() const;
 
   TXMLConfig* store_ = nullptr;
   std::vector<TRow> rows_;
   std::vector<std::optional<std::vector<std::uint8_t>>> icons_;
-  bool placeholder_ = true;
+  bool placeholder_ = false;
   TMode mode_ = TMode::List;
   std::vector<TCommand> commands_;
   std::wstring currentKey_;

@@ -199,6 +199,7 @@ void TListBox::DrawBuffered(const DRAWITEMSTRUCT& dis) {
   if (!mem) {
     args.dc = dis.hDC;
     OnDrawItem(args);
+    if (args.focused && !(dis.itemState & ODS_NOFOCUSRECT)) ::DrawFocusRect(dis.hDC, &r);
     return;
   }
   // Rows are drawn off screen and copied at once, so a redrawn row never flickers.
@@ -208,6 +209,13 @@ void TListBox::DrawBuffered(const DRAWITEMSTRUCT& dis) {
   ::SetViewportOrgEx(mem, -r.left, -r.top, nullptr);
   args.dc = mem;
   OnDrawItem(args);
+  // The focused row shows where the keyboard is, unless the system hides
+  // focus cues until the keyboard is used.
+  if (args.focused && !(dis.itemState & ODS_NOFOCUSRECT)) {
+    ::SetTextColor(mem, RGB(0, 0, 0));
+    ::SetBkColor(mem, RGB(255, 255, 255));
+    ::DrawFocusRect(mem, &r);
+  }
   ::RestoreDC(mem, saved);
   ::BitBlt(dis.hDC, r.left, r.top, w, h, mem, 0, 0, SRCCOPY);
 }
@@ -299,6 +307,11 @@ bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     case WM_KEYDOWN:
       if (dragging_ && wp == VK_ESCAPE) {
         CancelDrag();
+        result = 0;
+        return true;
+      }
+      if (wp == VK_RETURN && !dragging_ && OnKeyEnter) {
+        OnKeyEnter();
         result = 0;
         return true;
       }

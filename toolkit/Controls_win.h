@@ -78,6 +78,8 @@ class TListBox : public TControl {
   std::function<void(const TDrawItemArgs&)> OnDrawItem;
   std::function<void()> OnClick;
   std::function<void(int x, int y)> OnMouseMove;
+  // Enter pressed in the list.
+  std::function<void()> OnKeyEnter;
   // A mouse button pressed on the list; true eats the press (no activation,
   // no selection, no click).
   std::function<bool(bool leftButton, TShiftState shift, int x, int y)> OnMouseActivate;

@@ -27,6 +27,14 @@ RECT ToRect(const TRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 // Exactly Ctrl, as the form's message loop reads the keyboard.
 TModifiers ModifiersOf(TShiftState s) { return TModifiers{s.ctrl, s.shift, s.alt}; }
 
+// An action of the window as the model defines its command: the category and
+// tag come from there, what the user sees from here.
+TAction& AddAction(TActionList& list, const TLauncherModel& model, const wchar_t* name, const wchar_t* caption,
+                   TShortCut shortcut) {
+  const TCommand* command = model.Command(name);
+  return list.Add(name, command ? command->category : L"", caption, shortcut, command ? command->tag : 0);
+}
+
 }  // namespace
 
 TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPrompts& prompts)
@@ -45,19 +53,19 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
       ApplicationEventsComponent(L"ApplicationEvents"),
       ActionList(L"ActionList"),
       PopupMenu(L"PopupMenu", nullptr),
-      actNew(ActionList.Add(L"actNew", category::Main, msg::AddNewItem, 0, 0)),
-      actNavigate(ActionList.Add(L"actNavigate", category::Edit, msg::Navigate, VK_RETURN, 0)),
-      actCancel(ActionList.Add(L"actCancel", category::Edit, L"", VK_ESCAPE, 0)),
-      actSave(ActionList.Add(L"actSave", category::Edit, L"", 0, 0)),
-      actIcon(ActionList.Add(L"actIcon", category::Edit, msg::IconActionCaption, 0, 0)),
-      actDialog(ActionList.Add(L"actDialog", category::Edit, msg::Ellipsis, scCtrl | 'O', 0)),
-      actDelete(ActionList.Add(L"actDelete", category::Main, msg::RemoveItem, 0, 1)),
-      actLike(ActionList.Add(L"actLike", category::Main, msg::NewLikeThis, 0, 1)),
-      actEdit(ActionList.Add(L"actEdit", category::Main, msg::EditItem, 0, 1)),
-      actLauncher(ActionList.Add(L"actLauncher", category::Main, msg::MakeNewLauncher, 0, 0)),
-      actHelp(ActionList.Add(L"actHelp", category::Help, msg::GettingHelp, VK_F1, 0)),
-      actSeparator(ActionList.Add(L"actSeparator", category::Main, msg::AddSeparator, 0, 1)),
-      actLanguage(ActionList.Add(L"actLanguage", category::Main, msg::SelectLanguage, 0, 0)),
+      actNew(AddAction(ActionList, FModel, L"actNew", msg::AddNewItem, 0)),
+      actNavigate(AddAction(ActionList, FModel, L"actNavigate", msg::Navigate, VK_RETURN)),
+      actCancel(AddAction(ActionList, FModel, L"actCancel", L"", VK_ESCAPE)),
+      actSave(AddAction(ActionList, FModel, L"actSave", L"", 0)),
+      actIcon(AddAction(ActionList, FModel, L"actIcon", msg::IconActionCaption, 0)),
+      actDialog(AddAction(ActionList, FModel, L"actDialog", msg::Ellipsis, scCtrl | 'O')),
+      actDelete(AddAction(ActionList, FModel, L"actDelete", msg::RemoveItem, 0)),
+      actLike(AddAction(ActionList, FModel, L"actLike", msg::NewLikeThis, 0)),
+      actEdit(AddAction(ActionList, FModel, L"actEdit", msg::EditItem, 0)),
+      actLauncher(AddAction(ActionList, FModel, L"actLauncher", msg::MakeNewLauncher, 0)),
+      actHelp(AddAction(ActionList, FModel, L"actHelp", msg::GettingHelp, VK_F1)),
+      actSeparator(AddAction(ActionList, FModel, L"actSeparator", msg::AddSeparator, 0)),
+      actLanguage(AddAction(ActionList, FModel, L"actLanguage", msg::SelectLanguage, 0)),
       FArgs(std::move(args)),
       FShell(shell),
       FPrompts(prompts) {
@@ -103,6 +111,7 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   ListBox.OnDragDrop = [this](TListBox* src, int x, int y) { ListBoxDragDrop(src, x, y); };
   ListBox.OnClick = [this] { ListBoxClick(); };
   ListBox.OnPainted = [this] { ListBoxPainted(); };
+  ListBox.OnKeyEnter = [this] { ListBoxKeyEnter(); };
 
   actNew.OnExecute = [this] { actNewExecute(); };
   actLike.OnExecute = [this] { actLikeExecute(); };
@@ -110,6 +119,8 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   actSave.OnExecute = [this] { actSaveExecute(); };
   actCancel.OnExecute = [this] { actCancelExecute(); };
   actNavigate.OnExecute = [this] { actNavigateExecute(); };
+  actDelete.OnExecute = [this] { actDeleteExecute(); };
+  actSeparator.OnExecute = [this] { actSeparatorExecute(); };
   sbExec.OnClick = [this] {
     ::SetFocus(ledExec.Handle());
     actDialog.Execute();
@@ -154,6 +165,7 @@ void TfrmMain::FormCreate() {
   // The window's font is the system menu font, which the form has taken already.
   FExitAfterFirstPaint = GetEnvironment(L"DORVANE_EXIT_AFTER_FIRST_PAINT").value_or(L"") == L"1";
   FConfig = std::make_unique<TXMLConfig>(ConfigFileName(FArgs, ExecutablePath()), false);
+  FModel.Bind(FConfig.get());
 
   FLanguages.clear();
   ListLanguages(L"default", FLanguages);
@@ -169,7 +181,18 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::FormShow() {
   // The form is a tool window, so there is no application window whose
-  // taskbar button would need hiding.
+  // taskbar button would need hiding. The list takes the keyboard at once, on
+  // its first entry, so the arrow keys, Enter and the menu key work before
+  // any click.
+  if (ListBox.Selected() < 0) {
+    for (int i = 0; i < FModel.RowCount(); ++i) {
+      if (!FModel.IsSeparatorRow(i)) {
+        ListBox.SetSelected(i);
+        break;
+      }
+    }
+  }
+  ::SetFocus(ListBox.Handle());
 }
 
 void TfrmMain::FormDestroy() {
@@ -179,39 +202,53 @@ void TfrmMain::FormDestroy() {
 }
 
 void TfrmMain::PlaceNearTaskbar() {
-  TPlacementInput in = ReadPlacementInput();
-  // The cursor offset is designed at 96 DPI; shifting the reference point
-  // scales it with the window's DPI while the rules stay as they are.
-  const int extra = ScaleDesign(design::CursorOffset, Dpi()) - design::CursorOffset;
-  in.cursor.x -= extra;
-  if (in.taskbarKnown) in.cursor.y -= extra;
+  const TPlacementInput in = ScaleCursorOffset(ReadPlacementInput(), Dpi());
   const TRect placed = dorvane::PlaceNearTaskbar(in, ToTRect(BoundsRect()));
   SetBoundsRect(ToRect(MoveFullyOntoMonitor(placed, MonitorBoundsFor(placed))));
 }
 
 void TfrmMain::EnableCategories(TActionList& list, const std::wstring& primary, const std::wstring& secondary,
                                 bool flag) {
-  dorvane::EnableCategories(list.Actions(), primary, secondary, flag);
+  FModel.EnableCategories(primary, secondary, flag);
+  // Actions the model does not know (none today) follow the same rule.
+  for (TAction* a : list.Actions()) {
+    if (FModel.Command(a->Name())) {
+      a->SetEnabled(FModel.Enabled(a->Name()));
+    } else if (const auto state = CategorySwitch(a->Category(), primary, secondary, flag)) {
+      a->SetEnabled(*state);
+    }
+  }
+}
+
+void TfrmMain::SyncActions() {
+  for (TAction* a : ActionList.Actions())
+    if (FModel.Command(a->Name())) a->SetEnabled(FModel.Enabled(a->Name()));
+}
+
+std::vector<std::wstring> TfrmMain::RowNames() const {
+  std::vector<std::wstring> names;
+  names.reserve(static_cast<std::size_t>(FModel.RowCount()));
+  const std::wstring separator = TranslateText(msg::SeparatorName);
+  for (int i = 0; i < FModel.RowCount(); ++i) names.push_back(FModel.AccessibleName(i, separator));
+  return names;
 }
 
 void TfrmMain::RefreshList() {
   if (!FConfig) return;
-  ListBox.SetItemHeight(RowHeight(false, Dpi()));
-  FRows = BuildListRows(*FConfig, TranslateText(msg::AddNewItem));
-  ListBox.SetItems(FRows.texts);
-  if (FRows.placeholder) {
-    for (TAction* a : ActionList.Actions())
-      if (a->Tag() == 1) a->SetEnabled(false);
-  }
+  ListBox.SetItemHeight(ScaleDesign(design::ItemHeight, Dpi()));
+  FModel.Refresh(TranslateText(msg::AddNewItem));
+  ListBox.SetItems(RowNames());
+  // The model keeps the item commands off while the list has no entry.
+  SyncActions();
   FitHeights();
   ApplicationEventsComponent.OnDeactivate = [this] { ApplicationEventsDeactivate(); };
   ProcessMessages();
 }
 
 void TfrmMain::FitHeights() {
-  const int listHeight = ListClientHeight(FRows, Dpi());
+  const int listHeight = FModel.ListHeight(Dpi());
   ListBox.SetHeight(listHeight);
-  SetClientHeight(FEditing ? listHeight + ScaleDesign(design::EditorBand, Dpi()) : listHeight);
+  SetClientHeight(InEditMode() ? listHeight + ScaleDesign(design::EditorBand, Dpi()) : listHeight);
 }
 
 void TfrmMain::DoDpiChanged() {
@@ -219,9 +256,8 @@ void TfrmMain::DoDpiChanged() {
   CloseTheme();
   if (!FConfig) return;
   const int selected = ListBox.Selected();
-  ListBox.SetItemHeight(RowHeight(false, Dpi()));
-  ListBox.Clear();
-  for (const auto& text : FRows.texts) ListBox.Add(text);
+  ListBox.SetItemHeight(ScaleDesign(design::ItemHeight, Dpi()));
+  ListBox.SetItems(RowNames());
   ListBox.SetSelected(selected);
   FitHeights();
 }
@@ -234,25 +270,21 @@ void TfrmMain::SetEditorVisible(bool visible) {
     c->SetVisible(visible);
 }
 
-bool TfrmMain::RowIsSeparator(int row) {
-  return FConfig && row >= 0 && row < ListBox.Count() && IsSeparator(*FConfig, ListBox.Text(row));
-}
-
 // ---- the item list ----
 
 void TfrmMain::ListBoxMeasureItem(int index, int& height) {
-  // Rows are measured as they are added, from the rows just read: asking the
-  // store again for every added row would cost a search of it per row.
-  const bool separator = index >= 0 && static_cast<std::size_t>(index) < FRows.separators.size()
-                             ? FRows.separators[static_cast<std::size_t>(index)]
-                             : RowIsSeparator(index);
-  if (separator) height = RowHeight(true, Dpi());
+  if (FModel.IsSeparatorRow(index)) height = FModel.RowHeight(index, Dpi());
 }
 
 HTHEME TfrmMain::StartPanelTheme() {
   if (!FThemeTried) {
     FThemeTried = true;
     FTheme = ::IsThemeActive() ? ::OpenThemeData(ListBox.Handle(), L"StartPanel") : nullptr;
+    // A theme without the start panel's program list draws nothing useful.
+    if (FTheme && !::IsThemePartDefined(FTheme, SPP_PROGLIST, 0) && !::IsThemePartDefined(FTheme, SPP_MOREPROGRAMSTAB, 0)) {
+      ::CloseThemeData(FTheme);
+      FTheme = nullptr;
+    }
   }
   return FTheme;
 }
@@ -264,13 +296,14 @@ void TfrmMain::CloseTheme() {
 }
 
 void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
-  if (!FConfig) return;
+  const TRow* row = FModel.Row(a.index);
+  if (!row) return;
   HDC dc = a.dc;
   RECT rect = a.rect;
   const int dpi = Dpi();
   ::FillRect(dc, &rect, ::GetSysColorBrush(a.selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
 
-  const bool separator = IsSeparatorRowHeight(rect.bottom - rect.top, dpi);
+  const bool separator = row->kind == TRowKind::Separator;
   HTHEME theme = StartPanelTheme();
   int part = 0, state = 0;
   if (theme) {
@@ -279,7 +312,13 @@ void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
     } else if (a.selected || a.hot) {
       part = SPP_MOREPROGRAMSTAB;
       state = SPMPT_HOT;
+    } else {
+      part = SPP_PROGLIST;
     }
+    // A part the theme lacks falls back to the plain look for this row.
+    if (!::IsThemePartDefined(theme, part, 0)) theme = nullptr;
+  }
+  if (theme) {
     ::DrawThemeBackground(theme, dc, part, state, &rect, nullptr);
   } else if (separator) {
     // A thin etched divider across the row, inset like the text.
@@ -289,22 +328,29 @@ void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
   }
   if (separator) return;
 
-  const std::wstring key = ListBox.Text(a.index);
   const int iconSize = ScaleDesign(design::IconSize, dpi);
-  if (const auto bytes = ReadEntryIcon(*FConfig, key); !bytes.empty()) {
+  if (const auto& bytes = FModel.IconAt(a.index); !bytes.empty()) {
     FIconPainter.Draw(dc, rect.left + ScaleDesign(design::IconLeft, dpi), rect.top + ScaleDesign(design::IconTop, dpi),
                       bytes, iconSize);
   }
   rect.left += ScaleDesign(design::TextLeft, dpi);
-  const std::wstring title = ReadEntryCaption(*FConfig, key, key);
+  const std::wstring& title = row->title;
 
   HGDIOBJ oldFont = ::SelectObject(dc, Font());
+  ::SetBkMode(dc, TRANSPARENT);
+  const COLORREF plainText = ::GetSysColor(a.selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+  ::SetTextColor(dc, plainText);
   if (theme) {
-    ::DrawThemeText(theme, dc, part, state, title.c_str(), -1, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, 0,
-                    &rect);
+    // The element's own text colour, where the theme has one; the plain colour otherwise.
+    COLORREF themed = plainText;
+    if (SUCCEEDED(::GetThemeColor(theme, part, state, TMT_TEXTCOLOR, &themed))) ::SetTextColor(dc, themed);
+    DTTOPTS options{};
+    options.dwSize = sizeof(options);
+    options.dwFlags = DTT_TEXTCOLOR;
+    options.crText = themed;
+    ::DrawThemeTextEx(theme, dc, part, state, title.c_str(), -1, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+                      &rect, &options);
   } else {
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, ::GetSysColor(a.selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     SIZE m{};
     ::GetTextExtentPoint32W(dc, L"M", 1, &m);
     // The title sits on the row's upper half, a little below the icon's top.
@@ -315,12 +361,12 @@ void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
 
 void TfrmMain::ListBoxMouseMove(int x, int y) {
   const int row = ListBox.RowAt(x, y);
-  if (SelectsOnHover(row, ListBox.Count(), RowIsSeparator(row))) ListBox.SetSelected(row);
+  if (SelectsOnHover(row, FModel.RowCount(), FModel.IsSeparatorRow(row))) ListBox.SetSelected(row);
 }
 
 bool TfrmMain::ListBoxMouseActivate(bool leftButton, TShiftState shift, int x, int y) {
   const int row = ListBox.RowAt(x, y);
-  if (!StartsDrag(leftButton, ModifiersOf(shift), actNew.Enabled(), row, ListBox.Count(), RowIsSeparator(row)))
+  if (!StartsDrag(leftButton, ModifiersOf(shift), actNew.Enabled(), row, FModel.RowCount(), FModel.IsSeparatorRow(row)))
     return false;
   FDragIndex = row;
   ListBox.BeginDrag();
@@ -329,7 +375,7 @@ bool TfrmMain::ListBoxMouseActivate(bool leftButton, TShiftState shift, int x, i
 
 bool TfrmMain::ListBoxDragOver(TListBox* source, int x, int y) {
   const int row = ListBox.RowAt(x, y);
-  const bool accept = AcceptsDrop(source == &ListBox, FDragIndex, row, ListBox.Count());
+  const bool accept = AcceptsDrop(source == &ListBox, FDragIndex, row, FModel.RowCount());
   if (accept) ListBox.SetSelected(row);
   return accept;
 }
@@ -337,31 +383,45 @@ bool TfrmMain::ListBoxDragOver(TListBox* source, int x, int y) {
 void TfrmMain::ListBoxDragDrop(TListBox*, int x, int y) {
   if (!FConfig) return;
   const int row = ListBox.RowAt(x, y);
-  const std::wstring target = ListBox.Text(row);
-  const std::wstring dragged = ListBox.Text(FDragIndex);
-  FCurrentKey = dragged;
-  if (MoveEntry(*FConfig, dragged, target, IsDownwardMove(FDragIndex, row))) RefreshList();
+  if (const TRow* dragged = FModel.Row(FDragIndex)) FCurrentKey = dragged->key;
+  const TOutcome outcome = FModel.Move(FDragIndex, row);
+  if (outcome.done()) {
+    RefreshList();
+  } else {
+    ReportFailure(outcome);
+  }
 }
 
 void TfrmMain::ListBoxClick() {
   if (!FConfig) return;
-  const int selected = ListBox.Selected();
-  if (selected < 0) return;
-  const std::wstring key = ListBox.Text(selected);
-  switch (DecideClick(*FConfig, key)) {
-    case ClickAction::Nothing:
+  const TClick click = FModel.Click(ListBox.Selected());
+  switch (click.action) {
+    case TClick::Action::Nothing:
       return;
-    case ClickAction::Launch: {
+    case TClick::Action::Launch: {
+      // The arrow with an hourglass while the shell starts the entry: shown
+      // now, since the window closes before the mouse would move again.
       ListBox.SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
-      const TLaunchCommand command = ReadLaunchCommand(*FConfig, key);
-      FShell.Open(command.CommandLine, command.Parameters, command.WorkingDir);
+      ::SetCursor(ListBox.Cursor());
+      FShell.Open(click.command.CommandLine, click.command.Parameters, click.command.WorkingDir);
       ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
       return;
     }
-    case ClickAction::NewEntry:
+    case TClick::Action::NewEntry:
       actNew.Execute();
       return;
   }
+}
+
+void TfrmMain::ListBoxKeyEnter() {
+  // Enter opens the selected row as a click on it would.
+  ListBoxClick();
+}
+
+void TfrmMain::ReportFailure(const TOutcome& outcome) {
+  if (!outcome.failed()) return;
+  FPrompts.MessageDialog(L"", TranslateText(msg::SaveFailed) + L"\r\n" + outcome.reason, TMsgDlgType::Error,
+                         TMsgDlgButtons::Ok);
 }
 
 void TfrmMain::ListBoxPainted() {
@@ -376,32 +436,22 @@ void TfrmMain::ListBoxPainted() {
 void TfrmMain::BeginEdit(const std::wstring& key, TEditMode mode) {
   if (!FConfig) return;
   CreateOnDemandControls();
+  const TEditorContent content = FModel.BeginEdit(key, mode, TLocalTime::Now());
   // The icon box never carries an icon over from an earlier edit.
   imgIcon.Clear();
-  if (mode == emNew) {
-    ledTitle.SetText(L"");
-    ledExec.SetText(L"");
-    ledFolder.SetText(L"");
-    ledParams.SetText(L"");
-  } else {
-    const TLauncherEntry entry = ReadEntry(*FConfig, key);
-    ledTitle.SetText(entry.Caption);
-    ledExec.SetText(entry.CommandLine);
-    ledFolder.SetText(entry.WorkingDir);
-    ledParams.SetText(entry.Parameters);
-    if (!entry.Icon.empty()) {
-      if (UniqueIcon icon = LoadIcoBytes(entry.Icon, ScaleDesign(design::IconSize, Dpi())))
-        imgIcon.SetIcon(std::move(icon), entry.Icon);
-    }
+  ledTitle.SetText(content.entry.Caption);
+  ledExec.SetText(content.entry.CommandLine);
+  ledFolder.SetText(content.entry.WorkingDir);
+  ledParams.SetText(content.entry.Parameters);
+  if (!content.entry.Icon.empty()) {
+    if (UniqueIcon icon = LoadIcoBytes(content.entry.Icon, ScaleDesign(design::IconSize, Dpi())))
+      imgIcon.SetIcon(std::move(icon), content.entry.Icon);
   }
-  FCurrentKey = mode == emEdit ? key : NewEntryKey(*FConfig, TLocalTime::Now());
+  FCurrentKey = content.key;
 
   // Edit mode: the window grows upward by the editor's band and stays on its monitor.
-  FEditing = true;
-  RECT r = BoundsRect();
-  r.top -= ScaleDesign(design::EditorBand, Dpi());
-  const TRect grown = ToTRect(r);
-  SetBoundsRect(ToRect(MoveFullyOntoMonitor(grown, MonitorBoundsFor(grown))));
+  const TRect list = ToTRect(BoundsRect());
+  SetBoundsRect(ToRect(EditModeBounds(list, MonitorBoundsFor(list), Dpi())));
   LayoutControls();
   SetEditorVisible(true);
   ApplicationEventsComponent.OnDeactivate = nullptr;
@@ -412,13 +462,11 @@ void TfrmMain::BeginEdit(const std::wstring& key, TEditMode mode) {
 void TfrmMain::actNewExecute() { BeginEdit(L"", emNew); }
 
 void TfrmMain::actLikeExecute() {
-  if (!FConfig) return;
-  if (const auto key = SelectedEntryKey(*FConfig, FRows, ListBox.Selected())) BeginEdit(*key, emLike);
+  if (const auto key = FModel.EntryKeyAt(ListBox.Selected())) BeginEdit(*key, emLike);
 }
 
 void TfrmMain::actEditExecute() {
-  if (!FConfig) return;
-  if (const auto key = SelectedEntryKey(*FConfig, FRows, ListBox.Selected())) BeginEdit(*key, emEdit);
+  if (const auto key = FModel.EntryKeyAt(ListBox.Selected())) BeginEdit(*key, emEdit);
 }
 
 void TfrmMain::actSaveExecute() {
@@ -429,21 +477,48 @@ void TfrmMain::actSaveExecute() {
   entry.Parameters = ledParams.Text();
   entry.WorkingDir = ledFolder.Text();
   entry.Icon = imgIcon.Bytes();
-  // A blank launch field writes nothing; the editor closes all the same.
-  [[maybe_unused]] const bool written = WriteEntry(*FConfig, FCurrentKey, entry);
-  FEditing = false;
+  const TOutcome outcome = FModel.Save(entry);
+  if (!outcome.done()) {
+    // Nothing typed is lost: the editor stays open for another try or Cancel.
+    ReportFailure(outcome);
+    return;
+  }
   SetEditorVisible(false);
   RefreshList();
   EnableCategories(ActionList, category::Main, category::Edit, true);
-  // Item actions are never offered on the placeholder.
-  if (FRows.placeholder) {
-    for (TAction* a : ActionList.Actions())
-      if (a->Tag() == 1) a->SetEnabled(false);
-  }
   ::SetFocus(ListBox.Handle());
 }
 
-void TfrmMain::actCancelExecute() { Close(); }
+void TfrmMain::actDeleteExecute() {
+  const auto key = FModel.EntryKeyAt(ListBox.Selected());
+  if (!key) return;
+  std::wstring question = TranslateText(msg::RemoveQuestion);
+  if (const std::size_t at = question.find(L"%s"); at != std::wstring::npos)
+    question.replace(at, 2, ReadEntryCaption(*FConfig, *key, *key));
+  if (FPrompts.MessageDialog(TranslateText(msg::ConfirmRemoval), question, TMsgDlgType::Confirmation,
+                             TMsgDlgButtons::YesNo) != TModalResult::Yes)
+    return;
+  const TOutcome outcome = FModel.Remove(ListBox.Selected());
+  if (outcome.done()) {
+    RefreshList();
+  } else {
+    ReportFailure(outcome);
+  }
+}
+
+void TfrmMain::actSeparatorExecute() {
+  const TOutcome outcome = FModel.AddSeparatorAfter(ListBox.Selected());
+  if (outcome.done()) {
+    RefreshList();
+  } else {
+    ReportFailure(outcome);
+  }
+}
+
+void TfrmMain::actCancelExecute() {
+  FModel.Cancel();
+  Close();
+}
 
 void TfrmMain::actNavigateExecute() { NavigateNext(Handle()); }
 
@@ -462,6 +537,11 @@ void TfrmMain::NavigateNext(HWND control) {
 }
 
 LRESULT TfrmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_THEMECHANGED) {
+    // The theme is opened again, or not, when the rows are next drawn.
+    CloseTheme();
+    if (ListBox.Handle()) ::InvalidateRect(ListBox.Handle(), nullptr, TRUE);
+  }
   if (msg == WM_DROPFILES) {
     // Dropped files fill the editor once it can take them; the drop is released either way.
     ::DragFinish(reinterpret_cast<HDROP>(wp));

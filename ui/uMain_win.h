@@ -10,6 +10,7 @@
 
 #include "catalogue/uCatalogue.h"
 #include "config/uXMLConfig.h"
+#include "model/LauncherModel.h"
 #include "toolkit/Actions_win.h"
 #include "toolkit/Controls_win.h"
 #include "toolkit/Form_win.h"
@@ -20,9 +21,10 @@
 
 namespace dorvane {
 
-enum TEditMode { emNew = 0, emLike = 1, emEdit = 2 };
-
 class TfrmMain : public TForm {
+  // First, so that it exists before the actions that take their categories from it.
+  TLauncherModel FModel;
+
  public:
   // args: the command-line arguments after the program's own path.
   TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPrompts& prompts);
@@ -67,11 +69,12 @@ class TfrmMain : public TForm {
   void BeginEdit(const std::wstring& key, TEditMode mode);
   void EnableCategories(TActionList& list, const std::wstring& primary, const std::wstring& secondary, bool flag);
 
-  // For those who look in: the open store, the key the editor writes to.
+  // For those who look in: the open store, the model, the key the editor writes to.
   TXMLConfig* Config() const noexcept { return FConfig.get(); }
+  const TLauncherModel& Model() const noexcept { return FModel; }
   const std::wstring& CurrentKey() const noexcept { return FCurrentKey; }
   const std::vector<std::wstring>& Languages() const noexcept { return FLanguages; }
-  bool InEditMode() const noexcept { return FEditing; }
+  bool InEditMode() const noexcept { return FModel.Mode() == TMode::Edit; }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -95,6 +98,7 @@ class TfrmMain : public TForm {
   void ListBoxDragDrop(TListBox* source, int x, int y);
   void ListBoxClick();
   void ListBoxPainted();
+  void ListBoxKeyEnter();
 
   void actNewExecute();
   void actLikeExecute();
@@ -103,8 +107,15 @@ class TfrmMain : public TForm {
   void actCancelExecute();
   void actNavigateExecute();
   void NavigateNext(HWND control);
+  void actDeleteExecute();
+  void actSeparatorExecute();
 
-  bool RowIsSeparator(int row);
+  // Enabled states of the actions as the model has them.
+  void SyncActions();
+  // Tells the user that a change could not be saved, with the reason.
+  void ReportFailure(const TOutcome& outcome);
+  // The rows' texts for the list box: what a screen reader reads.
+  std::vector<std::wstring> RowNames() const;
   HTHEME StartPanelTheme();
   void CloseTheme();
 
@@ -116,9 +127,7 @@ class TfrmMain : public TForm {
   std::vector<std::wstring> FArgs;
   IShellServices& FShell;
   IPrompts& FPrompts;
-  TListRows FRows;
   TIconPainter FIconPainter;
-  bool FEditing = false;
   bool FExitAfterFirstPaint = false;
   bool FFirstPaintSeen = false;
   HTHEME FTheme = nullptr;

@@ -73,7 +73,7 @@ class Model : public ::testing::Test {
   std::wstring EnabledCommands() const {
     std::wstring out;
     for (const auto& c : model.Commands())
-      if (c.enabled) out += c.name + L" ";
+      if (model.Enabled(c.name)) out += c.name + L" ";
     return out;
   }
 

@@ -73,9 +73,11 @@ std::vector<std::string> CaptionsOf(TXMLConfig& store, const std::vector<std::ws
 }  // namespace
 
 std::vector<std::string> WindowFixture::RowCaptions() {
-  std::vector<std::wstring> keys;
-  for (int i = 0; i < form_->ListBox.Count(); ++i) keys.push_back(form_->ListBox.Text(i));
-  return CaptionsOf(*form_->Config(), keys);
+  // The rows' texts are what a screen reader reads: the titles.
+  std::vector<std::string> out;
+  for (int i = 0; i < form_->ListBox.Count(); ++i)
+    out.push_back(form_->Model().IsSeparatorRow(i) ? "S" : ToUtf8(form_->ListBox.Text(i)));
+  return out;
 }
 
 std::vector<std::string> WindowFixture::FileCaptions() {
