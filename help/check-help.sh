@@ -25,23 +25,26 @@ for tool in pdffonts pdftotext; do
 done
 [ -s "$pdf" ] || { echo "$pdf is missing or empty"; exit 1; }
 
-# code | title | caption of "Make new launcher" in that catalogue | font name part
+# code | title | caption of "Make new launcher" in that catalogue | font of
+# the script | fonts that must not appear (a Chinese font in a Japanese text
+# draws some kanji in their Chinese shapes; a CJK font in a Latin text means a
+# fallback)
 table='
-de|Dorvane-Hilfe|Neuen Starter erstellen|DejaVu-Sans
-en|Dorvane Help|Make new launcher|DejaVu-Sans
-es|Ayuda de Dorvane|Crear iniciador nuevo|DejaVu-Sans
-fr|Aide de Dorvane|Créer un nouveau lanceur|DejaVu-Sans
-it|Guida di Dorvane|Crea nuova utilità di avvio|DejaVu-Sans
-ja|Dorvane ヘルプ|新しいランチャーを作成|IPAexGothic
-nl|Dorvane-help|Nieuwe starter maken|DejaVu-Sans
-pl|Pomoc programu Dorvane|Utwórz nowy program uruchamiający|DejaVu-Sans
-pt_BR|Ajuda do Dorvane|Criar novo inicializador|DejaVu-Sans
-ru|Справка Dorvane|Создать программу запуска|DejaVu-Sans
-zh_CN|Dorvane 帮助|创建新启动器|WenQuanYiMicroHei
+de|Dorvane-Hilfe|Neuen Starter erstellen|DejaVu-Sans|WenQuanYi|IPAex
+en|Dorvane Help|Make new launcher|DejaVu-Sans|WenQuanYi|IPAex
+es|Ayuda de Dorvane|Crear iniciador nuevo|DejaVu-Sans|WenQuanYi|IPAex
+fr|Aide de Dorvane|Créer un nouveau lanceur|DejaVu-Sans|WenQuanYi|IPAex
+it|Guida di Dorvane|Crea nuova utilità di avvio|DejaVu-Sans|WenQuanYi|IPAex
+ja|Dorvane ヘルプ|新しいランチャーを作成|IPAexGothic|WenQuanYi
+nl|Dorvane-help|Nieuwe starter maken|DejaVu-Sans|WenQuanYi|IPAex
+pl|Pomoc programu Dorvane|Utwórz nowy program uruchamiający|DejaVu-Sans|WenQuanYi|IPAex
+pt_BR|Ajuda do Dorvane|Criar novo inicializador|DejaVu-Sans|WenQuanYi|IPAex
+ru|Справка Dorvane|Создать программу запуска|DejaVu-Sans|WenQuanYi|IPAex
+zh_CN|Dorvane 帮助|创建新启动器|WenQuanYi-Micro-Hei|IPAex
 '
 row=$(grep "^$code|" <<<"$table")
 [ -n "$row" ] || { echo "no expected title for the language $code: add it to $0"; exit 1; }
-IFS='|' read -r _ title caption font <<<"$row"
+IFS='|' read -r _ title caption font forbidden <<<"$row"
 
 status=0
 fonts=$(pdffonts "$pdf") || { echo "pdffonts cannot read $pdf"; exit 1; }
@@ -59,6 +62,9 @@ while read -r line; do
   fi
 done <<<"$rows"
 grep -q -- "$font" <<<"$rows" || { echo "the font $font is not in $pdf:"; echo "$fonts"; status=1; }
+if grep -qE -- "$forbidden" <<<"$rows"; then
+  echo "a font matching '$forbidden' is in $pdf:"; echo "$fonts"; status=1
+fi
 
 # pdftotext may break a line anywhere, so compare with all white space folded.
 text=$(pdftotext -enc UTF-8 "$pdf" - | tr -s '[:space:]' ' ')

@@ -13,11 +13,35 @@ import os
 import re
 import subprocess
 import sys
+import unicodedata
 
 
 def fail(message):
     print(f"make-help: {message}", file=sys.stderr)
     sys.exit(1)
+
+
+BLOCK_START = re.compile(r"^\s*([-*+] |\d+\. |#|\||>)")
+
+
+def wide(ch):
+    return unicodedata.east_asian_width(ch) in ("W", "F")
+
+
+def join_wide_lines(text):
+    """Joins the lines of a paragraph without a blank where either side of the
+    break is a Chinese or Japanese character: those scripts put no spaces
+    between words, and a line break in the source would show as one."""
+    out = []
+    for line in text.split("\n"):
+        if (out and out[-1].strip() and line.strip()
+                and not BLOCK_START.match(line)
+                and not out[-1].lstrip().startswith(("#", "|"))
+                and (wide(out[-1].rstrip()[-1]) or wide(line.strip()[0]))):
+            out[-1] = out[-1].rstrip() + line.strip()
+        else:
+            out.append(line)
+    return "\n".join(out)
 
 
 def main():
@@ -53,7 +77,7 @@ def main():
         fail(f"{args.source} has no title (a first line '# ...')")
     title = heading.group(1).strip()
 
-    body = markdown.markdown(text, extensions=["extra", "sane_lists"],
+    body = markdown.markdown(join_wide_lines(text), extensions=["extra", "sane_lists"],
                              output_format="html5")
     page = (f'<!DOCTYPE html>\n<html lang="{args.lang.replace("_", "-")}">'
             f'<head><meta charset="utf-8"><title>{html.escape(title)}</title>'
