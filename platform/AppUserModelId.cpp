@@ -10,6 +10,10 @@ constexpr std::wstring_view kIdPrefix = L"Dorvane.Launcher.";
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+// Takes the wide character's value as a parameter so that the check compiles
+// without a warning where wchar_t has 16 bits and cannot exceed the plane.
+bool InFirstPlane(std::uint32_t cp) { return cp <= 0xFFFF; }
+
 // Simple (one-to-one) upper-case mapping of one UTF-16 unit.
 char16_t UpperUnit(char16_t c) {
   auto pairEvenUpper = [](char16_t u) { return char16_t(u & ~1u); };  // lower is the odd one
@@ -44,7 +48,7 @@ std::u16string ToUtf16Units(std::wstring_view text) {
   out.reserve(text.size());
   for (const wchar_t w : text) {
     const auto cp = static_cast<std::uint32_t>(w);
-    if (cp > 0xFFFF && cp <= 0x10FFFF) {
+    if (!InFirstPlane(cp) && cp <= 0x10FFFF) {
       out.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
       out.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
     } else {
@@ -118,7 +122,8 @@ std::wstring NormalizePathForId(std::wstring_view path) {
     out += segments[i];
   }
   for (wchar_t& c : out) {
-    if (static_cast<std::uint32_t>(c) <= 0xFFFF) c = static_cast<wchar_t>(UpperUnit(static_cast<char16_t>(c)));
+    if (!InFirstPlane(static_cast<std::uint32_t>(c))) continue;  // no case outside it
+    c = static_cast<wchar_t>(UpperUnit(static_cast<char16_t>(c)));
   }
   return out;
 }
