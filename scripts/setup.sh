@@ -20,6 +20,13 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth x11-utils xdotool imagemagick
   gettext libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev dpkg-dev
+  # Help documents: Markdown to HTML to PDF, fonts for every shipped script
+  # (munkres spares weasyprint's dependency chain from pulling in scipy), and
+  # the PDF tools their checks use.
+  python3-markdown weasyprint python3-munkres fontconfig
+  fonts-dejavu-core fonts-ipaexfont-gothic fonts-wqy-microhei poppler-utils
+  # The release zip.
+  zip unzip
 )
 [ -n "$clang_rt" ] && packages+=("$clang_rt")
 

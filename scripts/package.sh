@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Builds the Windows release and packs it as build/dist/dorvane-<version>-win64.zip:
+# dorvane.exe, every language's catalogue and help document, the read-me, the
+# licence and the third-party notices. The version is the project's version in
+# the top-level CMakeLists.txt, the same that the program's version resource
+# carries.
+#
+# Usage: scripts/package.sh [--no-build] [--build-dir DIR] [--out DIR] [--check]
+#        scripts/package.sh --check-zip FILE.zip
+#   --no-build    pack what DIR/bin holds (default build/windows) without building
+#   --check       after packing, unpack the zip and check it (as --check-zip)
+#   --check-zip   unpack FILE.zip into a folder with blanks in its name and check
+#                 that every file is there, and nothing else
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+build=1 build_dir=$root/build/windows out=$root/build/dist check=0 check_zip=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --no-build) build=0 ;;
+    --build-dir) build_dir=$(realpath -m "$2"); shift ;;
+    --out) out=$(realpath -m "$2"); shift ;;
+    --check) check=1 ;;
+    --check-zip) check_zip=$(realpath -m "$2"); shift ;;
+    *) echo "package: unknown argument $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+die() { echo "package: $*" >&2; exit 1; }
+
+# The languages that ship: one per catalogue source.
+languages=()
+for po in "$root"/locale/*.po; do languages+=("$(basename "$po" .po)"); done
+[ ${#languages[@]} -gt 0 ] || die "no catalogues in locale/"
+
+# Every file the zip must hold, in the order they are listed.
+expected_files() {
+  printf '%s\n' dorvane.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt
+  for code in "${languages[@]}"; do
+    printf '%s\n' "locale/$code/LC_MESSAGES/default.mo" "locale/$code/dorvane.pdf"
+  done
+}
+
+check_zip_file() {
+  local zip=$1 version
+  [ -f "$zip" ] || die "$zip does not exist"
+  command -v unzip >/dev/null || die "unzip is missing (scripts/setup.sh installs it)"
+  version=$(basename "$zip" | sed -n 's/^dorvane-\(.*\)-win64\.zip$/\1/p')
+  [ -n "$version" ] || die "$zip is not named dorvane-<version>-win64.zip"
+
+  local tmp dir status=0
+  tmp=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-package.XXXXXX")
+  trap 'rm -rf "$tmp"' RETURN
+  # A user's folder: blanks in the path, and not the build tree.
+  dir="$tmp/Program Files (test)/Dorvane $version"
+  mkdir -p "$dir"
+  unzip -q "$zip" -d "$dir" || die "cannot unpack $zip"
+
+  diff <(expected_files | sort) <(cd "$dir" && find . -type f | sed 's|^\./||' | sort) >"$tmp/diff" || {
+    echo "package: the zip's files differ from the expected ones (< missing, > unexpected):" >&2
+    grep '^[<>]' "$tmp/diff" >&2
+    status=1
+  }
+  magic() { head -c "$2" "$1" 2>/dev/null | od -An -tx1 | tr -d ' \n'; }
+  [ "$(magic "$dir/dorvane.exe" 2)" = 4d5a ] || { echo "package: dorvane.exe is not a Windows program" >&2; status=1; }
+  for code in "${languages[@]}"; do
+    local mo="$dir/locale/$code/LC_MESSAGES/default.mo" pdf="$dir/locale/$code/dorvane.pdf"
+    [ -f "$mo" ] && [ "$(magic "$mo" 4)" != de120495 ] && { echo "package: $code catalogue is not a .mo file" >&2; status=1; }
+    [ -f "$pdf" ] && [ "$(head -c 5 "$pdf")" != "%PDF-" ] && { echo "package: $code help is not a PDF" >&2; status=1; }
+  done
+  # The zip's name and the program's version resource come from one place.
+  if ! python3 - "$dir/dorvane.exe" "$version.0" <<'PY'; then
+import sys
+data = open(sys.argv[1], "rb").read()
+sys.exit(0 if sys.argv[2].encode("utf-16-le") + b"\0\0" in data else 1)
+PY
+    echo "package: dorvane.exe does not carry the version $version.0 of the zip's name" >&2; status=1
+  fi
+  grep -q "MIT License" "$dir/LICENSE.txt" 2>/dev/null || { echo "package: LICENSE.txt is not the MIT licence" >&2; status=1; }
+  for part in pugixml winpthreads "GCC RUNTIME LIBRARY EXCEPTION"; do
+    grep -q "$part" "$dir/THIRD-PARTY-NOTICES.txt" 2>/dev/null || { echo "package: THIRD-PARTY-NOTICES.txt lacks $part" >&2; status=1; }
+  done
+
+  # Starting the unpacked program under Wine (languages listed, help found) is
+  # the window's part; it plugs in here once it exists.
+  if [ -f "$root/scripts/package-run-check.sh" ]; then
+    bash "$root/scripts/package-run-check.sh" "$dir" || status=1
+  else
+    echo "package: skipped starting the unpacked program (no scripts/package-run-check.sh)"
+  fi
+  [ $status = 0 ] && echo "package: $zip holds $(expected_files | wc -l) files as expected, unpacked in \"$dir\""
+  return $status
+}
+
+if [ -n "$check_zip" ]; then
+  check_zip_file "$check_zip"
+  exit
+fi
+
+if [ $build = 1 ]; then
+  ./scripts/setup.sh
+  [ -f "$build_dir/build.ninja" ] || cmake --preset windows
+  # Only what ships; the test programs are not needed for a package.
+  cmake --build "$build_dir" --target dorvane dv_locale dv_help -j 2
+fi
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt" 2>/dev/null || true)
+[ -n "$version" ] || die "no project version in $build_dir/CMakeCache.txt (configure the windows preset first)"
+bin=$build_dir/bin
+[ -f "$bin/dorvane.exe" ] || die "$bin/dorvane.exe is missing; build the windows preset first"
+for code in "${languages[@]}"; do
+  for f in "locale/$code/LC_MESSAGES/default.mo" "locale/$code/dorvane.pdf"; do
+    [ -f "$bin/$f" ] || die "$bin/$f is missing; build the windows preset first"
+  done
+done
+
+name=dorvane-$version-win64
+stage=$out/$name
+rm -rf "$stage"
+mkdir -p "$stage"
+cp "$bin/dorvane.exe" "$stage/"
+for code in "${languages[@]}"; do
+  mkdir -p "$stage/locale/$code/LC_MESSAGES"
+  cp "$bin/locale/$code/LC_MESSAGES/default.mo" "$stage/locale/$code/LC_MESSAGES/"
+  cp "$bin/locale/$code/dorvane.pdf" "$stage/locale/$code/"
+done
+# Text files with Windows line ends, so every editor shows their lines.
+crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
+sed "s/@VERSION@/$version/" dist/README.txt >"$stage/README.txt.lf"
+crlf "$stage/README.txt.lf" "$stage/README.txt" && rm "$stage/README.txt.lf"
+crlf LICENSE "$stage/LICENSE.txt"
+scripts/third-party-notices.sh "$stage/notices.lf"
+crlf "$stage/notices.lf" "$stage/THIRD-PARTY-NOTICES.txt" && rm "$stage/notices.lf"
+
+zip=$out/$name.zip
+rm -f "$zip"
+# Files in a fixed order, without extra attributes, so two packings of the
+# same build hold the same entries.
+(cd "$stage" && expected_files | zip -q -X -D "$zip" -@)
+rm -rf "$stage"
+echo "package: $zip ($(stat -c %s "$zip") bytes)"
+
+if [ $check = 1 ]; then
+  check_zip_file "$zip"
+fi
