@@ -2,6 +2,36 @@
 
 namespace dorvane {
 
+struct TSubscription::Registry {
+  std::uint64_t next = 1;
+  std::vector<std::pair<std::uint64_t, std::function<void(const TAction&)>>> observers;
+};
+
+TSubscription& TSubscription::operator=(TSubscription&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    registry_ = std::move(other.registry_);
+    id_ = std::exchange(other.id_, 0);
+  }
+  return *this;
+}
+
+TSubscription::~TSubscription() { Reset(); }
+
+void TSubscription::Reset() noexcept {
+  if (auto registry = registry_.lock()) {
+    auto& list = registry->observers;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      if (it->first == id_) {
+        list.erase(it);
+        break;
+      }
+    }
+  }
+  registry_.reset();
+  id_ = 0;
+}
+
 TShortCut ShortCutOf(WPARAM virtualKey, bool ctrl, bool shift, bool alt) {
   TShortCut s = static_cast<TShortCut>(virtualKey & 0xFF);
   if (ctrl) s |= scCtrl;
@@ -15,7 +45,8 @@ TAction::TAction(std::wstring name, std::wstring category, std::wstring caption,
       category_(std::move(category)),
       caption_(std::move(caption)),
       shortcut_(shortcut),
-      tag_(tag) {}
+      tag_(tag),
+      observers_(std::make_shared<TSubscription::Registry>()) {}
 
 void TAction::SetCaption(const std::wstring& caption) {
   if (caption == caption_) return;
@@ -35,13 +66,29 @@ bool TAction::Execute() {
   return true;
 }
 
-void TAction::Subscribe(std::function<void(const TAction&)> onChange) {
-  observers_.push_back(std::move(onChange));
-  observers_.back()(*this);
+TSubscription TAction::Subscribe(std::function<void(const TAction&)> onChange) {
+  const std::uint64_t id = observers_->next++;
+  observers_->observers.emplace_back(id, std::move(onChange));
+  observers_->observers.back().second(*this);
+  return TSubscription(observers_, id);
 }
 
+std::size_t TAction::SubscriberCount() const noexcept { return observers_->observers.size(); }
+
 void TAction::Changed() {
-  for (auto& observer : observers_) observer(*this);
+  // An observer may end subscriptions (its own or others') while it runs:
+  // each is looked up by id, so an ended one is never called.
+  std::vector<std::uint64_t> ids;
+  for (const auto& o : observers_->observers) ids.push_back(o.first);
+  const auto keep = observers_;
+  for (const std::uint64_t id : ids) {
+    for (auto& o : keep->observers) {
+      if (o.first != id) continue;
+      auto observer = o.second;
+      observer(*this);
+      break;
+    }
+  }
 }
 
 std::vector<TextProperty> TAction::TranslatableTexts() {
@@ -66,7 +113,7 @@ bool TActionList::ExecuteShortCut(TShortCut shortcut) {
   if (shortcut == 0) return false;
   for (auto* a : order_) {
     if (a->ShortCut() == shortcut && a->Enabled()) {
-      a->Execute();
+      (void)a->Execute();
       return true;
     }
   }

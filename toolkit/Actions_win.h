@@ -22,6 +22,31 @@ inline constexpr TShortCut scAlt = 0x8000;
 // The shortcut a key press makes with the current modifier state.
 TShortCut ShortCutOf(WPARAM virtualKey, bool ctrl, bool shift, bool alt);
 
+class TAction;
+
+// A subscription to an action's changes. It ends when the token goes, and it
+// is void when the action goes first: neither side outlives the other's use.
+class TSubscription {
+ public:
+  TSubscription() noexcept = default;
+  TSubscription(TSubscription&&) noexcept = default;
+  TSubscription& operator=(TSubscription&& other) noexcept;
+  TSubscription(const TSubscription&) = delete;
+  TSubscription& operator=(const TSubscription&) = delete;
+  ~TSubscription();
+  void Reset() noexcept;
+  // True while the action it was made by lives.
+  bool Active() const noexcept { return id_ != 0 && !registry_.expired(); }
+
+ private:
+  friend class TAction;
+  struct Registry;
+  TSubscription(std::weak_ptr<Registry> registry, std::uint64_t id) noexcept
+      : registry_(std::move(registry)), id_(id) {}
+  std::weak_ptr<Registry> registry_;
+  std::uint64_t id_ = 0;
+};
+
 class TAction : public TComponent {
  public:
   TAction(std::wstring name, std::wstring category, std::wstring caption, TShortCut shortcut, int tag);
@@ -35,11 +60,13 @@ class TAction : public TComponent {
   void SetCaption(const std::wstring& caption);
   void SetEnabled(bool enabled);
   // Runs the handler when the action is enabled; true when it ran.
-  bool Execute();
+  [[nodiscard]] bool Execute();
 
   std::function<void()> OnExecute;
-  // Bound controls register here to follow caption and enabled changes.
-  void Subscribe(std::function<void(const TAction&)> onChange);
+  // Bound controls register here to follow caption and enabled changes; the
+  // callback runs once at once. Keep the token as long as the subscriber lives.
+  [[nodiscard]] TSubscription Subscribe(std::function<void(const TAction&)> onChange);
+  std::size_t SubscriberCount() const noexcept;
 
   std::vector<TextProperty> TranslatableTexts() override;
 
@@ -51,7 +78,7 @@ class TAction : public TComponent {
   TShortCut shortcut_;
   int tag_;
   bool enabled_ = true;
-  std::vector<std::function<void(const TAction&)>> observers_;
+  std::shared_ptr<TSubscription::Registry> observers_;
 };
 
 class TActionList : public TComponent {
@@ -62,7 +89,7 @@ class TActionList : public TComponent {
   const std::vector<TAction*>& Actions() const noexcept { return order_; }
   TAction* Find(const std::wstring& name) const;
   // Runs the enabled action bound to this shortcut; true when one ran.
-  bool ExecuteShortCut(TShortCut shortcut);
+  [[nodiscard]] bool ExecuteShortCut(TShortCut shortcut);
 
   std::vector<ITranslatable*> OwnedComponents() override;
 

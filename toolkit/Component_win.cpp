@@ -2,14 +2,24 @@
 
 #include <commctrl.h>
 
+#include "toolkit/Guard_win.h"
 
 namespace dorvane {
 
 namespace {
-constexpr const wchar_t* kControlProp = L"DorvaneControl";
+constexpr const wchar_t* kObjectProp = L"Dorvane.Object";
 
 int ScaleDesign(int value, int dpi) { return ::MulDiv(value, dpi, 96); }
 }
+
+TWindowObject* TWindowObject::FromHandle(HWND hwnd) noexcept {
+  if (!hwnd) return nullptr;
+  return static_cast<TWindowObject*>(::GetPropW(hwnd, kObjectProp));
+}
+
+void TWindowObject::BindHandle(HWND hwnd) noexcept { ::SetPropW(hwnd, kObjectProp, this); }
+
+void TWindowObject::UnbindHandle(HWND hwnd) noexcept { ::RemovePropW(hwnd, kObjectProp); }
 
 TControl::TControl(std::wstring name, TDesignBounds bounds, unsigned anchors)
     : TComponent(std::move(name)), bounds_(bounds), anchors_(anchors) {}
@@ -17,10 +27,9 @@ TControl::TControl(std::wstring name, TDesignBounds bounds, unsigned anchors)
 TControl::~TControl() {
   if (hwnd_) {
     // The window may outlive its control: from now on its class handles it alone.
-    ::SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
     if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hwnd_.get(), GWLP_WNDPROC)) == ControlProc)
       ::SetWindowLongPtrW(hwnd_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc_));
-    ::RemovePropW(hwnd_.get(), kControlProp);
+    UnbindHandle(hwnd_.get());
   }
 }
 
@@ -31,37 +40,36 @@ HWND TControl::CreateNative(HWND parent, const wchar_t* cls, DWORD style, DWORD 
                              ::GetModuleHandleW(nullptr), nullptr);
   hwnd_.reset(h);
   if (h) {
-    ::SetPropW(h, kControlProp, this);
+    BindHandle(h);
     // Subclassed by hand rather than through the common controls library, so
-    // that a start-up showing only the list needs none of it. The control
-    // rides in the window's user data, which the system classes leave alone.
-    ::SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    // that a start-up showing only the list needs none of it.
     classProc_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
   }
   return h;
 }
 
-TControl* TControl::FromHandle(HWND hwnd) {
-  if (!hwnd) return nullptr;
-  return static_cast<TControl*>(::GetPropW(hwnd, kControlProp));
-}
+TControl* TControl::FromHandle(HWND hwnd) { return dynamic_cast<TControl*>(TWindowObject::FromHandle(hwnd)); }
 
-LRESULT CALLBACK TControl::ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<TControl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+LRESULT CALLBACK TControl::ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  auto* self = FromHandle(hwnd);
   if (!self || self->hwnd_.get() != hwnd) {
     // A control gone before its window: the class's own procedure.
     return ::CallWindowProcW(reinterpret_cast<WNDPROC>(::GetClassLongPtrW(hwnd, GCLP_WNDPROC)), hwnd, msg, wp, lp);
   }
+  const WNDPROC classProc = self->classProc_;
   if (msg == WM_NCDESTROY) {
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    ::RemovePropW(hwnd, kControlProp);
+    UnbindHandle(hwnd);
     // The parent destroys its children; the handle must not be destroyed twice.
     self->hwnd_.release();
-    return ::CallWindowProcW(self->classProc_, hwnd, msg, wp, lp);
+    return ::CallWindowProcW(classProc, hwnd, msg, wp, lp);
   }
-  LRESULT result = 0;
-  if (self->OwnMessage(msg, wp, lp, result)) return result;
-  return ::CallWindowProcW(self->classProc_, hwnd, msg, wp, lp);
+  return Guarded(
+      [&] {
+        LRESULT result = 0;
+        if (self->OwnMessage(msg, wp, lp, result)) return result;
+        return ::CallWindowProcW(classProc, hwnd, msg, wp, lp);
+      },
+      [&] { return ::CallWindowProcW(classProc, hwnd, msg, wp, lp); });
 }
 
 LRESULT TControl::CallDefault(UINT msg, WPARAM wp, LPARAM lp) {
@@ -131,19 +139,20 @@ void TControl::SetHint(const std::wstring& hint) {
 }
 
 void TControl::AttachTooltip(HWND tooltip) {
-  tooltip_ = tooltip;
+  tooltip_.reset(tooltip);
   SyncTooltip();
 }
 
 void TControl::SyncTooltip() {
-  if (!tooltip_ || !hwnd_ || hint_.empty()) return;
+  HWND tooltip = tooltip_.get();
+  if (!tooltip || !hwnd_ || hint_.empty()) return;
   TTTOOLINFOW info{};
   info.cbSize = sizeof(info);
   info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   info.hwnd = ::GetParent(hwnd_.get());
   info.uId = reinterpret_cast<UINT_PTR>(hwnd_.get());
   info.lpszText = const_cast<wchar_t*>(hint_.c_str());
-  ::SendMessageW(tooltip_, toolAdded_ ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  ::SendMessageW(tooltip, toolAdded_ ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
   toolAdded_ = true;
 }
 

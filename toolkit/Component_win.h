@@ -36,7 +36,35 @@ struct TDesignClient {
   int width = 0, height = 0;
 };
 
-class TControl : public TComponent {
+// One way from a window handle to the toolkit object behind it, for forms and
+// controls alike: a window property that only this toolkit sets, so a window
+// of the system's or of a dialog is never taken for one of ours.
+class TWindowObject {
+ public:
+  virtual ~TWindowObject() = default;
+  static TWindowObject* FromHandle(HWND hwnd) noexcept;
+
+ protected:
+  void BindHandle(HWND hwnd) noexcept;
+  static void UnbindHandle(HWND hwnd) noexcept;
+};
+
+// A window the system destroys on its own (a child with its parent, a
+// tooltip with its owner): referred to, never destroyed, and seen as gone
+// once it is.
+class TWindowRef {
+ public:
+  TWindowRef() noexcept = default;
+  explicit TWindowRef(HWND hwnd) noexcept : hwnd_(hwnd) {}
+  HWND get() const noexcept { return hwnd_ && ::IsWindow(hwnd_) ? hwnd_ : nullptr; }
+  explicit operator bool() const noexcept { return get() != nullptr; }
+  void reset(HWND hwnd = nullptr) noexcept { hwnd_ = hwnd; }
+
+ private:
+  HWND hwnd_ = nullptr;
+};
+
+class TControl : public TComponent, public TWindowObject {
  public:
   TControl(std::wstring name, TDesignBounds bounds, unsigned anchors);
   ~TControl() override;
@@ -80,14 +108,14 @@ class TControl : public TComponent {
   LRESULT CallDefault(UINT msg, WPARAM wp, LPARAM lp);
 
  private:
-  static LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  static LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
 
   UniqueWindow hwnd_;
   WNDPROC classProc_ = nullptr;
   TDesignBounds bounds_;
   unsigned anchors_;
   std::wstring hint_;
-  HWND tooltip_ = nullptr;
+  TWindowRef tooltip_;
   bool toolAdded_ = false;
 };
 

@@ -478,11 +478,12 @@ void TBitBtn::CreateIn(HWND parent, int id) {
 
 void TBitBtn::SetAction(TAction* action) {
   action_ = action;
-  if (action_) action_->Subscribe([this](const TAction& a) { SetEnabled(a.Enabled()); });
+  subscription_.Reset();
+  if (action_) subscription_ = action_->Subscribe([this](const TAction& a) { SetEnabled(a.Enabled()); });
 }
 
 void TBitBtn::Click() {
-  if (action_) action_->Execute();
+  if (action_) (void)action_->Execute();
 }
 
 bool TBitBtn::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {

@@ -142,7 +142,8 @@ class TLabeledEdit : public TControl {
  private:
   std::wstring labelCaption_;
   int labelWidth_;
-  UniqueWindow label_;
+  // A child of the form, destroyed with it by the system.
+  TWindowRef label_;
 };
 
 class TSpeedButton : public TControl {
@@ -180,6 +181,7 @@ class TBitBtn : public TControl {
  private:
   void Draw(const DRAWITEMSTRUCT& dis);
   TAction* action_ = nullptr;
+  TSubscription subscription_;
   TGlyph glyph_;
 };
 

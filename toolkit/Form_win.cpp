@@ -6,6 +6,7 @@
 
 #include "toolkit/Application_win.h"
 #include "toolkit/Controls_win.h"
+#include "toolkit/Guard_win.h"
 
 namespace dorvane {
 
@@ -14,7 +15,6 @@ namespace {
 constexpr const wchar_t* kFormClass = L"DorvaneForm";
 // A control's id is this plus its place in the form's list.
 constexpr int kFirstControlId = 100;
-std::vector<TForm*> g_forms;
 
 ATOM RegisterFormClass(WNDPROC proc) {
   static ATOM atom = 0;
@@ -33,14 +33,11 @@ ATOM RegisterFormClass(WNDPROC proc) {
 }  // namespace
 
 TForm::TForm(std::wstring name, std::wstring caption, TDesignClient designClient)
-    : TComponent(std::move(name)), caption_(std::move(caption)), designClient_(designClient) {
-  g_forms.push_back(this);
-}
+    : TComponent(std::move(name)), caption_(std::move(caption)), designClient_(designClient) {}
 
 TForm::~TForm() {
-  g_forms.erase(std::remove(g_forms.begin(), g_forms.end(), this), g_forms.end());
   if (hwnd_) {
-    ::SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
+    UnbindHandle(hwnd_.get());
     quitOnDestroy_ = false;
     hwnd_.reset();
   }
@@ -48,10 +45,7 @@ TForm::~TForm() {
 
 TForm* TForm::FromHandle(HWND hwnd) {
   if (!hwnd) return nullptr;
-  HWND root = ::GetAncestor(hwnd, GA_ROOT);
-  for (TForm* f : g_forms)
-    if (f->Handle() == root) return f;
-  return nullptr;
+  return dynamic_cast<TForm*>(TWindowObject::FromHandle(::GetAncestor(hwnd, GA_ROOT)));
 }
 
 void TForm::AddControl(TControl& control, TCreation creation) {
@@ -195,8 +189,14 @@ std::vector<TextProperty> TForm::TranslatableTexts() {
 
 std::vector<ITranslatable*> TForm::OwnedComponents() { return components_; }
 
-bool TForm::PreTranslate(MSG& msg) {
+bool TForm::PreTranslate(MSG& msg) noexcept {
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  // Shortcuts run handlers straight from the message loop, outside any window
+  // procedure: the same barrier stands here.
+  return Guarded([&] { return TranslateKey(msg); }, [] { return true; });
+}
+
+bool TForm::TranslateKey(MSG& msg) {
   if (TListBox* drag = TListBox::ActiveDrag(); drag && msg.wParam == VK_ESCAPE) {
     drag->CancelDrag();
     return true;
@@ -214,21 +214,22 @@ bool TForm::PreTranslate(MSG& msg) {
   return false;
 }
 
-LRESULT CALLBACK TForm::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK TForm::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
   if (msg == WM_NCCREATE) {
     auto* self = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    self->BindHandle(hwnd);
     self->hwnd_.reset(hwnd);
   }
-  auto* self = reinterpret_cast<TForm*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = dynamic_cast<TForm*>(TWindowObject::FromHandle(hwnd));
   if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
   if (msg == WM_NCDESTROY) {
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    UnbindHandle(hwnd);
     self->hwnd_.release();
     if (self->quitOnDestroy_) ::PostQuitMessage(0);
     return ::DefWindowProcW(hwnd, msg, wp, lp);
   }
-  return self->HandleMessage(msg, wp, lp);
+  return Guarded([&] { return self->HandleMessage(msg, wp, lp); },
+                 [&] { return ::DefWindowProcW(hwnd, msg, wp, lp); });
 }
 
 LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

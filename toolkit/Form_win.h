@@ -31,7 +31,7 @@ struct TFormStyle {
   DWORD exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
 };
 
-class TForm : public TComponent {
+class TForm : public TComponent, public TWindowObject {
  public:
   TForm(std::wstring name, std::wstring caption, TDesignClient designClient);
   ~TForm() override;
@@ -67,7 +67,7 @@ class TForm : public TComponent {
 
   // Shortcuts and keyboard navigation before a message is dispatched; true
   // when the message was used up.
-  static bool PreTranslate(MSG& msg);
+  [[nodiscard]] static bool PreTranslate(MSG& msg) noexcept;
   static TForm* FromHandle(HWND hwnd);
 
   std::vector<TextProperty> TranslatableTexts() override;
@@ -76,7 +76,7 @@ class TForm : public TComponent {
  protected:
   // Creates the native window, hidden, with the style given (replacing what
   // a borderless topmost form would get), then its controls in the order added.
-  bool CreateHandle(const TFormStyle& style);
+  [[nodiscard]] bool CreateHandle(const TFormStyle& style);
   // A control or another component owned by the form, in tab order. A control
   // created on demand must be added after every control created with the form,
   // so that creating it later keeps the tab order.
@@ -98,7 +98,8 @@ class TForm : public TComponent {
   const std::vector<TControl*>& Controls() const noexcept { return controls_; }
 
  private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+  static bool TranslateKey(MSG& msg);
   void RebuildFont();
   void CreateControls(TCreation creation);
   // The control that a notification's control id names.
@@ -110,7 +111,8 @@ class TForm : public TComponent {
   }
 
   UniqueWindow hwnd_;
-  UniqueWindow tooltip_;
+  // Owned by the form's window, which the system destroys it with.
+  TWindowRef tooltip_;
   UniqueGdiObject font_;
   std::wstring caption_;
   TDesignClient designClient_;

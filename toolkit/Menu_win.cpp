@@ -8,7 +8,7 @@ TPopupMenu::TPopupMenu(std::wstring name, HWND owner)
 UINT TPopupMenu::NextId() { return static_cast<UINT>(items_.size()) + 1; }
 
 void TPopupMenu::Sync(const TMenuItem& item) {
-  if (!menu_ || item.IsLine) return;
+  if (!menu_ || item.IsLine || (item.Action && !item.Subscription.Active())) return;
   const std::wstring& caption = item.Action ? item.Action->Caption() : item.Caption;
   const bool enabled = item.Action ? item.Action->Enabled() : true;
   MENUITEMINFOW info{};
@@ -24,7 +24,7 @@ TMenuItem& TPopupMenu::AddAction(std::wstring name, TAction& action) {
   TMenuItem& item = *items_.back();
   item.Action = &action;
   ::AppendMenuW(menu_.get(), MF_STRING, item.Id(), action.Caption().c_str());
-  action.Subscribe([this, &item](const TAction&) { Sync(item); });
+  item.Subscription = action.Subscribe([this, &item](const TAction&) { Sync(item); });
   return item;
 }
 
@@ -60,13 +60,14 @@ void TPopupMenu::Popup(int x, int y) {
   const UINT id = static_cast<UINT>(::TrackPopupMenuEx(menu_.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
                                                        x, y, owner_, nullptr));
   ::PostMessageW(owner_, WM_NULL, 0, 0);
-  if (id != 0) Run(id);
+  if (id != 0) (void)Run(id);
 }
 
 bool TPopupMenu::Run(UINT id) {
   for (auto& item : items_) {
     if (item->Id() != id || item->IsLine) continue;
-    if (item->Action) return item->Action->Execute();
+    // An item whose action has gone does nothing.
+    if (item->Action) return item->Subscription.Active() && item->Action->Execute();
     if (item->OnClick) item->OnClick(*item);
     return true;
   }

@@ -23,6 +23,8 @@ class TMenuItem : public TComponent {
   std::wstring Caption;               // items without an action
   std::wstring HintText;
   std::function<void(TMenuItem&)> OnClick;
+  // Follows the bound action for as long as the item lives.
+  TSubscription Subscription;
 
  private:
   UINT id_;
@@ -43,7 +45,7 @@ class TPopupMenu : public TComponent {
   // Shows the menu at a screen point and runs the chosen item.
   void Popup(int x, int y);
   // Runs the item with this command id as a click on it would.
-  bool Run(UINT id);
+  [[nodiscard]] bool Run(UINT id);
 
  private:
   UINT NextId();

@@ -9,6 +9,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Screen.h"
 #include "toolkit/Application_win.h"
+#include "toolkit/Guard_win.h"
 #include "ui/Icons_win.h"
 #include "ui/Placement.h"
 
@@ -123,19 +124,20 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   actSeparator.OnExecute = [this] { actSeparatorExecute(); };
   sbExec.OnClick = [this] {
     ::SetFocus(ledExec.Handle());
-    actDialog.Execute();
+    (void)actDialog.Execute();
   };
   sbParams.OnClick = [this] {
     ::SetFocus(ledParams.Handle());
-    actDialog.Execute();
+    (void)actDialog.Execute();
   };
-  imgIcon.OnClick = [this] { actIcon.Execute(); };
+  imgIcon.OnClick = [this] { (void)actIcon.Execute(); };
 
   ShortcutActions = &ActionList;
   ApplicationEvents = &ApplicationEventsComponent;
 }
 
 TfrmMain::~TfrmMain() {
+  SetErrorReporter(nullptr);
   if (HandleAllocated()) ::DestroyWindow(Handle());
   CloseTheme();
   ForgetComponent(*this);
@@ -150,6 +152,11 @@ bool TfrmMain::Create() {
   UseThemedCommonControls();
   PopupMenu.SetOwner(Handle());
   SetEditorVisible(false);
+  // A command that fails in a way nobody foresaw is reported; the program goes on.
+  SetErrorReporter([this](const std::wstring& what) {
+    FPrompts.MessageDialog(L"", TranslateText(msg::UnexpectedError) + L"\r\n" + what, TMsgDlgType::Error,
+                           TMsgDlgButtons::Ok);
+  });
   try {
     FormCreate();
   } catch (const EXMLConfigError& e) {
@@ -408,7 +415,7 @@ void TfrmMain::ListBoxClick() {
       return;
     }
     case TClick::Action::NewEntry:
-      actNew.Execute();
+      (void)actNew.Execute();
       return;
   }
 }

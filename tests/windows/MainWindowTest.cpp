@@ -148,7 +148,7 @@ TEST(MainWindow, ActionsAndMenuItemsFollowTheMode) {
   EXPECT_TRUE(w.Form().btnSave.Enabled());
   EXPECT_TRUE(w.Form().btnCancel.Enabled());
 
-  w.Form().actSave.Execute();
+  (void)w.Form().actSave.Execute();
   ExpectStates(w, States(true, true, false), "after save");
 }
 
@@ -157,8 +157,8 @@ TEST(MainWindow, ItemActionsStayDisabledWhileTheListHasNoEntries) {
   ASSERT_TRUE(w.Open({}));
   ExpectStates(w, States(true, false, false), "empty list");
   // A save with a blank launch field writes nothing, so the list stays empty.
-  w.Form().actNew.Execute();
-  w.Form().actSave.Execute();
+  (void)w.Form().actNew.Execute();
+  (void)w.Form().actSave.Execute();
   ExpectStates(w, States(true, false, false), "after an empty save");
   EXPECT_EQ(w.FileCaptions(), std::vector<std::string>{});
 }
@@ -425,7 +425,7 @@ TEST(MainWindow, LosingActivationClosesTheWindowOnlyInListMode) {
     WindowFixture w;
     ASSERT_TRUE(w.Open({Entry("E1", "A")}));
     if (s.editFirst) w.Form().BeginEdit(L"E1", emEdit);
-    if (s.saveAfterEdit) w.Form().actSave.Execute();
+    if (s.saveAfterEdit) (void)w.Form().actSave.Execute();
     ::SendMessageW(w.Form().Handle(), WM_ACTIVATEAPP, FALSE, 0);
     Pump();
     EXPECT_EQ(!w.Alive(), s.closes) << s.what;
@@ -464,7 +464,7 @@ TEST(MainWindow, EditingRewritesTheEntryAndReturnsToListMode) {
   EXPECT_TRUE(w.Form().ledTitle.Visible());
 
   w.Form().ledTitle.SetText(L"New");
-  w.Form().actSave.Execute();
+  (void)w.Form().actSave.Execute();
   EXPECT_FALSE(w.Form().InEditMode());
   EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"New", "Other"}));
   EXPECT_EQ(w.Form().ClientHeight(), 81);
@@ -482,7 +482,7 @@ TEST(MainWindow, ANewEntryGetsATimeKeyAndIsListedLast) {
   EXPECT_EQ(key[0], L'E');
   EXPECT_EQ(w.Form().ledTitle.Text(), L"");
   w.Form().ledExec.SetText(L"calc.exe");
-  w.Form().actSave.Execute();
+  (void)w.Form().actSave.Execute();
   EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"Old", "calc.exe"}));
   TXMLConfig store(w.Path(), true);
   EXPECT_EQ(ReadLaunchCommand(store, key).CommandLine, L"calc.exe");
@@ -525,7 +525,7 @@ TEST(MainWindow, TheIconBoxNeverKeepsAnIconFromAnEarlierEntry) {
   for (const auto& s : steps) {
     w.Form().BeginEdit(s.key, s.mode);
     EXPECT_EQ(!w.Form().imgIcon.Empty(), s.hasIcon) << ToUtf8(s.key);
-    w.Form().actSave.Execute();
+    (void)w.Form().actSave.Execute();
   }
   // The saves kept every entry's own icon.
   TXMLConfig store(w.Path(), true);

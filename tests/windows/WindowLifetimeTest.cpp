@@ -1,0 +1,169 @@
+// The window as the user meets it at start (keyboard, language) and the
+// toolkit's lifetimes: handlers that throw, menus built and dropped at run time.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "i18n/Translation.h"
+#include "platform/FileSystem.h"
+#include "toolkit/Application_win.h"
+#include "toolkit/Guard_win.h"
+#include "toolkit/Menu_win.h"
+#include "windows/WindowTestUtil.h"
+
+namespace dorvane::test {
+namespace {
+
+EntrySpec Entry(std::string key, std::string caption, std::string command) {
+  EntrySpec e;
+  e.key = std::move(key);
+  e.caption = std::move(caption);
+  e.command = std::move(command);
+  return e;
+}
+
+// A key press as the message loop gets it: to whichever window has the focus.
+void PressKey(UINT key) {
+  HWND focus = ::GetFocus();
+  ASSERT_NE(focus, nullptr);
+  ::PostMessageW(focus, WM_KEYDOWN, key, 0);
+  Pump();
+}
+
+TEST(WindowAtStart, TheListHasTheKeyboardWithTheFirstEntrySelected) {
+  WindowFixture w;
+  EntrySpec separator;
+  separator.key = "E0";
+  separator.separator = true;
+  ASSERT_TRUE(w.Open({separator, Entry("E1", "A", "a.exe"), Entry("E2", "B", "b.exe"), Entry("E3", "C", "c.exe")}));
+  w.Form().Show();
+  Pump();
+  EXPECT_EQ(::GetFocus(), w.List());
+  EXPECT_EQ(w.Form().ListBox.Selected(), 1);  // the separator is passed over
+  PressKey(VK_DOWN);
+  ASSERT_EQ(w.shell.launches.size(), 1u);
+  EXPECT_EQ(w.shell.launches[0].file, L"b.exe");
+  EXPECT_FALSE(w.Alive());
+}
+
+TEST(WindowAtStart, EnterOpensTheSelectedEntry) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe"), Entry("E2", "B", "b.exe")}));
+  w.Form().Show();
+  Pump();
+  PressKey(VK_RETURN);
+  ASSERT_EQ(w.shell.launches.size(), 1u);
+  EXPECT_EQ(w.shell.launches[0].file, L"a.exe");
+  EXPECT_FALSE(w.Alive());
+}
+
+TEST(WindowAtStart, EnterOnAnEmptyListOpensTheEditor) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({}));
+  w.Form().Show();
+  Pump();
+  PressKey(VK_RETURN);
+  EXPECT_TRUE(w.shell.launches.empty());
+  EXPECT_TRUE(w.Form().InEditMode());
+}
+
+TEST(WindowLifetime, AnExceptionInAHandlerIsReportedAndTheProgramGoesOn) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe")}));
+  w.Form().Show();
+  Pump();
+  // Once from a window procedure (a click on a row), once from the message
+  // loop (a shortcut).
+  w.Form().ListBox.OnClick = [] { throw std::runtime_error("the row broke"); };
+  const POINT p{10, 10};
+  ::SendMessageW(w.List(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  ::SendMessageW(w.List(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  w.Form().actHelp.OnExecute = [] { throw std::runtime_error("help broke"); };
+  PressKey(VK_F1);
+  EXPECT_TRUE(w.Alive());
+  ASSERT_EQ(w.prompts.messages.size(), 2u);
+  EXPECT_NE(w.prompts.messages[0].text.find(L"the row broke"), std::wstring::npos);
+  EXPECT_NE(w.prompts.messages[1].text.find(L"help broke"), std::wstring::npos);
+  EXPECT_EQ(w.prompts.messages[1].type, TMsgDlgType::Error);
+  // And the window still works.
+  w.Form().ListBox.OnClick = nullptr;
+  ASSERT_TRUE(w.Form().actNew.Execute());
+  EXPECT_TRUE(w.Form().InEditMode());
+}
+
+TEST(WindowLifetime, AMenuBuiltAndDroppedAtRunTimeLeavesItsActionsWhole) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe")}));
+  TAction& help = w.Form().actHelp;
+  const std::size_t before = help.SubscriberCount();
+  {
+    TPopupMenu menu(L"langMenu", w.Form().Handle());
+    TMenuItem& item = menu.AddAction(L"pmHelp2", help);
+    EXPECT_EQ(help.SubscriberCount(), before + 1);
+    help.SetEnabled(false);
+    EXPECT_TRUE(::GetMenuState(menu.Handle(), item.Id(), MF_BYCOMMAND) & MF_GRAYED);
+    help.SetEnabled(true);
+    EXPECT_FALSE(::GetMenuState(menu.Handle(), item.Id(), MF_BYCOMMAND) & MF_GRAYED);
+  }
+  // The menu is gone: its item no longer listens, and changes reach no one.
+  EXPECT_EQ(help.SubscriberCount(), before);
+  help.SetCaption(L"Help!");
+  help.SetEnabled(false);
+  help.SetEnabled(true);
+  // An item that outlives its action is cut off, not left dangling.
+  TPopupMenu late(L"late", w.Form().Handle());
+  {
+    TAction temporary(L"actTemp", L"Main", L"Temp", 0, 0);
+    late.AddAction(L"pmTemp", temporary);
+    EXPECT_EQ(temporary.SubscriberCount(), 1u);
+  }
+  EXPECT_FALSE(late.Run(late.Find(L"pmTemp")->Id()));
+  EXPECT_TRUE(w.Alive());
+}
+
+// The real start-up: the stored language is read from the launcher, the
+// catalogues beside the program are listed, and the window comes up in German.
+TEST(WindowAtStart, TheStoredLanguageTranslatesTheWholeWindow) {
+  const std::wstring locale = FolderOf(ExecutablePath()) + L"locale";
+  ASSERT_TRUE(FileExists(locale + L"\\de\\LC_MESSAGES\\default.mo")) << "catalogues are built beside the tests";
+  WindowFixture w;
+  InitTranslation(locale, L"en");
+  std::string xml = ConfigXml({Entry("E1", "A", "a.exe")});
+  xml.insert(xml.find("</Configuration>"), "<Options type=\"section\"><language type=\"text\">de</language></Options>\r\n");
+  ASSERT_TRUE(w.OpenRaw(xml));
+  EXPECT_EQ(CurrentLanguage(), L"de");
+  TfrmMain& f = w.Form();
+  EXPECT_EQ(WindowText(f.Handle()), L"Dorvane");
+  EXPECT_EQ(f.actNew.Caption(), L"Neues Element hinzuf\u00fcgen");
+  EXPECT_EQ(f.actDelete.Caption(), L"Element entfernen");
+  EXPECT_EQ(f.actSeparator.Caption(), L"Trennlinie hinzuf\u00fcgen");
+  EXPECT_EQ(f.actLanguage.Caption(), L"Sprache ausw\u00e4hlen");
+  wchar_t text[128] = {};
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = text;
+  info.cch = 128;
+  ASSERT_TRUE(::GetMenuItemInfoW(f.PopupMenu.Handle(), f.PopupMenu.Find(L"pmEdititem")->Id(), FALSE, &info));
+  EXPECT_STREQ(text, L"Element bearbeiten");
+
+  // Edit mode in German: labels and hints.
+  (void)f.actEdit.Execute();  // nothing selected: nothing happens
+  f.ListBox.SetSelected(0);
+  ASSERT_TRUE(f.actEdit.Execute());
+  ASSERT_TRUE(f.InEditMode());
+  EXPECT_EQ(WindowText(f.ledTitle.LabelHandle()), L"Titel");
+  EXPECT_EQ(WindowText(f.ledExec.LabelHandle()), L"Datei \u00f6ffnen/starten");
+  EXPECT_EQ(WindowText(f.ledFolder.LabelHandle()), L"Arbeitsordner");
+  EXPECT_EQ(f.ledExec.Hint(), L"Zum Beginnen eine Datei hierher ziehen");
+  EXPECT_EQ(f.btnSave.Hint(), L"\u00c4nderungen speichern");
+  EXPECT_EQ(f.imgIcon.Hint(), L"Klicken, um das Symbol zu \u00e4ndern");
+  EXPECT_EQ(f.ledTitle.Text(), L"A");
+  InitTranslation(w.Path() + L".no-locale", L"en");
+}
+
+}  // namespace
+}  // namespace dorvane::test
