@@ -70,7 +70,7 @@ TEST(Shortcuts, ALinkMadeByTheShellArrivesIntact) {
   EXPECT_EQ(shortcut->arguments, args);
 }
 
-TEST(Shortcuts, WrittenShortcutsReadBackWithTheirApplicationId) {
+TEST(Shortcuts, WrittenShortcutsReadBack) {
   UnicodeTarget t;
   const std::wstring link = t.dir.File(L"Werkzeug.lnk");
   const std::wstring args = L"\"C:\\My Files\\a b.txt\" -v";
@@ -82,6 +82,13 @@ TEST(Shortcuts, WrittenShortcutsReadBackWithTheirApplicationId) {
   EXPECT_EQ(shortcut->target, t.program);
   EXPECT_EQ(shortcut->arguments, args);
   EXPECT_EQ(shortcut->workingDir, folder);
+}
+
+TEST(Shortcuts, WrittenShortcutsCarryTheirApplicationId) {
+  UnicodeTarget t;
+  const std::wstring link = t.dir.File(L"Werkzeug.lnk");
+  const auto written = WriteShortcut(link, t.program, L"", t.folder, L"Dorvane.Launcher.Test");
+  ASSERT_TRUE(written) << ToUtf8(written.reason);
   // The id is read back through the link's property store, as the taskbar does.
   ComScope com;
   ComPtr<IShellLinkW> sl;
