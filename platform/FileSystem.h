@@ -49,6 +49,25 @@ std::wstring FolderOf(const std::wstring& path);
 // The part after the last delimiter (or drive colon on Windows).
 std::wstring FileNameOf(const std::wstring& path);
 
+// Which rules a path text follows. Paths a user types or the shell hands over
+// are Windows paths even when they are looked at on another system.
+enum class PathStyle { Windows, Posix };
+#ifdef _WIN32
+inline constexpr PathStyle kNativePathStyle = PathStyle::Windows;
+#else
+inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
+#endif
+
+// The folder a file is in, as a folder is written on its own: everything up to
+// the last delimiter (or, for Windows, drive colon), that delimiter dropped
+// unless it follows a drive colon or another delimiter. So "C:\a\b.exe" gives
+// "C:\a", "C:\b.exe" gives "C:\" and "\\server\share\x" gives
+// "\\server\share"; a bare name gives "".
+std::wstring FolderPart(std::wstring_view path, PathStyle style = kNativePathStyle);
+// The extension: the text from the last dot, dot included, when that dot
+// comes after the last delimiter (and drive colon); "" otherwise.
+std::wstring ExtensionPart(std::wstring_view path, PathStyle style = kNativePathStyle);
+
 // The value of an environment variable; nothing when it is not set.
 std::optional<std::wstring> GetEnvironment(const std::wstring& name);
 

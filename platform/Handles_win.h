@@ -3,6 +3,7 @@
 // opens is closed on every path out of the code that opened it.
 #include <windows.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <utility>
 
@@ -75,6 +76,11 @@ struct MemoryDcTraits {
   static HDC invalid() noexcept { return nullptr; }
   static void close(HDC h) noexcept { ::DeleteDC(h); }
 };
+struct DropTraits {
+  using handle_type = HDROP;
+  static HDROP invalid() noexcept { return nullptr; }
+  static void close(HDROP h) noexcept { ::DragFinish(h); }
+};
 using UniqueFile = UniqueHandle<FileHandleTraits>;
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
@@ -83,6 +89,7 @@ using UniqueMenu = UniqueHandle<MenuTraits>;
 using UniqueGdiObject = UniqueHandle<GdiObjectTraits>;
 using UniqueWindow = UniqueHandle<WindowTraits>;
 using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
+using UniqueDrop = UniqueHandle<DropTraits>;
 
 // A window DC, released with the window it came from.
 class WindowDc {
@@ -138,6 +145,52 @@ class ComPtr {
 
  private:
   T* p_ = nullptr;
+};
+
+// Memory the shell hands over to be freed with CoTaskMemFree (paths, PIDLs).
+template <class T>
+class CoTaskMemPtr {
+ public:
+  CoTaskMemPtr() noexcept = default;
+  CoTaskMemPtr(CoTaskMemPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  CoTaskMemPtr& operator=(CoTaskMemPtr&& o) noexcept {
+    if (this != &o) {
+      reset();
+      p_ = std::exchange(o.p_, nullptr);
+    }
+    return *this;
+  }
+  CoTaskMemPtr(const CoTaskMemPtr&) = delete;
+  CoTaskMemPtr& operator=(const CoTaskMemPtr&) = delete;
+  ~CoTaskMemPtr() { reset(); }
+  T* get() const noexcept { return p_; }
+  T** put() noexcept {
+    reset();
+    return &p_;
+  }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  void reset() noexcept {
+    if (p_) ::CoTaskMemFree(std::exchange(p_, nullptr));
+  }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// COM for the calls of one scope: joins the thread's apartment when it has
+// one (the window's thread) and starts a single-threaded one otherwise, and
+// leaves only what it started.
+class ComScope {
+ public:
+  ComScope() noexcept : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  ~ComScope() {
+    if (SUCCEEDED(hr_)) ::CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  HRESULT hr_;
 };
 
 }  // namespace dorvane

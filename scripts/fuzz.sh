@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and runs one for a given time.
-# Usage: scripts/fuzz.sh NAME [SECONDS]   (NAME: a fuzz/<NAME>_fuzz.cpp target, e.g. config)
+# Usage: scripts/fuzz.sh NAME [SECONDS]   (NAME: a fuzz/<NAME>_fuzz.cpp target: config, mo, icon)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 name=${1:?usage: scripts/fuzz.sh NAME [SECONDS]}

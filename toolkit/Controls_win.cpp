@@ -5,6 +5,9 @@
 
 #include <algorithm>
 
+#include "platform/FileSystem.h"
+#include "platform/IcoFile.h"
+#include "platform/Shell_win.h"
 #include "toolkit/Menu_win.h"
 
 namespace dorvane {
@@ -553,16 +556,70 @@ TImage::TImage(std::wstring name, TDesignBounds bounds, unsigned anchors) : TCon
 
 void TImage::CreateIn(HWND parent, int id) { CreateNative(parent, L"STATIC", SS_OWNERDRAW | SS_NOTIFY, 0, L"", id); }
 
-void TImage::Clear() {
-  icon_.reset();
-  bytes_.clear();
+void TImage::Changed() {
+  drawn_.reset();
+  drawnBox_ = {};
+  drawnImageWidth_ = 0;
   if (Handle()) ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 
+void TImage::Clear() {
+  bytes_.clear();
+  Changed();
+}
+
+bool TImage::LoadFromBytes(std::vector<std::uint8_t> bytes) {
+  if (!PickIcoEntry(ParseIco(bytes), 1)) bytes.clear();
+  bytes_ = std::move(bytes);
+  Changed();
+  return !bytes_.empty();
+}
+
+bool TImage::LoadFromFile(const std::wstring& path) {
+  const auto bytes = ReadFileBytes(path);
+  if (!bytes) {
+    Clear();
+    return false;
+  }
+  return LoadFromBytes(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+}
+
+bool TImage::SetIconHandle(UniqueIcon icon) {
+  return LoadFromBytes(icon ? IcoFromIcon(icon.get()) : std::vector<std::uint8_t>{});
+}
+
 void TImage::SetIcon(UniqueIcon icon, std::vector<std::uint8_t> bytes) {
-  icon_ = std::move(icon);
-  bytes_ = icon_ ? std::move(bytes) : std::vector<std::uint8_t>{};
-  if (Handle()) ::InvalidateRect(Handle(), nullptr, TRUE);
+  if (!bytes.empty())
+    LoadFromBytes(std::move(bytes));
+  else
+    SetIconHandle(std::move(icon));
+}
+
+void TImage::Draw(HDC dc, const RECT& box) {
+  ::FillRect(dc, &box, ::GetSysColorBrush(COLOR_BTNFACE));
+  const int bw = box.right - box.left, bh = box.bottom - box.top;
+  if (bytes_.empty() || bw <= 0 || bh <= 0) return;
+  const auto ico = ParseIco(bytes_);
+  const auto image = PickIcoEntry(ico, std::min(bw, bh));
+  if (!image) return;
+  // Scaled to fit, proportions kept, centred.
+  int w = bw, h = ::MulDiv(image->height, bw, image->width);
+  if (h > bh) {
+    h = bh;
+    w = std::max(1, ::MulDiv(image->width, bh, image->height));
+  }
+  h = std::max(1, h);
+  if (!drawn_ || drawnBox_.cx != bw || drawnBox_.cy != bh) {
+    // The system scales the image while it makes the icon, which draws
+    // better than stretching a finished one.
+    auto* data = const_cast<PBYTE>(bytes_.data() + image->offset);
+    drawn_.reset(::CreateIconFromResourceEx(data, static_cast<DWORD>(image->size), TRUE, 0x00030000, w, h,
+                                            LR_DEFAULTCOLOR));
+    drawnBox_ = {bw, bh};
+  }
+  if (!drawn_) return;
+  ::DrawIconEx(dc, box.left + (bw - w) / 2, box.top + (bh - h) / 2, drawn_.get(), w, h, 0, nullptr, DI_NORMAL);
+  drawnImageWidth_ = image->width;
 }
 
 bool TImage::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
@@ -573,29 +630,7 @@ bool TImage::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   }
   if (msg == WM_DRAWITEM) {
     const auto& dis = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-    ::FillRect(dis.hDC, &dis.rcItem, ::GetSysColorBrush(COLOR_BTNFACE));
-    if (icon_) {
-      ICONINFO info{};
-      int iw = 32, ih = 32;
-      if (::GetIconInfo(icon_.get(), &info)) {
-        BITMAP bm{};
-        if (::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm)) {
-          iw = bm.bmWidth;
-          ih = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
-        }
-        if (info.hbmColor) ::DeleteObject(info.hbmColor);
-        if (info.hbmMask) ::DeleteObject(info.hbmMask);
-      }
-      const int bw = dis.rcItem.right - dis.rcItem.left, bh = dis.rcItem.bottom - dis.rcItem.top;
-      // Scaled to fit, proportions kept, centred.
-      int w = bw, h = iw > 0 ? ::MulDiv(ih, bw, iw) : bh;
-      if (h > bh) {
-        h = bh;
-        w = ih > 0 ? ::MulDiv(iw, bh, ih) : bw;
-      }
-      ::DrawIconEx(dis.hDC, dis.rcItem.left + (bw - w) / 2, dis.rcItem.top + (bh - h) / 2, icon_.get(), w, h, 0,
-                   nullptr, DI_NORMAL);
-    }
+    Draw(dis.hDC, dis.rcItem);
     result = TRUE;
     return true;
   }

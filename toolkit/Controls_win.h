@@ -185,25 +185,42 @@ class TBitBtn : public TControl {
   TGlyph glyph_;
 };
 
-// Holds at most one icon and draws it centred, scaled to fit with its
-// proportions kept. An icon read from ICO bytes keeps those bytes.
+// Holds at most one icon as the bytes of an ICO file, and draws it centred,
+// scaled to fit with its proportions kept, from the image of the file that
+// suits the box's size in pixels (so at the current DPI). Saving takes the
+// bytes unchanged: an .ico file or a stored icon keeps every image it had.
 class TImage : public TControl {
  public:
   TImage(std::wstring name, TDesignBounds bounds, unsigned anchors);
   void CreateIn(HWND parent, int id) override;
   void Clear();
-  // Takes ownership of icon; bytes are the ICO file it came from, or empty.
+  // False, and the box emptied, when no image of the bytes can be drawn.
+  bool LoadFromBytes(std::vector<std::uint8_t> bytes);
+  // An .ico file, read whole.
+  bool LoadFromFile(const std::wstring& path);
+  // A native icon (a shell icon), kept as a one-image 32-bit ICO with alpha
+  // made from its pixels; the handle is released.
+  bool SetIconHandle(UniqueIcon icon);
+  // The bytes when there are any, else the handle.
   void SetIcon(UniqueIcon icon, std::vector<std::uint8_t> bytes);
-  HICON Icon() const noexcept { return icon_.get(); }
-  bool Empty() const noexcept { return !icon_; }
+  bool Empty() const noexcept { return bytes_.empty(); }
   const std::vector<std::uint8_t>& Bytes() const noexcept { return bytes_; }
+  // The width of the image of the bytes the last paint drew; 0 when none was.
+  int DrawnImageWidth() const noexcept { return drawnImageWidth_; }
   std::function<void()> OnClick;
   bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
   std::vector<TextProperty> TranslatableTexts() override;
 
  private:
-  UniqueIcon icon_;
+  void Draw(HDC dc, const RECT& box);
+  void Changed();
+
   std::vector<std::uint8_t> bytes_;
+  // The picked image made into a system icon at its drawn size, kept while
+  // the box keeps its size.
+  UniqueIcon drawn_;
+  SIZE drawnBox_{};
+  int drawnImageWidth_ = 0;
 };
 
 }  // namespace dorvane

@@ -1,9 +1,13 @@
 #include "toolkit/Dialogs_win.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
+
+#include <vector>
 
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
+#include "toolkit/Application_win.h"
 
 namespace dorvane {
 
@@ -31,10 +35,74 @@ TaskDialogIndirectFn FindTaskDialog() {
       reinterpret_cast<void*>(::GetProcAddress(comctl, "TaskDialogIndirect")));
 }
 
+// The longest path the system can name, terminator included: a buffer this
+// large is never too small for one file, so no name is ever cut.
+constexpr DWORD kLongestPath = 32768;
+
+std::optional<std::wstring> PromptFile(HWND owner, const TFilePrompt& prompt, bool save) {
+  UseThemedCommonControls();
+  const std::wstring filter = NativeFilter(prompt.filter);
+  std::wstring extension = prompt.defaultExtension;
+  if (!extension.empty() && extension.front() == L'.') extension.erase(0, 1);
+  std::vector<wchar_t> buffer(kLongestPath, L'\0');
+  prompt.fileName.copy(buffer.data(), std::min<std::size_t>(prompt.fileName.size(), kLongestPath - 1));
+
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = ::IsWindow(owner) ? owner : nullptr;
+  ofn.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = kLongestPath;
+  ofn.lpstrInitialDir = prompt.initialFolder.empty() ? nullptr : prompt.initialFolder.c_str();
+  ofn.lpstrTitle = prompt.title.empty() ? nullptr : prompt.title.c_str();
+  ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+  // The process's current folder stays where it was: relative paths in the
+  // configuration are not to change meaning because a prompt was browsed.
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
+  ofn.Flags |= save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_NODEREFERENCELINKS;
+  const BOOL chosen = save ? ::GetSaveFileNameW(&ofn) : ::GetOpenFileNameW(&ofn);
+  if (!chosen) return std::nullopt;
+  buffer.back() = L'\0';
+  std::wstring path(buffer.data());
+  if (path.empty()) return std::nullopt;
+  return path;
+}
+
 }  // namespace
+
+std::wstring NativeFilter(std::wstring_view filter) {
+  std::wstring out;
+  std::size_t parts = 0, start = 0;
+  for (;;) {
+    const std::size_t bar = filter.find(L'|', start);
+    const std::wstring_view part = filter.substr(start, bar == std::wstring_view::npos ? bar : bar - start);
+    out.append(part);
+    out.push_back(L'\0');
+    ++parts;
+    if (bar == std::wstring_view::npos) break;
+    start = bar + 1;
+  }
+  // The system reads pairs; a description without patterns would shift
+  // every pair after it, and there is none after it.
+  if (parts % 2 == 1) out.erase(out.size() - (filter.size() - (start)) - 1);
+  if (out.empty()) return out;
+  out.push_back(L'\0');
+  return out;
+}
+
+std::optional<std::wstring> PromptOpenFile(HWND owner, const TFilePrompt& prompt) {
+  return PromptFile(owner, prompt, false);
+}
+
+std::optional<std::wstring> PromptSaveFile(HWND owner, const TFilePrompt& prompt) {
+  return PromptFile(owner, prompt, true);
+}
 
 TModalResult MessageDialog(HWND owner, const std::wstring& heading, const std::wstring& text, TMsgDlgType type,
                            TMsgDlgButtons buttons) {
+  // Task dialogs live only in the themed common controls.
+  UseThemedCommonControls();
   const std::wstring title = TitleFor(type);
   const std::wstring yes = TranslateText(msg::Yes), no = TranslateText(msg::No), ok = TranslateText(msg::Ok);
   if (TaskDialogIndirectFn taskDialog = FindTaskDialog()) {

@@ -2,6 +2,7 @@
 // The calls of the launcher window that leave the process: opening a file
 // through the shell and modal message dialogs. The window speaks only to these
 // interfaces, so a test can script and observe them.
+#include <optional>
 #include <string>
 
 #include "toolkit/Dialogs.h"
@@ -21,6 +22,9 @@ class IPrompts {
   virtual ~IPrompts() = default;
   virtual TModalResult MessageDialog(const std::wstring& heading, const std::wstring& text, TMsgDlgType type,
                                      TMsgDlgButtons buttons) = 0;
+  // The chosen file, or nothing when the user cancelled.
+  virtual std::optional<std::wstring> OpenFile(const TFilePrompt& prompt) = 0;
+  virtual std::optional<std::wstring> SaveFile(const TFilePrompt& prompt) = 0;
 };
 
 }  // namespace dorvane

@@ -16,4 +16,12 @@ TModalResult TPrompts::MessageDialog(const std::wstring& heading, const std::wst
   return dorvane::MessageDialog(owner, heading, text, type, buttons);
 }
 
+std::optional<std::wstring> TPrompts::OpenFile(const TFilePrompt& prompt) {
+  return PromptOpenFile(::IsWindow(owner_) ? owner_ : nullptr, prompt);
+}
+
+std::optional<std::wstring> TPrompts::SaveFile(const TFilePrompt& prompt) {
+  return PromptSaveFile(::IsWindow(owner_) ? owner_ : nullptr, prompt);
+}
+
 }  // namespace dorvane

@@ -17,6 +17,8 @@ class TPrompts final : public IPrompts {
   void SetOwner(HWND owner) noexcept { owner_ = owner; }
   TModalResult MessageDialog(const std::wstring& heading, const std::wstring& text, TMsgDlgType type,
                              TMsgDlgButtons buttons) override;
+  std::optional<std::wstring> OpenFile(const TFilePrompt& prompt) override;
+  std::optional<std::wstring> SaveFile(const TFilePrompt& prompt) override;
 
  private:
   HWND owner_ = nullptr;

@@ -3,7 +3,9 @@
 // the process recorded instead of made.
 #include <windows.h>
 
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,14 +32,36 @@ struct ShownMessage {
   TMsgDlgType type;
 };
 
+// Records every prompt and answers from the scripted queues; an empty queue
+// answers Ok to a message and cancels a file prompt.
 class RecordingPrompts final : public IPrompts {
  public:
   TModalResult MessageDialog(const std::wstring& heading, const std::wstring& text, TMsgDlgType type,
                              TMsgDlgButtons) override {
     messages.push_back({heading, text, type});
-    return TModalResult::Ok;
+    return Next(answers, TModalResult::Ok);
+  }
+  std::optional<std::wstring> OpenFile(const TFilePrompt& prompt) override {
+    openPrompts.push_back(prompt);
+    return Next(openAnswers, std::optional<std::wstring>());
+  }
+  std::optional<std::wstring> SaveFile(const TFilePrompt& prompt) override {
+    savePrompts.push_back(prompt);
+    return Next(saveAnswers, std::optional<std::wstring>());
   }
   std::vector<ShownMessage> messages;
+  std::deque<TModalResult> answers;
+  std::vector<TFilePrompt> openPrompts, savePrompts;
+  std::deque<std::optional<std::wstring>> openAnswers, saveAnswers;
+
+ private:
+  template <class T>
+  static T Next(std::deque<T>& queue, T otherwise) {
+    if (queue.empty()) return otherwise;
+    T answer = std::move(queue.front());
+    queue.pop_front();
+    return answer;
+  }
 };
 
 // One entry of a configuration written for a test.

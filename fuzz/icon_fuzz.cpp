@@ -1,0 +1,32 @@
+// Icon bytes come from configuration files anyone may edit. The directory
+// reader must neither crash nor read outside them, and the image it picks
+// must be the one the list's own picker picks, for every size asked.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "platform/IcoFile.h"
+#include "ui/WindowLogic.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  const auto ico = dorvane::ParseIco(bytes);
+  if (!ico && !ico.images.empty()) std::abort();
+  for (const auto& e : ico.images) {
+    // Every image lies inside the bytes and after the directory.
+    if (e.offset > size || e.size > size - e.offset || e.offset < 6 + 16 * ico.images.size()) std::abort();
+    if (e.drawable) {
+      volatile std::uint8_t last = data[e.offset + e.size - 1];
+      (void)last;
+    }
+  }
+  for (const int wanted : {1, 16, 29, 32, 48, 256}) {
+    const auto mine = dorvane::PickIcoEntry(ico, wanted);
+    const auto list = dorvane::PickIcoImage(bytes, wanted);
+    if (mine.has_value() != list.has_value()) std::abort();
+    if (mine && (mine->offset != list->offset || mine->size != list->size || mine->width != list->width))
+      std::abort();
+  }
+  return 0;
+}

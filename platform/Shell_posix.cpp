@@ -1,0 +1,18 @@
+#include "platform/Shell.h"
+
+namespace dorvane {
+
+// Shortcut files and the shell's file information are Windows' own; here
+// there is nothing to read and nowhere to write.
+std::optional<TShortcut> ReadShortcut(const std::wstring&) { return std::nullopt; }
+
+TShellResult WriteShortcut(const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
+                           const std::wstring&) {
+  return {false, L"Shortcut files are not supported on this system"};
+}
+
+std::optional<TShellFileInfo> ShellFileInfo(const std::wstring&) { return std::nullopt; }
+
+std::wstring DesktopFolder() { return {}; }
+
+}  // namespace dorvane

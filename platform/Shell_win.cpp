@@ -1,0 +1,194 @@
+#include "platform/Shell_win.h"
+
+#include <knownfolders.h>
+#include <propkey.h>
+#include <propvarutil.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cwchar>
+
+#include "platform/FileSystem.h"
+#include "platform/Imaging.h"
+#include "platform/Text.h"
+
+namespace dorvane {
+
+namespace {
+
+// Long enough for any path the system can name; the link interface has no
+// way to ask for the length first.
+constexpr int kLinkBuffer = 32768;
+
+std::wstring Reason(const wchar_t* step, HRESULT hr) {
+  wchar_t* text = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = n ? std::wstring(text, n) : std::wstring();
+  if (text) ::LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
+    message.pop_back();
+  wchar_t code[16];
+  std::swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(hr));
+  return std::wstring(step) + L": " + (message.empty() ? std::wstring() : message + L" ") + L"(" + code + L")";
+}
+
+template <class Getter>
+std::wstring ReadLinkText(Getter get) {
+  std::wstring buffer(kLinkBuffer, L'\0');
+  if (FAILED(get(buffer.data(), kLinkBuffer))) return {};
+  buffer.back() = L'\0';
+  buffer.resize(std::wcslen(buffer.c_str()));
+  return buffer;
+}
+
+}  // namespace
+
+std::optional<TShortcut> ReadShortcut(const std::wstring& path) {
+  ComScope com;
+  ComPtr<IShellLinkW> link;
+  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.put_void())))
+    return std::nullopt;
+  auto file = link.as<IPersistFile>(IID_IPersistFile);
+  if (!file || FAILED(file->Load(path.c_str(), STGM_READ))) return std::nullopt;
+  // A moved target is looked for without a dialog, for at most a second, and
+  // what is found is not written back into the user's shortcut. A target not
+  // found leaves the stored path, which is still what the shortcut says.
+  link->Resolve(nullptr, MAKELONG(SLR_ANY_MATCH | SLR_NO_UI | SLR_NOUPDATE, 1000));
+  TShortcut shortcut;
+  shortcut.target = ReadLinkText([&](wchar_t* b, int n) { return link->GetPath(b, n, nullptr, SLGP_UNCPRIORITY); });
+  // No Windows path holds a '?'. One here stands for characters lost to the
+  // ANSI code page: some link writers (Wine's among them) store the plain
+  // path in ANSI only. The item list keeps every name in Unicode.
+  if (shortcut.target.find(L'?') != std::wstring::npos) {
+    CoTaskMemPtr<ITEMIDLIST> items;
+    if (SUCCEEDED(link->GetIDList(items.put())) && items) {
+      std::wstring fromItems(kLinkBuffer, L'\0');
+      if (::SHGetPathFromIDListEx(items.get(), fromItems.data(), kLinkBuffer, GPFIDL_DEFAULT)) {
+        fromItems.resize(std::wcslen(fromItems.c_str()));
+        if (!fromItems.empty() && fromItems.find(L'?') == std::wstring::npos) shortcut.target = std::move(fromItems);
+      }
+    }
+  }
+  shortcut.workingDir = ReadLinkText([&](wchar_t* b, int n) { return link->GetWorkingDirectory(b, n); });
+  shortcut.arguments = ReadLinkText([&](wchar_t* b, int n) { return link->GetArguments(b, n); });
+  return shortcut;
+}
+
+TShellResult WriteShortcut(const std::wstring& linkPath, const std::wstring& target, const std::wstring& arguments,
+                           const std::wstring& workingDir, const std::wstring& appUserModelId) {
+  ComScope com;
+  ComPtr<IShellLinkW> link;
+  HRESULT hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.put_void());
+  if (FAILED(hr)) return {false, Reason(L"Creating the shell link object", hr)};
+  if (FAILED(hr = link->SetPath(target.c_str()))) return {false, Reason(L"Setting the target", hr)};
+  if (FAILED(hr = link->SetArguments(arguments.c_str()))) return {false, Reason(L"Setting the arguments", hr)};
+  if (FAILED(hr = link->SetWorkingDirectory(workingDir.c_str())))
+    return {false, Reason(L"Setting the working folder", hr)};
+  if (!appUserModelId.empty()) {
+    auto store = link.as<IPropertyStore>(IID_IPropertyStore);
+    if (!store) return {false, Reason(L"Opening the shortcut's properties", E_NOINTERFACE)};
+    PROPVARIANT value;
+    ::PropVariantInit(&value);
+    hr = ::InitPropVariantFromString(appUserModelId.c_str(), &value);
+    if (SUCCEEDED(hr)) hr = store->SetValue(PKEY_AppUserModel_ID, value);
+    ::PropVariantClear(&value);
+    if (SUCCEEDED(hr)) hr = store->Commit();
+    if (FAILED(hr)) return {false, Reason(L"Setting the application id", hr)};
+  }
+  auto file = link.as<IPersistFile>(IID_IPersistFile);
+  if (!file) return {false, Reason(L"Saving the shortcut", E_NOINTERFACE)};
+  if (FAILED(hr = file->Save(linkPath.c_str(), TRUE))) return {false, Reason(L"Saving the shortcut", hr)};
+  return {true, {}};
+}
+
+std::optional<TShellFileInfo> ShellFileInfo(const std::wstring& path) {
+  ComScope com;
+  SHFILEINFOW sfi{};
+  sfi.dwAttributes = SFGAO_LINK;
+  if (!::SHGetFileInfoW(path.c_str(), 0, &sfi, sizeof sfi,
+                        SHGFI_TYPENAME | SHGFI_DISPLAYNAME | SHGFI_ATTRIBUTES | SHGFI_ATTR_SPECIFIED))
+    return std::nullopt;
+  TShellFileInfo info;
+  info.typeName.assign(sfi.szTypeName, ::wcsnlen(sfi.szTypeName, std::size(sfi.szTypeName)));
+  info.displayName.assign(sfi.szDisplayName, ::wcsnlen(sfi.szDisplayName, std::size(sfi.szDisplayName)));
+  info.isLink = (sfi.dwAttributes & SFGAO_LINK) != 0 || EqualsAsciiNoCase(ExtensionPart(path), L".lnk");
+  return info;
+}
+
+UniqueIcon ShellIconOf(const std::wstring& path, bool linkOverlay) {
+  ComScope com;
+  SHFILEINFOW sfi{};
+  const UINT flags = SHGFI_ICON | SHGFI_LARGEICON | (linkOverlay ? SHGFI_LINKOVERLAY : 0u);
+  if (!::SHGetFileInfoW(path.c_str(), 0, &sfi, sizeof sfi, flags)) return UniqueIcon();
+  return UniqueIcon(sfi.hIcon);
+}
+
+std::wstring DesktopFolder() {
+  CoTaskMemPtr<wchar_t> path;
+  if (FAILED(::SHGetKnownFolderPath(FOLDERID_Desktop, KF_FLAG_DEFAULT, nullptr, path.put())) || !path) return {};
+  std::wstring folder = path.get();
+  while (folder.size() > 3 && IsPathDelimiter(folder.back())) folder.pop_back();
+  return folder;
+}
+
+std::wstring TakeFirstDroppedFile(HDROP drop) {
+  UniqueDrop owned(drop);
+  if (!owned || ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 0) return {};
+  const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+  std::wstring name(static_cast<std::size_t>(length) + 1, L'\0');
+  const UINT copied = ::DragQueryFileW(drop, 0, name.data(), length + 1);
+  name.resize(copied <= length ? copied : length);
+  return name;
+}
+
+std::optional<TBgraImage> IconPixels(HICON icon) {
+  ICONINFO info{};
+  if (!icon || !::GetIconInfo(icon, &info)) return std::nullopt;
+  UniqueGdiObject colour(info.hbmColor), mask(info.hbmMask);
+  BITMAP bm{};
+  if (!mask || !::GetObjectW(colour ? colour.get() : mask.get(), sizeof bm, &bm)) return std::nullopt;
+  const int width = bm.bmWidth;
+  // A monochrome icon keeps both of its masks in one bitmap of twice the height.
+  const int height = colour ? bm.bmHeight : bm.bmHeight / 2;
+  if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return std::nullopt;
+
+  WindowDc screen(nullptr);
+  auto read = [&](HBITMAP bitmap, int rows, std::vector<std::uint8_t>& out) {
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -rows, 1, 32, BI_RGB, 0, 0, 0, 0, 0};  // top-down
+    out.assign(static_cast<std::size_t>(width) * rows * 4, 0);
+    return ::GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(rows), out.data(), &bi, DIB_RGB_COLORS) == rows;
+  };
+  std::vector<std::uint8_t> maskPixels;
+  if (!read(static_cast<HBITMAP>(mask.get()), colour ? height : 2 * height, maskPixels)) return std::nullopt;
+
+  TBgraImage image;
+  image.width = width;
+  image.height = height;
+  if (colour) {
+    if (!read(static_cast<HBITMAP>(colour.get()), height, image.pixels)) return std::nullopt;
+  } else {
+    // The lower half is the colour (XOR) mask: black or white.
+    image.pixels.assign(maskPixels.begin() + static_cast<std::ptrdiff_t>(maskPixels.size() / 2), maskPixels.end());
+    maskPixels.resize(maskPixels.size() / 2);
+  }
+  bool anyAlpha = false;
+  for (std::size_t i = 3; i < image.pixels.size(); i += 4) anyAlpha |= image.pixels[i] != 0;
+  if (!anyAlpha) {
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+      const bool transparent = maskPixels[i] != 0;  // a set AND bit keeps the background
+      if (transparent) image.pixels[i] = image.pixels[i + 1] = image.pixels[i + 2] = 0;
+      image.pixels[i + 3] = transparent ? 0 : 255;
+    }
+  }
+  return image;
+}
+
+std::vector<std::uint8_t> IcoFromIcon(HICON icon) {
+  const auto pixels = IconPixels(icon);
+  return pixels ? MakeIcoFile(*pixels, EncodePng) : std::vector<std::uint8_t>{};
+}
+
+}  // namespace dorvane

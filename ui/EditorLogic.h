@@ -1,0 +1,19 @@
+#pragma once
+// Decisions of the entry editor that need no window.
+#include <string_view>
+
+#include "platform/FileSystem.h"
+
+namespace dorvane {
+
+// Where the icon prompt takes the icon of a chosen file from.
+enum class IconSource {
+  IcoFile,   // the file's own bytes, every image kept
+  PngImage,  // the decoded image, made into a one-image icon
+  Shell,     // the shell's icon for the file (programs, shortcuts, documents)
+};
+// By the file's extension, in any case: "ICON.ICO" is as much an icon file as
+// "icon.ico", and the shell's icon for it would only show a generic picture.
+IconSource IconSourceFor(std::wstring_view fileName, PathStyle style = kNativePathStyle);
+
+}  // namespace dorvane
