@@ -7,9 +7,12 @@
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
 #include "platform/FileSystem.h"
+#include "platform/Imaging.h"
 #include "platform/Screen.h"
+#include "platform/Shell_win.h"
 #include "toolkit/Application_win.h"
 #include "toolkit/Guard_win.h"
+#include "ui/EditorLogic.h"
 #include "ui/Icons_win.h"
 #include "ui/Placement.h"
 
@@ -122,6 +125,8 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   actNavigate.OnExecute = [this] { actNavigateExecute(); };
   actDelete.OnExecute = [this] { actDeleteExecute(); };
   actSeparator.OnExecute = [this] { actSeparatorExecute(); };
+  actDialog.OnExecute = [this] { actDialogExecute(); };
+  actIcon.OnExecute = [this] { actIconExecute(); };
   sbExec.OnClick = [this] {
     ::SetFocus(ledExec.Handle());
     (void)actDialog.Execute();
@@ -501,7 +506,7 @@ void TfrmMain::actDeleteExecute() {
   if (!key) return;
   std::wstring question = TranslateText(msg::RemoveQuestion);
   if (const std::size_t at = question.find(L"%s"); at != std::wstring::npos)
-    question.replace(at, 2, ReadEntryCaption(*FConfig, *key, *key));
+    question.replace(at, 2, ReadEntryCaption(*FConfig, *key, L""));
   if (FPrompts.MessageDialog(TranslateText(msg::ConfirmRemoval), question, TMsgDlgType::Confirmation,
                              TMsgDlgButtons::YesNo) != TModalResult::Yes)
     return;
@@ -514,12 +519,95 @@ void TfrmMain::actDeleteExecute() {
 }
 
 void TfrmMain::actSeparatorExecute() {
-  const TOutcome outcome = FModel.AddSeparatorAfter(ListBox.Selected());
+  std::wstring separatorKey;
+  const TOutcome outcome = FModel.AddSeparatorAfter(ListBox.Selected(), &separatorKey);
   if (outcome.done()) {
+    FCurrentKey = separatorKey;
     RefreshList();
   } else {
     ReportFailure(outcome);
   }
+}
+
+void TfrmMain::actDialogExecute() {
+  // Where the chosen file goes depends on the field that had the focus before
+  // the prompt took it.
+  const bool forLaunchField = ::GetFocus() == ledExec.Handle();
+  TFilePrompt prompt;
+  prompt.title = TranslateText(msg::SelectFile);
+  prompt.filter = TranslateText(msg::ProgramsFilter);
+  prompt.defaultExtension = L".exe";
+  prompt.initialFolder = ledFolder.Text();
+  const std::optional<std::wstring> file = FPrompts.OpenFile(prompt);
+  if (!file) return;
+  if (forLaunchField) {
+    SetLaunchFile(*file);
+  } else {
+    ledParams.SetText(ledParams.Text() + *file);
+  }
+}
+
+void TfrmMain::actIconExecute() {
+  TFilePrompt prompt;
+  prompt.title = TranslateText(msg::SelectIcon);
+  prompt.filter = TranslateText(msg::IconFilesFilter);
+  prompt.defaultExtension = L".ico";
+  prompt.initialFolder = ledFolder.Text();
+  const std::optional<std::wstring> file = FPrompts.OpenFile(prompt);
+  if (!file) return;
+  const std::vector<std::uint8_t> before = imgIcon.Bytes();
+  bool loaded = false;
+  switch (IconSourceFor(*file)) {
+    case IconSource::IcoFile:
+      loaded = imgIcon.LoadFromFile(*file);
+      break;
+    case IconSource::PngImage:
+      loaded = imgIcon.LoadFromBytes(IcoFromImageFile(*file));
+      break;
+    case IconSource::Shell:
+      loaded = LoadShellIcon(*file, true) || !imgIcon.Empty();
+      break;
+  }
+  // A file that gives no icon leaves the one the entry had.
+  if (!loaded && !before.empty()) (void)imgIcon.LoadFromBytes(before);
+}
+
+void TfrmMain::WMDropFiles(HDROP drop) {
+  const std::wstring file = TakeFirstDroppedFile(drop);
+  // Only the editor takes a file; in list mode its fields are not shown and
+  // the next edit fills them anew.
+  if (!file.empty() && InEditMode()) SetLaunchFile(file);
+}
+
+void TfrmMain::SetLaunchFile(const std::wstring& fileName) {
+  if (LoadShellIcon(fileName, false) && ReadShortcut(fileName)) return;
+  ledExec.SetText(fileName);
+  if (IsBlank(ledFolder.Text())) ledFolder.SetText(FolderPart(fileName));
+}
+
+bool TfrmMain::LoadShellIcon(const std::wstring& fileName, bool keepTitle) {
+  const std::optional<TShellFileInfo> info = ShellFileInfo(fileName);
+  if (!info) {
+    // Nothing of an earlier file may stay: no icon rather than another's.
+    imgIcon.Clear();
+    return false;
+  }
+  if (UniqueIcon icon = ShellIconOf(fileName, info->isLink)) {
+    if (!imgIcon.SetIconHandle(std::move(icon))) imgIcon.Clear();
+  } else {
+    imgIcon.Clear();
+  }
+  if (!keepTitle) ledTitle.SetText(info->displayName);
+  return info->isLink;
+}
+
+bool TfrmMain::ReadShortcut(const std::wstring& fileName) {
+  const std::optional<TShortcut> link = dorvane::ReadShortcut(fileName);
+  if (!link) return false;
+  ledExec.SetText(link->target);
+  ledFolder.SetText(link->workingDir);
+  ledParams.SetText(link->arguments);
+  return true;
 }
 
 void TfrmMain::actCancelExecute() {
@@ -550,8 +638,7 @@ LRESULT TfrmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     if (ListBox.Handle()) ::InvalidateRect(ListBox.Handle(), nullptr, TRUE);
   }
   if (msg == WM_DROPFILES) {
-    // Dropped files fill the editor once it can take them; the drop is released either way.
-    ::DragFinish(reinterpret_cast<HDROP>(wp));
+    WMDropFiles(reinterpret_cast<HDROP>(wp));
     return 0;
   }
   return TForm::HandleMessage(msg, wp, lp);

@@ -109,6 +109,21 @@ class TfrmMain : public TForm {
   void NavigateNext(HWND control);
   void actDeleteExecute();
   void actSeparatorExecute();
+  void actDialogExecute();
+  void actIconExecute();
+  void WMDropFiles(HDROP drop);
+
+ public:
+  // Filling the editor from files, as a chosen or dropped file does.
+  void SetLaunchFile(const std::wstring& fileName);
+  // The shell's icon into the icon box and, unless keepTitle, its display name
+  // into the title; true when the shell calls the file a shortcut.
+  bool LoadShellIcon(const std::wstring& fileName, bool keepTitle);
+  // A shortcut's target, working folder and arguments into the fields; false
+  // (and nothing changed) when it cannot be read.
+  bool ReadShortcut(const std::wstring& fileName);
+
+ private:
 
   // Enabled states of the actions as the model has them.
   void SyncActions();

@@ -1,0 +1,303 @@
+// The entry editor driven as the user drives it: prompts answered through the
+// prompts seam, keys through the message loop, files dropped as the shell
+// drops them.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalogue/uCatalogue.h"
+#include "platform/IcoFile.h"
+#include "platform/Shell.h"
+#include "platform/Text.h"
+#include "windows/WindowTestUtil.h"
+
+namespace dorvane::test {
+namespace {
+
+EntrySpec Entry(std::string key, std::string caption, std::string command = "app.exe") {
+  EntrySpec e;
+  e.key = std::move(key);
+  e.caption = std::move(caption);
+  e.command = std::move(command);
+  return e;
+}
+
+std::wstring ImagePath(const std::wstring& name) { return FromUtf8(DV_TESTDATA) + L"\\images\\" + name; }
+
+// A key as the message loop gets it, to the focused window, with Ctrl held or not.
+void Press(UINT key, bool ctrl = false) {
+  BYTE keys[256] = {};
+  ::GetKeyboardState(keys);
+  keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+  ::SetKeyboardState(keys);
+  ::PostMessageW(::GetFocus(), WM_KEYDOWN, key, 0);
+  Pump();
+  keys[VK_CONTROL] = 0;
+  ::SetKeyboardState(keys);
+}
+
+HDROP MakeDrop(const std::wstring& file) {
+  const std::size_t chars = file.size() + 2;
+  HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(drop + 1, file.c_str(), (file.size() + 1) * sizeof(wchar_t));
+  ::GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+TEST(Editor, BlankTitleTakesTheLaunchFieldAndABlankLaunchFieldWritesNothing) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "One")}));
+  w.Form().BeginEdit(L"", emNew);
+  w.Form().ledTitle.SetText(L"   ");
+  w.Form().ledExec.SetText(L"C:\\Tools\\calc.exe");
+  ASSERT_TRUE(w.Form().actSave.Execute());
+  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"One", "C:\\Tools\\calc.exe"}));
+
+  const std::string before = ReadAll(w.Path());
+  w.Form().BeginEdit(L"", emNew);
+  w.Form().ledTitle.SetText(L"Nothing");
+  w.Form().ledExec.SetText(L" \t ");
+  ASSERT_TRUE(w.Form().actSave.Execute());
+  EXPECT_FALSE(w.Form().InEditMode());
+  EXPECT_EQ(ReadAll(w.Path()), before);
+  EXPECT_TRUE(w.prompts.messages.empty());
+}
+
+TEST(Editor, NewLikeThisCopiesTheIconAndEditKeepsIt) {
+  WindowFixture w;
+  EntrySpec withIcon = Entry("E1", "Mail", "mail.exe");
+  const std::string ico = ReadAll(ImagePath(L"sizes-16-32-48.ico"));
+  static const char* digits = "0123456789ABCDEF";
+  for (unsigned char b : ico) withIcon.iconHex += {digits[b >> 4], digits[b & 15]};
+  withIcon.parameters = "-x";
+  withIcon.folder = "C:\\Mail";
+  ASSERT_TRUE(w.Open({withIcon}));
+  w.Form().ListBox.SetSelected(0);
+  ASSERT_TRUE(w.Form().actLike.Execute());
+  const std::wstring copyKey = w.Form().CurrentKey();
+  EXPECT_NE(copyKey, L"E1");
+  ASSERT_TRUE(w.Form().actSave.Execute());
+  w.Form().ListBox.SetSelected(0);
+  ASSERT_TRUE(w.Form().actEdit.Execute());
+  w.Form().ledTitle.SetText(L"Mail (edited)");
+  ASSERT_TRUE(w.Form().actSave.Execute());
+
+  TXMLConfig store(w.Path(), true);
+  const std::vector<std::uint8_t> original(ico.begin(), ico.end());
+  EXPECT_EQ(ReadEntryIcon(store, L"E1"), original);
+  EXPECT_EQ(ReadEntryCaption(store, L"E1", L""), L"Mail (edited)");
+  const TLauncherEntry copy = ReadEntry(store, copyKey);
+  EXPECT_EQ(copy.Caption, L"Mail");
+  EXPECT_EQ(copy.CommandLine, L"mail.exe");
+  EXPECT_EQ(copy.Parameters, L"-x");
+  EXPECT_EQ(copy.WorkingDir, L"C:\\Mail");
+  EXPECT_EQ(copy.Icon, original);
+}
+
+TEST(Editor, EnterWalksTheFieldsAndSavesOnSave) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "One")}));
+  w.Form().Show();
+  w.Form().BeginEdit(L"", emNew);
+  TfrmMain& f = w.Form();
+  ASSERT_EQ(::GetFocus(), f.ledTitle.Handle());
+  f.ledExec.SetText(L"notepad.exe");
+  const HWND walk[] = {f.ledExec.Handle(), f.ledParams.Handle(), f.ledFolder.Handle(), f.btnSave.Handle()};
+  for (HWND next : walk) {
+    Press(VK_RETURN);
+    EXPECT_EQ(::GetFocus(), next);
+  }
+  Press(VK_RETURN);
+  EXPECT_FALSE(f.InEditMode());
+  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"One", "notepad.exe"}));
+}
+
+TEST(Editor, CtrlOInTheTitleAppendsTheChosenFileToTheParameters) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({}));
+  w.Form().Show();
+  w.Form().BeginEdit(L"", emNew);
+  w.Form().ledParams.SetText(L"--open ");
+  w.Form().ledFolder.SetText(L"C:\\Docs");
+  w.prompts.openAnswers.push_back(L"C:\\Docs\\report.txt");
+  ASSERT_EQ(::GetFocus(), w.Form().ledTitle.Handle());
+  Press('O', true);
+  ASSERT_EQ(w.prompts.openPrompts.size(), 1u);
+  EXPECT_EQ(w.prompts.openPrompts[0].title, L"Select file");
+  EXPECT_EQ(w.prompts.openPrompts[0].filter, L"Programs|*.exe;*.lnk|All files|*.*");
+  EXPECT_EQ(w.prompts.openPrompts[0].defaultExtension, L".exe");
+  EXPECT_EQ(w.prompts.openPrompts[0].initialFolder, L"C:\\Docs");
+  EXPECT_EQ(w.Form().ledParams.Text(), L"--open C:\\Docs\\report.txt");
+  EXPECT_EQ(w.Form().ledExec.Text(), L"");
+  // A cancelled prompt changes nothing.
+  Press('O', true);
+  EXPECT_EQ(w.Form().ledParams.Text(), L"--open C:\\Docs\\report.txt");
+}
+
+TEST(Editor, ChoosingAProgramForTheLaunchFieldFillsTitleAndFolder) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({}));
+  w.Form().Show();
+  w.Form().BeginEdit(L"", emNew);
+  TempDir dir;
+  const std::wstring program = dir.File(L"Tool.exe");
+  WriteAll(program, "MZ");
+  w.prompts.openAnswers.push_back(program);
+  ASSERT_TRUE(::PostMessageW(w.Form().sbExec.Handle(), BM_CLICK, 0, 0));
+  Pump();
+  EXPECT_EQ(w.Form().ledExec.Text(), program);
+  EXPECT_EQ(w.Form().ledFolder.Text(), dir.path().wstring());
+  EXPECT_FALSE(w.Form().ledTitle.Text().empty());
+  // A typed folder stays.
+  w.Form().ledFolder.SetText(L"D:\\Mine");
+  w.prompts.openAnswers.push_back(program);
+  ::PostMessageW(w.Form().sbExec.Handle(), BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_EQ(w.Form().ledFolder.Text(), L"D:\\Mine");
+}
+
+TEST(Editor, ADroppedShortcutFillsTheEditorFromTheLink) {
+  TempDir dir;
+  const std::wstring folder = dir.File(L"Pr\u00fcfung \u0416");
+  std::filesystem::create_directories(folder);
+  const std::wstring program = folder + L"\\\u65e5\u672c.exe";
+  WriteAll(program, "MZ");
+  const std::wstring link = dir.File(L"Mein Werkzeug.lnk");
+  ASSERT_TRUE(WriteShortcut(link, program, L"--mode \"\u0416 \u00e9\"", folder, L""));
+
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({}));
+  w.Form().BeginEdit(L"", emNew);
+  w.Form().ledTitle.SetText(L"typed");
+  ::SendMessageW(w.Form().Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(link)), 0);
+  EXPECT_EQ(w.Form().ledExec.Text(), program);
+  EXPECT_EQ(w.Form().ledFolder.Text(), folder);
+  EXPECT_EQ(w.Form().ledParams.Text(), L"--mode \"\u0416 \u00e9\"");
+  EXPECT_EQ(w.Form().ledTitle.Text(), L"Mein Werkzeug");
+  EXPECT_FALSE(w.Form().imgIcon.Empty());
+  // The drop filled the editor only; nothing is written before the save.
+  EXPECT_TRUE(w.FileCaptions().empty());
+  ASSERT_TRUE(w.Form().actSave.Execute());
+  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"Mein Werkzeug"}));
+}
+
+TEST(Editor, APngIconIsStoredWithItsTransparencyAndShownByTheList) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({}));
+  w.Form().BeginEdit(L"", emNew);
+  w.Form().ledExec.SetText(L"paint.exe");
+  w.prompts.openAnswers.push_back(ImagePath(L"alpha-3x2.png"));
+  ASSERT_TRUE(w.Form().actIcon.Execute());
+  ASSERT_EQ(w.prompts.openPrompts.size(), 1u);
+  EXPECT_EQ(w.prompts.openPrompts[0].title, L"Select Icon");
+  EXPECT_EQ(w.prompts.openPrompts[0].defaultExtension, L".ico");
+  ASSERT_FALSE(w.Form().imgIcon.Empty());
+  ASSERT_TRUE(w.Form().actSave.Execute());
+
+  TXMLConfig store(w.Path(), true);
+  const std::vector<std::wstring> keys = ListEntries(store);
+  ASSERT_EQ(keys.size(), 1u);
+  const std::vector<std::uint8_t> icon = ReadEntryIcon(store, keys[0]);
+  const TIcoParseResult parsed = ParseIco(icon);
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ(parsed.images.size(), 1u);
+
+  // The list draws it: red where the picture is opaque red, the row's own
+  // colour where it is transparent.
+  w.Form().Show();
+  ::UpdateWindow(w.List());
+  Pump();
+  HDC dc = ::GetDC(w.List());
+  const RECT row = w.Form().ListBox.RowRect(0);
+  const COLORREF background = ::GetPixel(dc, row.left + 1, row.top + 1);
+  bool redInFirstColumn = false, redInLastColumn = false;
+  for (int y = 3; y < 35; ++y) {
+    const COLORREF left = ::GetPixel(dc, row.left + 4 + 4, row.top + y);
+    const COLORREF right = ::GetPixel(dc, row.left + 4 + 28, row.top + y);
+    redInFirstColumn |= GetRValue(left) > 200 && GetGValue(left) < 60 && GetBValue(left) < 60;
+    redInLastColumn |= GetRValue(right) > 200 && GetGValue(right) < 60 && GetBValue(right) < 60;
+  }
+  const COLORREF corner = ::GetPixel(dc, row.left + 4 + 28, row.top + 3 + 4);
+  ::ReleaseDC(w.List(), dc);
+  EXPECT_TRUE(redInFirstColumn);
+  EXPECT_FALSE(redInLastColumn);
+  EXPECT_EQ(corner, background);
+}
+
+TEST(Editor, RemovalAsksFirstAndOnlyYesRemoves) {
+  struct Case {
+    TModalResult answer;
+    std::vector<std::string> after;
+  };
+  for (const Case& c : {Case{TModalResult::No, {"A", "B"}}, Case{TModalResult::Yes, {"B"}}}) {
+    WindowFixture w;
+    EntrySpec noTitle = Entry("E2", "B");
+    ASSERT_TRUE(w.Open({Entry("E1", "A"), noTitle}));
+    w.Form().ListBox.SetSelected(0);
+    w.prompts.answers.push_back(c.answer);
+    ASSERT_TRUE(w.Form().actDelete.Execute());
+    ASSERT_EQ(w.prompts.messages.size(), 1u);
+    EXPECT_EQ(w.prompts.messages[0].heading, L"Confirm removal");
+    EXPECT_EQ(w.prompts.messages[0].text, L"Remove \"A\" from the launcher?");
+    EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Confirmation);
+    EXPECT_EQ(w.FileCaptions(), c.after);
+    EXPECT_EQ(w.RowCaptions(), c.after);
+  }
+}
+
+TEST(Editor, RemovingAnEntryWithoutTitleQuotesNothing) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "")}));
+  w.Form().ListBox.SetSelected(0);
+  w.prompts.answers.push_back(TModalResult::No);
+  ASSERT_TRUE(w.Form().actDelete.Execute());
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  EXPECT_EQ(w.prompts.messages[0].text, L"Remove \"\" from the launcher?");
+}
+
+TEST(Editor, SeparatorsGoUnderTheSelectedEntry) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A"), Entry("E2", "B")}));
+  w.Form().ListBox.SetSelected(0);
+  ASSERT_TRUE(w.Form().actSeparator.Execute());
+  EXPECT_EQ(w.Form().CurrentKey(), L"E18");
+  EXPECT_EQ(w.RowCaptions(), (std::vector<std::string>{"A", "S", "B"}));
+  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"A", "S", "B"}));
+  EXPECT_FALSE(w.Form().InEditMode());
+}
+
+TEST(Editor, ASaveThatFailsKeepsTheEditorAndWhatWasTyped) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A")}));
+  w.Form().BeginEdit(L"", emNew);
+  w.Form().ledTitle.SetText(L"Typed title");
+  w.Form().ledExec.SetText(L"typed.exe");
+  const std::string before = ReadAll(w.Path());
+  // Another program holds the file open and lets nobody write or delete it.
+  HANDLE held = ::CreateFileW(w.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(w.Form().actSave.Execute());
+  ::CloseHandle(held);
+  EXPECT_TRUE(w.Form().InEditMode());
+  EXPECT_EQ(w.Form().ledTitle.Text(), L"Typed title");
+  EXPECT_EQ(w.Form().ledExec.Text(), L"typed.exe");
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
+  EXPECT_NE(w.prompts.messages[0].text.find(L"could not be saved"), std::wstring::npos);
+  EXPECT_EQ(ReadAll(w.Path()), before);
+  // Once the file is free again, the same save goes through.
+  ASSERT_TRUE(w.Form().actSave.Execute());
+  EXPECT_FALSE(w.Form().InEditMode());
+  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"A", "Typed title"}));
+}
+
+}  // namespace
+}  // namespace dorvane::test
