@@ -2,10 +2,10 @@
 
 #include <knownfolders.h>
 #include <propkey.h>
-#include <propvarutil.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <cstring>
 #include <cwchar>
 
 #include "platform/FileSystem.h"
@@ -89,9 +89,19 @@ TShellResult WriteShortcut(const std::wstring& linkPath, const std::wstring& tar
   if (!appUserModelId.empty()) {
     auto store = link.as<IPropertyStore>(IID_IPropertyStore);
     if (!store) return {false, Reason(L"Opening the shortcut's properties", E_NOINTERFACE)};
+    // Built by hand: the helper that would do it lives in shlwapi, a library
+    // every start would then load for the sake of one rare command.
     PROPVARIANT value;
     ::PropVariantInit(&value);
-    hr = ::InitPropVariantFromString(appUserModelId.c_str(), &value);
+    const std::size_t bytes = (appUserModelId.size() + 1) * sizeof(wchar_t);
+    if (auto* text = static_cast<wchar_t*>(::CoTaskMemAlloc(bytes))) {
+      std::memcpy(text, appUserModelId.c_str(), bytes);
+      value.vt = VT_LPWSTR;
+      value.pwszVal = text;
+      hr = S_OK;
+    } else {
+      hr = E_OUTOFMEMORY;
+    }
     if (SUCCEEDED(hr)) hr = store->SetValue(PKEY_AppUserModel_ID, value);
     ::PropVariantClear(&value);
     if (SUCCEEDED(hr)) hr = store->Commit();

@@ -107,6 +107,13 @@ void TListBox::SetItems(const std::vector<std::wstring>& texts) {
   if (!h) return;
   ::SendMessageW(h, WM_SETREDRAW, FALSE, 0);
   ::SendMessageW(h, LB_RESETCONTENT, 0, 0);
+  AppendItems(texts);
+}
+
+void TListBox::AppendItems(const std::vector<std::wstring>& texts) {
+  HWND h = Handle();
+  if (!h) return;
+  ::SendMessageW(h, WM_SETREDRAW, FALSE, 0);
   std::size_t chars = 0;
   for (const auto& text : texts) chars += (text.size() + 1) * sizeof(wchar_t);
   ::SendMessageW(h, LB_INITSTORAGE, static_cast<WPARAM>(texts.size()), static_cast<LPARAM>(chars));

@@ -52,6 +52,8 @@ class TListBox : public TControl {
   void Add(const std::wstring& text);
   // Replaces every row at once; the list redraws once, not once per row.
   void SetItems(const std::vector<std::wstring>& texts);
+  // Adds rows after the last, the list redrawn once.
+  void AppendItems(const std::vector<std::wstring>& texts);
   int Count() const;
   std::wstring Text(int index) const;
   int RowHeightAt(int index) const;

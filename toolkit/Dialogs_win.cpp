@@ -39,6 +39,17 @@ TaskDialogIndirectFn FindTaskDialog() {
 // large is never too small for one file, so no name is ever cut.
 constexpr DWORD kLongestPath = 32768;
 
+using FilePromptFn = BOOL(WINAPI*)(LPOPENFILENAMEW);
+
+// The common dialogs are loaded when a prompt is first shown, from the system
+// folder only: most starts show none, and loading them costs every start.
+FilePromptFn FilePromptFunction(bool save) {
+  static HMODULE module = ::LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!module) return nullptr;
+  return reinterpret_cast<FilePromptFn>(
+      reinterpret_cast<void*>(::GetProcAddress(module, save ? "GetSaveFileNameW" : "GetOpenFileNameW")));
+}
+
 std::optional<std::wstring> PromptFile(HWND owner, const TFilePrompt& prompt, bool save) {
   UseThemedCommonControls();
   const std::wstring filter = NativeFilter(prompt.filter);
@@ -61,7 +72,8 @@ std::optional<std::wstring> PromptFile(HWND owner, const TFilePrompt& prompt, bo
   // configuration are not to change meaning because a prompt was browsed.
   ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
   ofn.Flags |= save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_NODEREFERENCELINKS;
-  const BOOL chosen = save ? ::GetSaveFileNameW(&ofn) : ::GetOpenFileNameW(&ofn);
+  const FilePromptFn show = FilePromptFunction(save);
+  const BOOL chosen = show && show(&ofn);
   if (!chosen) return std::nullopt;
   buffer.back() = L'\0';
   std::wstring path(buffer.data());

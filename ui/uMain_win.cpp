@@ -245,11 +245,37 @@ std::vector<std::wstring> TfrmMain::RowNames() const {
   return names;
 }
 
+namespace {
+constexpr UINT kAddPendingRows = WM_APP + 1;
+}
+
+void TfrmMain::FillRows() {
+  std::vector<std::wstring> names = RowNames();
+  // No screen shows more than the desktop's full height of rows.
+  const int limit = std::max(::GetSystemMetrics(SM_CYVIRTUALSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  std::size_t first = 0;
+  for (int total = 0; first < names.size() && total <= limit; ++first)
+    total += FModel.RowHeight(static_cast<int>(first), Dpi());
+  FPendingRows.assign(std::make_move_iterator(names.begin() + static_cast<std::ptrdiff_t>(first)),
+                      std::make_move_iterator(names.end()));
+  names.resize(first);
+  ListBox.SetItems(names);
+}
+
+void TfrmMain::AddPendingRows() {
+  if (FPendingRows.empty()) return;
+  std::vector<std::wstring> rest;
+  rest.swap(FPendingRows);
+  ListBox.AppendItems(rest);
+}
+
+int TfrmMain::ShownRows() const { return std::min(FModel.RowCount(), ListBox.Count()); }
+
 void TfrmMain::RefreshList() {
   if (!FConfig) return;
   ListBox.SetItemHeight(ScaleDesign(design::ItemHeight, Dpi()));
   FModel.Refresh(TranslateText(msg::AddNewItem));
-  ListBox.SetItems(RowNames());
+  FillRows();
   // The model keeps the item commands off while the list has no entry.
   SyncActions();
   FitHeights();
@@ -269,6 +295,7 @@ void TfrmMain::DoDpiChanged() {
   if (!FConfig) return;
   const int selected = ListBox.Selected();
   ListBox.SetItemHeight(ScaleDesign(design::ItemHeight, Dpi()));
+  FPendingRows.clear();
   ListBox.SetItems(RowNames());
   ListBox.SetSelected(selected);
   FitHeights();
@@ -373,12 +400,12 @@ void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
 
 void TfrmMain::ListBoxMouseMove(int x, int y) {
   const int row = ListBox.RowAt(x, y);
-  if (SelectsOnHover(row, FModel.RowCount(), FModel.IsSeparatorRow(row))) ListBox.SetSelected(row);
+  if (SelectsOnHover(row, ShownRows(), FModel.IsSeparatorRow(row))) ListBox.SetSelected(row);
 }
 
 bool TfrmMain::ListBoxMouseActivate(bool leftButton, TShiftState shift, int x, int y) {
   const int row = ListBox.RowAt(x, y);
-  if (!StartsDrag(leftButton, ModifiersOf(shift), actNew.Enabled(), row, FModel.RowCount(), FModel.IsSeparatorRow(row)))
+  if (!StartsDrag(leftButton, ModifiersOf(shift), actNew.Enabled(), row, ShownRows(), FModel.IsSeparatorRow(row)))
     return false;
   FDragIndex = row;
   ListBox.BeginDrag();
@@ -387,7 +414,7 @@ bool TfrmMain::ListBoxMouseActivate(bool leftButton, TShiftState shift, int x, i
 
 bool TfrmMain::ListBoxDragOver(TListBox* source, int x, int y) {
   const int row = ListBox.RowAt(x, y);
-  const bool accept = AcceptsDrop(source == &ListBox, FDragIndex, row, FModel.RowCount());
+  const bool accept = AcceptsDrop(source == &ListBox, FDragIndex, row, ShownRows());
   if (accept) ListBox.SetSelected(row);
   return accept;
 }
@@ -437,6 +464,7 @@ void TfrmMain::ReportFailure(const TOutcome& outcome) {
 }
 
 void TfrmMain::ListBoxPainted() {
+  if (!FPendingRows.empty()) ::PostMessageW(Handle(), kAddPendingRows, 0, 0);
   if (FExitAfterFirstPaint && !FFirstPaintSeen && FConfig) {
     FFirstPaintSeen = true;
     ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
@@ -636,6 +664,10 @@ LRESULT TfrmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     // The theme is opened again, or not, when the rows are next drawn.
     CloseTheme();
     if (ListBox.Handle()) ::InvalidateRect(ListBox.Handle(), nullptr, TRUE);
+  }
+  if (msg == kAddPendingRows) {
+    AddPendingRows();
+    return 0;
   }
   if (msg == WM_DROPFILES) {
     WMDropFiles(reinterpret_cast<HDROP>(wp));

@@ -131,6 +131,12 @@ class TfrmMain : public TForm {
   void ReportFailure(const TOutcome& outcome);
   // The rows' texts for the list box: what a screen reader reads.
   std::vector<std::wstring> RowNames() const;
+  // Rows of the list box: those that can be on a screen now, the rest once
+  // the first paint is done, so a long launcher opens as fast as a short one.
+  void FillRows();
+  void AddPendingRows();
+  // Rows of the model that the list box holds so far.
+  int ShownRows() const;
   HTHEME StartPanelTheme();
   void CloseTheme();
 
@@ -145,6 +151,7 @@ class TfrmMain : public TForm {
   TIconPainter FIconPainter;
   bool FExitAfterFirstPaint = false;
   bool FFirstPaintSeen = false;
+  std::vector<std::wstring> FPendingRows;
   HTHEME FTheme = nullptr;
   bool FThemeTried = false;
 };

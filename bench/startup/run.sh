@@ -8,7 +8,9 @@
 # Prints the median wall time of each and their ratio (goal: at most 1.25).
 # The two alternate run by run; the ratio is the median of the pairs' ratios.
 #
-# Usage: bench/startup/run.sh [RUNS]     (default 20 runs of each, after a warm-up)
+# Usage: bench/startup/run.sh [RUNS] [ENTRIES]
+#   RUNS     runs of each, after a warm-up (default 20)
+#   ENTRIES  entries of the launcher, each with an icon (default 100)
 #   DORVANE_BENCH_WINEPREFIX   the benchmark's own Wine prefix, made once
 #                              (default ${XDG_CACHE_HOME:-~/.cache}/dorvane/bench-wineprefix)
 #
@@ -20,6 +22,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 runs=${1:-20}
+entries=${2:-100}
 
 [ -f build/windows/build.ninja ] || { ./scripts/setup.sh && cmake --preset windows; }
 cmake --build --preset windows --target dorvane minimal_popup -j 2 >/dev/null
@@ -28,8 +31,8 @@ minimal=$root/build/windows/bin/minimal_popup.exe
 
 out=$root/build/bench
 mkdir -p "$out"
-sample=$out/sample100.dvx
-./scripts/make-sample.sh "$sample" 100 >/dev/null
+sample=$out/sample$entries.dvx
+[ -f "$sample" ] || ./scripts/make-sample.sh "$sample" "$entries" >/dev/null
 sample_win="Z:${sample//\//\\}"
 
 export WINEPREFIX=${DORVANE_BENCH_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/dorvane/bench-wineprefix}
@@ -104,5 +107,5 @@ m_min=$(median <"$out/minimal.times")
 m_dv=$(median <"$out/dorvane.times")
 ratio=$(median <"$out/ratios")
 echo "median minimal_popup.exe: $(ms "$m_min") ms"
-echo "median dorvane.exe (100 entries): $(ms "$m_dv") ms"
-echo "ratio dorvane / minimal: $ratio (goal: at most 1.25)"
+echo "median dorvane.exe ($entries entries): $(ms "$m_dv") ms"
+echo "ratio dorvane / minimal: $ratio"

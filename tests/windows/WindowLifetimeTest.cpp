@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,6 +69,28 @@ TEST(WindowAtStart, EnterOnAnEmptyListOpensTheEditor) {
   PressKey(VK_RETURN);
   EXPECT_TRUE(w.shell.launches.empty());
   EXPECT_TRUE(w.Form().InEditMode());
+}
+
+TEST(WindowAtStart, RowsBeyondTheScreenFollowTheFirstPaint) {
+  WindowFixture w;
+  std::vector<EntrySpec> entries;
+  const int count = ::GetSystemMetrics(SM_CYVIRTUALSCREEN) / 40 + 30;
+  for (int i = 0; i < count; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "E%04d", i);
+    entries.push_back(Entry(key, "Row " + std::to_string(i), "x.exe"));
+  }
+  ASSERT_TRUE(w.Open(entries));
+  // The list is as tall as every row from the start.
+  EXPECT_EQ(w.Form().ListBox.Height(), count * 40 + 1);
+  EXPECT_LT(w.Form().ListBox.Count(), count);
+  w.Form().Show();
+  ::UpdateWindow(w.List());
+  Pump();
+  ASSERT_EQ(w.Form().ListBox.Count(), count);
+  const std::vector<std::string> rows = w.RowCaptions();
+  EXPECT_EQ(rows.front(), "Row 0");
+  EXPECT_EQ(rows.back(), "Row " + std::to_string(count - 1));
 }
 
 TEST(WindowLifetime, AnExceptionInAHandlerIsReportedAndTheProgramGoesOn) {
