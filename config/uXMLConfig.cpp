@@ -141,6 +141,7 @@ std::wstring TXMLConfig::ReplacePairs(std::wstring_view text, const std::wstring
 }
 
 TXMLConfig::TXMLConfig(const std::wstring& fileName, bool readOnly) : FFileName(fileName), FReadOnly(readOnly) {
+  if (FReadOnly) FLastError = L"\"" + FFileName + L"\" is opened read-only";
   if (FileExists(FFileName)) {
     std::optional<std::string> bytes = ReadFileBytes(FFileName);
     if (!bytes) {
@@ -168,6 +169,8 @@ void TXMLConfig::CheckRoot() {
   if (!FFailed && std::string_view(FDocument.document_element().name()) != kRootName) {
     FForeignRoot = true;
     FReadOnly = true;
+    FLastError = L"\"" + FFileName + L"\" is opened read-only: its root element is \"" +
+                 Widen(FDocument.document_element().name()) + L"\", not \"" + Widen(kRootName) + L"\"";
   }
 }
 
@@ -250,7 +253,11 @@ void TXMLConfig::EnsureOpen() {
 void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& backupExt) {
   FFailed = true;
   EnsureOpen();
-  if (FState != DocState::Open || FReadOnly) return;
+  if (FReadOnly) return;  // FLastError says why since the store was made
+  if (FState != DocState::Open) {
+    FLastError = L"Nothing to save to \"" + fileName + L"\": no document is loaded";
+    return;
+  }
 
   // The last text read in is a good guess for the size of this one.
   std::string laidOut = xmltext::LayOutLines(xmltext::Serialize(FDocument, FBuffer.size() + 4096));
@@ -265,17 +272,30 @@ void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& ba
     std::wstring name = FileNameOf(fileName);
     const std::size_t dot = name.rfind(L'.');
     backup += (dot == std::wstring::npos ? name : name.substr(0, dot)) + backupExt;
-    if (FileExists(backup) && !DeleteFileAt(backup)) return;
+    if (FileExists(backup) && !DeleteFileAt(backup)) {
+      FLastError = L"Cannot delete the old backup \"" + backup + L"\"";
+      return;
+    }
     const std::optional<std::string> old = ReadFileBytes(fileName);
-    if (!old || !WriteFileAtomically(backup, *old)) return;
+    if (!old) {
+      FLastError = L"Cannot read \"" + fileName + L"\" for its backup";
+      return;
+    }
+    if (TFileResult r = WriteFileAtomically(backup, *old); !r) {
+      FLastError = std::move(r.reason);
+      return;
+    }
   }
 
   // A failed write keeps the document as it is in memory: the file still holds
   // its previous content, and the next successful save writes both changes.
-  const bool written = encoding == xmltext::Encoding::Utf8
-                           ? WriteFileAtomically(fileName, laidOut)
-                           : WriteFileAtomically(fileName, xmltext::EncodeFile(laidOut, encoding));
-  if (!written) return;
+  TFileResult written = encoding == xmltext::Encoding::Utf8
+                            ? WriteFileAtomically(fileName, laidOut)
+                            : WriteFileAtomically(fileName, xmltext::EncodeFile(laidOut, encoding));
+  if (!written) {
+    FLastError = std::move(written.reason);
+    return;
+  }
 
   // Read in again what was written, so memory and file hold the same tree.
   FDocument.reset();
@@ -284,10 +304,12 @@ void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& ba
       FDocument.load_buffer_inplace(FBuffer.data(), FBuffer.size(), kParseOptions, pugi::encoding_utf8);
   if (!r || !FDocument.document_element()) {
     FState = DocState::Closed;
+    FLastError = L"\"" + fileName + L"\" was written but cannot be read in again: " + Widen(r.description());
     return;
   }
   FState = DocState::Open;
   FFailed = false;
+  FLastError.clear();
 }
 
 TXMLNode TXMLConfig::FindChildUtf8(TXMLNode parent, std::string_view name) const {
@@ -377,7 +399,10 @@ void TXMLConfig::WriteStringUtf8(std::string_view section, std::string_view iden
   FFailed = true;
   if (FReadOnly) return;
   EnsureOpen();
-  if (FState != DocState::Open) return;
+  if (FState != DocState::Open) {
+    FLastError = L"Nothing to write to in \"" + FFileName + L"\": no document is loaded";
+    return;
+  }
 
   // Everything that can be refused is checked before the document changes.
   pugi::xml_node target;

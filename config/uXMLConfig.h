@@ -89,6 +89,10 @@ class TXMLConfig {
   bool Failed() const noexcept { return FFailed; }
   bool ReadOnly() const noexcept { return FReadOnly; }
   bool ForeignRoot() const noexcept { return FForeignRoot; }
+  // Why the last save (or the write or erase that saved) failed: the system's
+  // message and the path, or why the store cannot write at all. Empty after a
+  // successful save; reads leave it alone.
+  const std::wstring& LastError() const noexcept { return FLastError; }
 
   // Makes the next RenameNode calls fail after `succeeding` more successes
   // (a negative count switches the fault off); only tests use it.
@@ -116,6 +120,7 @@ class TXMLConfig {
   bool FReadOnly = false;
   bool FFailed = true;
   bool FForeignRoot = false;
+  std::wstring FLastError;
   DocState FState = DocState::Empty;
   int FRenameFaultAfter = -1;
 };

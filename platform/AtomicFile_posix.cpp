@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
@@ -35,7 +36,20 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::wstring& path, std::string_view bytes) {
+std::wstring SystemErrorMessage(unsigned long code) {
+  char buf[256] = {};
+  // The GNU strerror_r may return a static string instead of filling buf.
+  const auto text = ::strerror_r(static_cast<int>(code), buf, sizeof buf);
+  return FromUtf8(text ? text : buf);
+}
+
+namespace {
+TFileResult Failure(const std::wstring& path, int code) {
+  return {false, L"Cannot save \"" + path + L"\": " + SystemErrorMessage(static_cast<unsigned long>(code))};
+}
+}  // namespace
+
+TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes) {
   const WriteFault fault = detail::CurrentWriteFault();
   const std::string target = ToUtf8(path);
   const std::string folder = ToUtf8(FolderOf(path));
@@ -44,9 +58,10 @@ bool WriteFileAtomically(const std::wstring& path, std::string_view bytes) {
   // Windows read-only attribute is: renaming over it would bypass that.
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && (S_ISDIR(old.st_mode) || (old.st_mode & 0222) == 0)) return false;
+  if (exists && S_ISDIR(old.st_mode)) return Failure(path, EISDIR);
+  if (exists && (old.st_mode & 0222) == 0) return Failure(path, EACCES);
 
-  if (fault == WriteFault::Create) return false;
+  if (fault == WriteFault::Create) return Failure(path, EACCES);
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
@@ -54,20 +69,25 @@ bool WriteFileAtomically(const std::wstring& path, std::string_view bytes) {
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return false;
+  if (fd < 0) return Failure(path, errno);
   ::fchmod(fd, exists ? (old.st_mode & 07777) : 0644);
 
-  bool ok = fault != WriteFault::Write && WriteAll(fd, bytes);
-  ok = ok && fault != WriteFault::Flush && (detail::SkipFlush() || ::fsync(fd) == 0);
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && fault != WriteFault::Replace && ::rename(temp.c_str(), target.c_str()) == 0;
+  int error = 0;
+  const auto step = [&](bool ok, int simulated) {
+    if (!ok && error == 0) error = simulated ? simulated : (errno ? errno : EIO);
+    return ok;
+  };
+  bool ok = step(fault != WriteFault::Write, ENOSPC) && step(WriteAll(fd, bytes), 0);
+  ok = ok && step(fault != WriteFault::Flush, EIO) && step(detail::SkipFlush() || ::fsync(fd) == 0, 0);
+  ok = step(::close(fd) == 0, 0) && ok;
+  ok = ok && step(fault != WriteFault::Replace, EACCES) && step(::rename(temp.c_str(), target.c_str()) == 0, 0);
   if (!ok) {
     ::unlink(temp.c_str());
-    return false;
+    return Failure(path, error);
   }
   if (!detail::SkipFlush()) SyncFolder(folder);
   detail::RemoveLeftoverTemporaries(path);
-  return true;
+  return {true, {}};
 }
 
 std::vector<std::wstring> LeftoverTemporaries(const std::wstring& path) {

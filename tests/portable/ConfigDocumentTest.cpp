@@ -324,6 +324,38 @@ TEST(ConfigDocument, AFailedWriteKeepsTheFileAndLosesNothing) {
   EXPECT_EQ(again.ReadString(L"Launchers.E2", L"Caption", L""), L"second");
 }
 
+TEST(ConfigDocument, TheLastFailureKeepsItsReason) {
+  TempDir dir;
+  const auto path = dir.File(L"a.dvx");
+  TXMLConfig c(path, false);
+  EXPECT_EQ(c.LastError(), L"");
+  SetWriteFaultForTesting(WriteFault::Write);
+  c.WriteString(L"Options", L"language", L"de");
+  SetWriteFaultForTesting(WriteFault::None);
+  EXPECT_TRUE(c.Failed());
+  EXPECT_NE(c.LastError().find(path), std::wstring::npos) << ToUtf8(c.LastError());
+  // The disk-full message of the system follows the path.
+  EXPECT_GT(c.LastError().size(), path.size() + 8);
+  const std::wstring reason = c.LastError();
+  (void)c.ReadString(L"Options", L"missing", L"");  // reads do not touch it
+  EXPECT_EQ(c.LastError(), reason);
+  c.WriteString(L"Options", L"language", L"fr");
+  EXPECT_FALSE(c.Failed());
+  EXPECT_EQ(c.LastError(), L"");
+
+  TXMLConfig readOnly(path, true);
+  readOnly.WriteString(L"Options", L"language", L"it");
+  EXPECT_TRUE(readOnly.Failed());
+  EXPECT_NE(readOnly.LastError().find(L"read-only"), std::wstring::npos);
+  EXPECT_NE(readOnly.LastError().find(path), std::wstring::npos);
+
+  const auto foreign = dir.File(L"foreign.dvx");
+  WriteAll(foreign, "<Settings><a>x</a></Settings>");
+  TXMLConfig f(foreign, false);
+  f.WriteString(L"", L"a", L"y");
+  EXPECT_NE(f.LastError().find(L"Settings"), std::wstring::npos) << ToUtf8(f.LastError());
+}
+
 TEST(ConfigDocument, ReadOnlyFileAndFolderInTheWay) {
   TempDir dir;
   const auto path = dir.File(L"a.dvx");
