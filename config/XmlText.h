@@ -39,6 +39,22 @@ std::string EncodeFile(std::string_view utf8, Encoding encoding);
 // own; deep trees are walked without recursion. sizeHint: the expected size.
 std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint = 0);
 
+// Where an XML reader must refuse what pugixml lets through.
+struct StrictCheck {
+  bool ok = true;
+  std::string error;
+  std::ptrdiff_t offset = 0;  // in the parsed text, for the line of the error
+};
+// The first character XML forbids anywhere, even raw in a comment: C0
+// controls but tab, line feed and carriage return, and U+FFFE and U+FFFF.
+StrictCheck FindForbiddenCharacter(std::string_view utf8);
+// Walks a document parsed without pugixml's own escape handling: every name
+// must be an XML name, no element may repeat an attribute, attribute values
+// hold no "<", text holds no "]]>", and every "&" must start one of the five
+// predefined entities or a reference to an allowed character. Those are then
+// replaced by what they stand for, in text and attribute values.
+StrictCheck CheckAndResolve(pugi::xml_document& doc);
+
 // The store's line layout: CR LF between every "><", every line break made CR
 // LF, and the last line ended.
 std::string LayOutLines(std::string_view text);

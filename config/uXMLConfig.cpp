@@ -1,6 +1,7 @@
 #include "config/uXMLConfig.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 #include "config/XmlText.h"
@@ -19,6 +20,10 @@ struct TXMLConfig::TDocument {
   static pugi::xml_node FindChild(pugi::xml_node parent, std::string_view name);
   static pugi::xml_node FindSection(TXMLConfig& self, std::string_view path, bool createMissing);
   static pugi::xml_node FindValue(TXMLConfig& self, std::string_view section, std::string_view ident);
+  // Reads utf8 in strictly; throws the load error, described on the text
+  // that original() gives, and leaves doc empty then.
+  static void Parse(TDocument& doc, std::string utf8, const std::wstring& sourceName,
+                    const std::function<std::string()>& original);
 };
 
 // The one place where the store's handles and the XML layer's nodes meet.
@@ -52,7 +57,9 @@ constexpr char kRootName[] = "Configuration";
 constexpr char kTypeAttr[] = "type";
 // Keeps declaration, comments and PIs, drops blank text. Fragment mode makes
 // text outside the root visible, so that such a file can be refused.
-constexpr unsigned kParseOptions = pugi::parse_full | pugi::parse_fragment;
+// References are resolved by the store itself (xmltext::CheckAndResolve),
+// which refuses what pugixml would let through as literal text.
+constexpr unsigned kParseOptions = (pugi::parse_full | pugi::parse_fragment) & ~pugi::parse_escapes;
 
 struct PathParts {
   std::vector<std::string_view> parts;  // the names before the last one
@@ -235,44 +242,59 @@ bool TXMLConfig::RecoverFromTemporary() {
 }
 
 void TXMLConfig::LoadFromBytes(std::string bytes, const std::wstring& sourceName) {
-  const std::size_t fileSize = bytes.size();
   xmltext::Decoded decoded = xmltext::DecodeFile(std::move(bytes));
   if (!decoded.ok) {
     throw EXMLConfigError(EXMLConfigError::Kind::Load,
                           sourceName + L": " + DescribeLoadError(decoded.error, decoded.utf8, decoded.errorAt));
   }
   FDoc->encoding = decoded.encoding;
-  // Parsed in place: the document keeps its strings in FDoc->buffer.
-  FDoc->document.reset();
-  FDoc->buffer = std::move(decoded.utf8);
+  try {
+    // In-place parsing changes the buffer: errors are described on the file
+    // as it is on disk.
+    TDocument::Parse(*FDoc, std::move(decoded.utf8), sourceName, [&] {
+      return xmltext::DecodeFile(ReadFileBytes(sourceName).value_or(std::string())).utf8;
+    });
+  } catch (const EXMLConfigError&) {
+    FState = DocState::Closed;
+    throw;
+  }
+  FState = DocState::Open;
+}
+
+void TXMLConfig::TDocument::Parse(TDocument& doc, std::string utf8, const std::wstring& sourceName,
+                                  const std::function<std::string()>& original) {
+  const std::size_t size = utf8.size();
+  doc.document.reset();
+  doc.buffer.clear();
+  const auto fail = [&](const std::string& reason, std::ptrdiff_t offset) {
+    doc.document.reset();
+    doc.buffer.clear();
+    const std::string text = original();
+    throw EXMLConfigError(
+        EXMLConfigError::Kind::Load,
+        sourceName + L": " +
+            DescribeLoadError(reason, text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0))));
+  };
+  if (const xmltext::StrictCheck c = xmltext::FindForbiddenCharacter(utf8); !c.ok) fail(c.error, c.offset);
+  // Parsed in place: the document keeps its strings in the buffer.
+  doc.buffer = std::move(utf8);
   pugi::xml_parse_result r;
   try {
-    r = FDoc->document.load_buffer_inplace(FDoc->buffer.data(), FDoc->buffer.size(), kParseOptions, pugi::encoding_utf8);
+    r = doc.document.load_buffer_inplace(doc.buffer.data(), doc.buffer.size(), kParseOptions, pugi::encoding_utf8);
   } catch (const std::bad_alloc&) {
     r.status = pugi::status_out_of_memory;
   }
-  // In-place parsing has changed the buffer: errors are described on the file
-  // as it is on disk.
-  const auto fail = [&](const std::string& reason, std::ptrdiff_t offset) {
-    FDoc->document.reset();
-    FDoc->buffer.clear();
-    FState = DocState::Closed;
-    const std::string text = xmltext::DecodeFile(ReadFileBytes(sourceName).value_or(std::string())).utf8;
-    throw EXMLConfigError(EXMLConfigError::Kind::Load,
-                          sourceName + L": " +
-                              DescribeLoadError(reason, text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0))));
-  };
   if (!r) fail(r.description(), r.offset);
   // pugixml is lenient where an XML reader must not be: a document has exactly
   // one root element and no text outside it.
   int roots = 0;
-  for (pugi::xml_node n = FDoc->document.first_child(); n; n = n.next_sibling()) {
+  for (pugi::xml_node n = doc.document.first_child(); n; n = n.next_sibling()) {
     if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
       fail("Text is not allowed outside the root element", n.offset_debug());
     if (n.type() == pugi::node_element && ++roots > 1) fail("Only one root element is allowed", n.offset_debug());
   }
-  if (roots == 0) fail("No root element found", static_cast<std::ptrdiff_t>(fileSize));
-  FState = DocState::Open;
+  if (roots == 0) fail("No root element found", static_cast<std::ptrdiff_t>(size));
+  if (const xmltext::StrictCheck c = xmltext::CheckAndResolve(doc.document); !c.ok) fail(c.error, c.offset);
 }
 
 void TXMLConfig::EnsureOpen() {
@@ -330,13 +352,12 @@ void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& ba
   }
 
   // Read in again what was written, so memory and file hold the same tree.
-  FDoc->document.reset();
-  FDoc->buffer = std::move(laidOut);
-  const pugi::xml_parse_result r =
-      FDoc->document.load_buffer_inplace(FDoc->buffer.data(), FDoc->buffer.size(), kParseOptions, pugi::encoding_utf8);
-  if (!r || !FDoc->document.document_element()) {
+  try {
+    const std::string copy = laidOut;
+    TDocument::Parse(*FDoc, std::move(laidOut), fileName, [&] { return copy; });
+  } catch (const EXMLConfigError& e) {
     FState = DocState::Closed;
-    FLastError = L"\"" + fileName + L"\" was written but cannot be read in again: " + Widen(r.description());
+    FLastError = L"\"" + fileName + L"\" was written but cannot be read in again: " + e.message();
     return;
   }
   FState = DocState::Open;

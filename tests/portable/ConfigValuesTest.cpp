@@ -59,6 +59,9 @@ TEST_F(ConfigValues, TextsSurviveEscapingBothWays) {
       {L"   ", nullptr},
       {L"\u00e9\u00e8 \u0416 \u4e2d\u6587 \U0001F680", L"\u00e9\u00e8 \u0416 \u4e2d\u6587 \U0001F680"},
       {L"  padded  ", L"  padded  "},
+      // XML cannot hold these at all, not even as references; the file must
+      // still load, so they are stored as the replacement character.
+      {L"a\uFFFEb\uFFFF\uFFFD", L"a\uFFFDb\uFFFD\uFFFD"},
   };
   for (const auto& k : cases) {
     c.WriteString(L"S", L"v", k.written);
