@@ -24,8 +24,8 @@ bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.s
 
 Decoded DecodeWide(std::string_view bytes, int unit, bool bigEndian) {
   Decoded d;
-  d.encoding = unit == 4 ? (bigEndian ? Encoding::Utf32BE : Encoding::Utf32LE)
-                         : (bigEndian ? Encoding::Utf16BE : Encoding::Utf16LE);
+  d.encoding.encoding = unit == 4 ? (bigEndian ? Encoding::Utf32BE : Encoding::Utf32LE)
+                                  : (bigEndian ? Encoding::Utf16BE : Encoding::Utf16LE);
   d.utf8.reserve(bytes.size() / unit + 16);
   const auto unitAt = [&](std::size_t i) -> std::uint32_t {
     std::uint32_t v = 0;
@@ -81,12 +81,14 @@ std::uint64_t Load8(const char* p) {
 }
 
 // The first position from i on whose word might hold an escaped byte.
-std::size_t SkipPlainText(std::string_view text, std::size_t i, bool attribute) {
+// narrow: the target encoding when it lacks characters, else null.
+std::size_t SkipPlainText(std::string_view text, std::size_t i, bool attribute, const FileEncoding* narrow) {
   while (i + 8 <= text.size()) {
     const std::uint64_t v = Load8(text.data() + i);
     std::uint64_t hit =
         HasByteBelow(v, 0x20) | HasByte(v, '&') | HasByte(v, '<') | HasByte(v, '>') | HasByte(v, 0xEF);
     if (attribute) hit |= HasByte(v, '"');
+    if (narrow) hit |= v & kHighs;
     if (hit) break;
     i += 8;
   }
@@ -108,11 +110,11 @@ struct EscapeTable {
 };
 constexpr EscapeTable kEscape;
 
-void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
+void AppendEscaped(std::string& out, std::string_view text, bool attribute, const FileEncoding* narrow) {
   const unsigned char limit = attribute ? 2 : 1;
   const std::size_t n = text.size();
   std::size_t start = 0;
-  for (std::size_t i = SkipPlainText(text, 0, attribute); i < n; ++i) {
+  for (std::size_t i = SkipPlainText(text, 0, attribute, narrow); i < n; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     const unsigned char k = kEscape.kind[c];
     if (k == 3) {
@@ -121,14 +123,26 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
       if (i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
           (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
         out.append(text.data() + start, i - start);
-        out += "\xEF\xBF\xBD";
+        out += narrow && !narrow->Holds(0xFFFD) ? "&#65533;" : "\xEF\xBF\xBD";
         i += 2;
         start = i + 1;
+        continue;
       }
+    }
+    if (narrow && c >= 0x80) {
+      // A character the file's encoding lacks goes in as a reference.
+      std::size_t j = i;
+      const char32_t cp = NextCodePoint(text, j);
+      if (!narrow->Holds(cp)) {
+        out.append(text.data() + start, i - start);
+        out += "&#" + std::to_string(static_cast<std::uint32_t>(cp)) + ";";
+        start = j;
+      }
+      i = j - 1;
       continue;
     }
     if (k == 0 || k > limit) {
-      if ((i & 7) == 7) i = SkipPlainText(text, i + 1, attribute) - 1;
+      if ((i & 7) == 7) i = SkipPlainText(text, i + 1, attribute, narrow) - 1;
       continue;
     }
     out.append(text.data() + start, i - start);
@@ -139,62 +153,83 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
       case '"': out += "&quot;"; break;
       // Control characters are not allowed in XML at all; keep the file
       // readable by any XML reader.
-      default: out += "\xEF\xBF\xBD"; break;
+      default: out += narrow && !narrow->Holds(0xFFFD) ? "&#65533;" : "\xEF\xBF\xBD"; break;
     }
     start = i + 1;
   }
   out.append(text.data() + start, n - start);
 }
 
-void AppendAttributes(std::string& out, const pugi::xml_node& n) {
+// Where no reference can stand, a character the encoding lacks cannot be
+// written at all: that is noted in *lost.
+void CheckHeld(std::string_view text, const FileEncoding* narrow, bool* lost) {
+  if (!narrow || !lost || *lost) return;
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    if (!narrow->Holds(NextCodePoint(text, i))) {
+      *lost = true;
+      return;
+    }
+  }
+}
+
+void AppendMarkup(std::string& out, std::string_view text, const FileEncoding* narrow, bool* lost) {
+  CheckHeld(text, narrow, lost);
+  out += text;
+}
+
+void AppendAttributes(std::string& out, const pugi::xml_node& n, const FileEncoding* narrow, bool* lost) {
   for (const auto& a : n.attributes()) {
     out += ' ';
-    out += a.name();
+    AppendMarkup(out, a.name(), narrow, lost);
     out += "=\"";
-    AppendEscaped(out, a.value(), true);
+    AppendEscaped(out, a.value(), true, narrow);
     out += '"';
   }
 }
 
-void AppendOpen(std::string& out, const pugi::xml_node& n) {
+void AppendOpen(std::string& out, const pugi::xml_node& n, const FileEncoding* narrow, bool* lost) {
   switch (n.type()) {
     case pugi::node_element:
       out += '<';
-      out += n.name();
-      AppendAttributes(out, n);
+      AppendMarkup(out, n.name(), narrow, lost);
+      AppendAttributes(out, n, narrow, lost);
       out += n.first_child() ? ">" : "/>";
       break;
     case pugi::node_pcdata:
-      AppendEscaped(out, n.value(), false);
+      AppendEscaped(out, n.value(), false, narrow);
       break;
     case pugi::node_cdata:
       out += "<![CDATA[";
-      out += n.value();
+      AppendMarkup(out, n.value(), narrow, lost);
       out += "]]>";
       break;
     case pugi::node_comment:
       out += "<!--";
-      out += n.value();
+      AppendMarkup(out, n.value(), narrow, lost);
       out += "-->";
       break;
     case pugi::node_pi:
       out += "<?";
-      out += n.name();
+      AppendMarkup(out, n.name(), narrow, lost);
       if (*n.value()) {
         out += ' ';
-        out += n.value();
+        AppendMarkup(out, n.value(), narrow, lost);
       }
       out += "?>";
       break;
     case pugi::node_declaration:
       out += "<?";
-      out += n.name();
-      AppendAttributes(out, n);
+      AppendMarkup(out, n.name(), narrow, lost);
+      AppendAttributes(out, n, narrow, lost);
       out += "?>";
       break;
     case pugi::node_doctype:
       out += "<!DOCTYPE ";
-      out += n.value();
+      AppendMarkup(out, n.value(), narrow, lost);
       out += '>';
       break;
     default:
@@ -255,8 +290,8 @@ Decoded DecodeFile(std::string file) {
   if (bom) bytes.remove_prefix(3);
   const std::string declared = DeclaredEncoding(bytes);
   Decoded d;
-  d.encoding = bom ? Encoding::Utf8Bom : FromDeclaredName(declared);
-  switch (d.encoding) {
+  d.encoding.encoding = bom ? Encoding::Utf8Bom : FromDeclaredName(declared);
+  switch (d.encoding.encoding) {
     case Encoding::Utf8:
     case Encoding::Utf8Bom: {
       std::size_t bad = 0;
@@ -286,37 +321,65 @@ Decoded DecodeFile(std::string file) {
       }
       d.utf8.assign(bytes);
       break;
-    default:
-      d.error = "The file's encoding \"" + declared + "\" is not supported or does not match its bytes";
-      return d;
+    default: {
+      // Any other encoding the system can convert.
+      d.encoding.charset = TCharset::Find(declared);
+      if (!d.encoding.charset) {
+        d.error = "The file's encoding \"" + declared + "\" is not supported or does not match its bytes";
+        return d;
+      }
+      d.encoding.encoding = Encoding::System;
+      std::size_t bad = 0;
+      if (!d.encoding.charset->Decode(bytes, d.utf8, bad)) {
+        d.error = "Bytes that are no characters of the declared encoding \"" + declared + "\"";
+        std::size_t ignored = 0;
+        if (!d.encoding.charset->Decode(bytes.substr(0, bad), d.utf8, ignored)) d.utf8.clear();
+        d.errorAt = d.utf8.size();
+        return d;
+      }
+      break;
+    }
   }
   d.ok = true;
   return d;
 }
 
-std::string EncodeFile(std::string_view utf8, Encoding encoding) {
-  std::string out;
+bool FileEncoding::Holds(char32_t cp) const {
   switch (encoding) {
+    case Encoding::Latin1: return cp <= 0xFF;
+    case Encoding::Ascii: return cp <= 0x7F;
+    case Encoding::System: return charset && charset->Holds(cp);
+    default: return true;
+  }
+}
+
+bool EncodeFile(std::string_view utf8, const FileEncoding& target, std::string& out) {
+  out.clear();
+  switch (target.encoding) {
     case Encoding::Utf8:
     case Encoding::Unsupported:
-      return std::string(utf8);
+      out.assign(utf8);
+      return true;
     case Encoding::Utf8Bom:
-      return "\xEF\xBB\xBF" + std::string(utf8);
+      out.reserve(utf8.size() + 3);
+      out = "\xEF\xBB\xBF";
+      out.append(utf8);
+      return true;
+    case Encoding::System:
+      return target.charset && target.charset->Encode(utf8, out);
     case Encoding::Latin1:
     case Encoding::Ascii: {
-      const char32_t max = encoding == Encoding::Latin1 ? 0xFF : 0x7F;
+      const char32_t max = target.encoding == Encoding::Latin1 ? 0xFF : 0x7F;
       out.reserve(utf8.size());
       for (std::size_t i = 0; i < utf8.size();) {
         const char32_t cp = NextCodePoint(utf8, i);
-        if (cp <= max) {
-          out.push_back(char(cp));
-        } else {
-          out += "&#" + std::to_string(static_cast<std::uint32_t>(cp)) + ";";
-        }
+        if (cp > max) return false;
+        out.push_back(char(cp));
       }
-      return out;
+      return true;
     }
     default: {
+      const Encoding encoding = target.encoding;
       const bool wide32 = encoding == Encoding::Utf32LE || encoding == Encoding::Utf32BE;
       const bool big = encoding == Encoding::Utf16BE || encoding == Encoding::Utf32BE;
       const int unit = wide32 ? 4 : 2;
@@ -337,17 +400,18 @@ std::string EncodeFile(std::string_view utf8, Encoding encoding) {
           put(cp);
         }
       }
-      return out;
+      return true;
     }
   }
 }
 
-std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint) {
+std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint, const FileEncoding& target, bool* lost) {
+  const FileEncoding* narrow = target.HoldsAll() ? nullptr : &target;
   std::string out;
   out.reserve(sizeHint);
   pugi::xml_node node = doc.first_child();
   while (node) {
-    AppendOpen(out, node);
+    AppendOpen(out, node, narrow, lost);
     if (node.type() == pugi::node_element && node.first_child()) {
       node = node.first_child();
       continue;

@@ -14,7 +14,7 @@ namespace dorvane {
 struct TXMLConfig::TDocument {
   pugi::xml_document document;
   std::string buffer;  // the text the document was parsed from, in place
-  xmltext::Encoding encoding = xmltext::Encoding::Utf8;  // what the loaded bytes were read as
+  xmltext::FileEncoding encoding;  // what the loaded bytes were read as, and how they are written
 
   // Lookups on the XML layer's own nodes, which the public operations wrap.
   static pugi::xml_node FindChild(pugi::xml_node parent, std::string_view name);
@@ -313,12 +313,61 @@ void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& ba
     return;
   }
 
+  // The file is written in the encoding it was read in. Characters that
+  // encoding lacks go into text as references; where no reference can stand
+  // (a name, a comment, a processing instruction, CDATA) the file is written
+  // in UTF-8 instead, its declaration saying so, so that nothing is lost.
+  xmltext::FileEncoding target = FDoc->encoding;
+  // UTF-8 is written without a byte-order mark, unless the mark is what made
+  // the file UTF-8 against a declaration that names something else.
+  if (target.encoding == xmltext::Encoding::Utf8Bom) {
+    const pugi::xml_node decl = FDoc->document.first_child();
+    const char* declared = decl.type() == pugi::node_declaration ? decl.attribute("encoding").value() : "";
+    if (xmltext::FromDeclaredName(declared) == xmltext::Encoding::Utf8) target = xmltext::FileEncoding();
+  }
+  bool lost = false;
   // The last text read in is a good guess for the size of this one.
-  std::string laidOut = xmltext::LayOutLines(xmltext::Serialize(FDoc->document, FDoc->buffer.size() + 4096));
-  // Written so that loading decides on the same encoding again: as the
-  // declaration names it, or as the file came when it names none we can write.
-  xmltext::Encoding encoding = xmltext::FromDeclaredName(xmltext::DeclaredEncoding(laidOut));
-  if (encoding == xmltext::Encoding::Unsupported) encoding = FDoc->encoding;
+  std::string laidOut =
+      xmltext::LayOutLines(xmltext::Serialize(FDoc->document, FDoc->buffer.size() + 4096, target, &lost));
+  std::string bytes;
+  if (lost || !xmltext::EncodeFile(laidOut, target, bytes)) {
+    pugi::xml_node decl = FDoc->document.first_child();
+    if (decl.type() == pugi::node_declaration) {
+      pugi::xml_attribute enc = decl.attribute("encoding");
+      if (!enc) enc = decl.insert_attribute_after("encoding", decl.attribute("version"));
+      enc.set_value("UTF-8");
+    }
+    target = xmltext::FileEncoding();
+    laidOut = xmltext::LayOutLines(xmltext::Serialize(FDoc->document, FDoc->buffer.size() + 4096));
+    bytes = laidOut;
+  }
+
+  // No save may leave a file that does not load: the very bytes to be written
+  // are decoded and read in as a later start would, before the file is
+  // touched. The result becomes the document once the bytes are on disk.
+  auto fresh = std::make_unique<TDocument>();
+  {
+    xmltext::Decoded again = xmltext::DecodeFile(bytes);
+    std::string why;
+    if (!again.ok) {
+      why = again.error;
+    } else if (again.encoding.encoding != target.encoding) {
+      why = "the bytes would be read in another encoding";
+    } else if (again.utf8 != laidOut) {
+      why = "the encoding does not give back the same text";
+    }
+    if (!why.empty()) {
+      FLastError = L"Not saved to \"" + fileName + L"\", it would not load again: " + Widen(why);
+      return;
+    }
+    fresh->encoding = target;  // the same charset object, with what it has learnt
+    try {
+      TDocument::Parse(*fresh, std::move(again.utf8), fileName, [&] { return laidOut; });
+    } catch (const EXMLConfigError& e) {
+      FLastError = L"Not saved, the file would not load again: " + e.message();
+      return;
+    }
+  }
 
   if (!IsBlank(backupExt) && FileExists(fileName)) {
     // The backup is a copy, so the file itself is only ever replaced whole.
@@ -343,23 +392,11 @@ void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& ba
 
   // A failed write keeps the document as it is in memory: the file still holds
   // its previous content, and the next successful save writes both changes.
-  TFileResult written = encoding == xmltext::Encoding::Utf8
-                            ? WriteFileAtomically(fileName, laidOut)
-                            : WriteFileAtomically(fileName, xmltext::EncodeFile(laidOut, encoding));
-  if (!written) {
+  if (TFileResult written = WriteFileAtomically(fileName, bytes); !written) {
     FLastError = std::move(written.reason);
     return;
   }
-
-  // Read in again what was written, so memory and file hold the same tree.
-  try {
-    const std::string copy = laidOut;
-    TDocument::Parse(*FDoc, std::move(laidOut), fileName, [&] { return copy; });
-  } catch (const EXMLConfigError& e) {
-    FState = DocState::Closed;
-    FLastError = L"\"" + fileName + L"\" was written but cannot be read in again: " + e.message();
-    return;
-  }
+  FDoc = std::move(fresh);
   FState = DocState::Open;
   FFailed = false;
   FLastError.clear();
