@@ -49,10 +49,41 @@ TFileResult Failure(const std::wstring& path, int code) {
 }
 }  // namespace
 
+namespace {
+// The file a path finally names: a symlinked configuration is saved into its
+// target, so the link stays a link. A dangling link names the file it would
+// point to. Relative targets are taken from the link's folder.
+std::string FinalTarget(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0) return path;
+    link.resize(static_cast<std::size_t>(n));
+    if (link[0] == '/') {
+      path = link;
+    } else {
+      const std::size_t slash = path.rfind('/');
+      path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + link;
+    }
+  }
+  return path;
+}
+
+mode_t CurrentUmask() {
+  // umask() can only be read by setting it; put it back at once.
+  const mode_t m = ::umask(022);
+  ::umask(m);
+  return m;
+}
+}  // namespace
+
 TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes) {
   const WriteFault fault = detail::CurrentWriteFault();
-  const std::string target = ToUtf8(path);
-  const std::string folder = ToUtf8(FolderOf(path));
+  const std::string target = FinalTarget(ToUtf8(path));
+  const std::wstring targetW = FromUtf8(target);
+  const std::string folder = ToUtf8(FolderOf(targetW));
 
   // A target without any write permission is treated as read-only, as the
   // Windows read-only attribute is: renaming over it would bypass that.
@@ -65,12 +96,20 @@ TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temp = ToUtf8(detail::NewTemporaryName(path));
+    temp = ToUtf8(detail::NewTemporaryName(targetW));
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return Failure(path, errno);
-  ::fchmod(fd, exists ? (old.st_mode & 07777) : 0644);
+  if (exists) {
+    // The replaced file's owner where we may give it (the superuser may; a
+    // user may keep the group if a member), then its mode: chown clears the
+    // set-id bits, so the mode comes last.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    ::fchmod(fd, old.st_mode & 07777);
+  } else {
+    ::fchmod(fd, 0666 & ~CurrentUmask());
+  }
 
   int error = 0;
   const auto step = [&](bool ok, int simulated) {
@@ -86,11 +125,13 @@ TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes
     return Failure(path, error);
   }
   if (!detail::SkipFlush()) SyncFolder(folder);
-  detail::RemoveLeftoverTemporaries(path);
+  detail::RemoveLeftoverTemporaries(targetW);
   return {true, {}};
 }
 
-std::vector<std::wstring> LeftoverTemporaries(const std::wstring& path) {
+std::vector<std::wstring> LeftoverTemporaries(const std::wstring& linkOrFile) {
+  // Temporaries lie beside the file a link points to.
+  const std::wstring path = FromUtf8(FinalTarget(ToUtf8(linkOrFile)));
   const std::wstring folder = FolderOf(path);
   const std::wstring name = FileNameOf(path);
   std::vector<std::pair<std::pair<long long, long long>, std::wstring>> found;

@@ -42,7 +42,9 @@ TFileResult Failure(const std::wstring& path, DWORD code) {
 
 TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes) {
   const WriteFault fault = detail::CurrentWriteFault();
-  const DWORD attrs = ::GetFileAttributesW(path.c_str());
+  // Deep folders: every call below takes the long form of the path.
+  const std::wstring target = ExtendedPath(path);
+  const DWORD attrs = ::GetFileAttributesW(target.c_str());
   const bool exists = attrs != INVALID_FILE_ATTRIBUTES;
   if (exists && (attrs & FILE_ATTRIBUTE_DIRECTORY))
     return {false, L"Cannot save \"" + path + L"\": " + SystemErrorMessage(ERROR_ACCESS_DENIED) + L" It is a folder."};
@@ -53,7 +55,7 @@ TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes
   std::wstring temp;
   UniqueFile f;
   for (int attempt = 0; attempt < 16 && !f; ++attempt) {
-    temp = detail::NewTemporaryName(path);
+    temp = detail::NewTemporaryName(target);
     f.reset(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, tempAttrs, nullptr));
     if (!f && ::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
@@ -83,7 +85,7 @@ TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes
   if (ok && step(fault != WriteFault::Replace, ERROR_ACCESS_DENIED)) {
     DWORD wait = 25;
     for (int attempt = 0;; ++attempt) {
-      ok = ::MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+      ok = ::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
       if (ok) break;
       const DWORD last = ::GetLastError();
       if (attempt == 4 || !Transient(last)) {
@@ -110,8 +112,8 @@ std::vector<std::wstring> LeftoverTemporaries(const std::wstring& path) {
   std::vector<std::pair<ULONGLONG, std::wstring>> found;
   WIN32_FIND_DATAW fd{};
   std::wstring pattern;
-  pattern.reserve(path.size() + detail::kTempInfix.size() + 1);
-  pattern.append(path).append(detail::kTempInfix).push_back(L'*');
+  pattern.reserve(path.size() + detail::kTempInfix.size() + 8);
+  pattern.append(ExtendedPath(path)).append(detail::kTempInfix).push_back(L'*');
   HANDLE h = ::FindFirstFileW(pattern.c_str(), &fd);
   if (h == INVALID_HANDLE_VALUE) return {};
   UniqueFindHandle guard(h);
