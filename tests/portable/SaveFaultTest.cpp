@@ -49,8 +49,97 @@ std::string MakeLauncher(const std::wstring& path) {
 
 #ifndef _WIN32
 
+// The icon-sized value a save cut midway would be writing.
+std::wstring BigValue() { return std::wstring(64 * 1024, L'A'); }
 
 bool IsRoot() { return ::geteuid() == 0; }
+
+struct FaultRow {
+  const char* what;
+  // Makes the situation; returns the path the store opens.
+  std::function<std::wstring(const TempDir&)> arrange;
+  std::function<void()> before;  // just before the save
+  std::function<void()> after;   // just after it
+  bool needsNonRoot = false;
+  int posixError = 0;  // expected in the reason; 0: the save must succeed
+};
+
+TEST(SaveFaults, NativeTable) {
+  const rlimit unlimited = [] {
+    rlimit r{};
+    ::getrlimit(RLIMIT_FSIZE, &r);
+    return r;
+  }();
+  const FaultRow rows[] = {
+      {"file size limit cuts the save midway",
+       [](const TempDir& d) {
+         const auto p = d.File(L"a.dvx");
+         MakeLauncher(p);
+         return p;
+       },
+       [] {
+         ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+         rlimit r = {};
+         ::getrlimit(RLIMIT_FSIZE, &r);
+         r.rlim_cur = 16 * 1024;
+         ::setrlimit(RLIMIT_FSIZE, &r);
+       },
+       [&unlimited] {
+         ::setrlimit(RLIMIT_FSIZE, &unlimited);
+         ::signal(SIGXFSZ, SIG_DFL);
+       },
+       false, EFBIG},
+      {"read-only file",
+       [](const TempDir& d) {
+         const auto p = d.File(L"a.dvx");
+         MakeLauncher(p);
+         fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         return p;
+       },
+       nullptr, nullptr, false, EACCES},
+      {"read-only folder",
+       [](const TempDir& d) {
+         fs::create_directory(d.path() / "ro");
+         const auto p = d.File(L"ro/a.dvx");
+         MakeLauncher(p);
+         fs::permissions(d.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+         return p;
+       },
+       nullptr, nullptr, true, EACCES},
+  };
+  for (const FaultRow& row : rows) {
+    if (row.needsNonRoot && IsRoot()) {
+      // The superuser writes into any folder; this row needs an ordinary user.
+      std::printf("[ SKIPPED  ] %s: running as root\n", row.what);
+      continue;
+    }
+    TempDir dir;
+    const std::wstring path = row.arrange(dir);
+    const std::string bytes = ReadAll(path);
+    TXMLConfig c(path, false);
+    if (row.before) row.before();
+    c.WriteString(L"Launchers.E1", L"Icon", BigValue(), L"binary");
+    if (row.after) row.after();
+    EXPECT_TRUE(c.Failed()) << row.what;
+    EXPECT_NE(c.LastError().find(path), std::wstring::npos) << row.what << ": " << ToUtf8(c.LastError());
+    EXPECT_NE(c.LastError().find(FromUtf8(std::strerror(row.posixError))), std::wstring::npos)
+        << row.what << ": " << ToUtf8(c.LastError());
+    EXPECT_EQ(ReadAll(path), bytes) << row.what;
+    EXPECT_EQ(c.ReadString(L"Launchers.E1", L"Caption", L""), L"kept") << row.what;
+    EXPECT_EQ(Temporaries(dir.path()), 0u) << row.what;
+  }
+}
+
+TEST(SaveFaults, AFolderAtThePathIsNeverReplaced) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "a.dvx");
+  TXMLConfig c(dir.File(L"a.dvx"), false);
+  EXPECT_TRUE(c.Failed());
+  EXPECT_NE(c.LastError().find(FromUtf8(std::strerror(EISDIR))), std::wstring::npos) << ToUtf8(c.LastError());
+  EXPECT_TRUE(fs::is_directory(dir.path() / "a.dvx"));
+  EXPECT_TRUE(fs::is_empty(dir.path() / "a.dvx"));
+  EXPECT_EQ(Temporaries(dir.path()), 0u);
+}
 
 TEST(SaveFaults, ASymlinkedConfigurationStaysALinkAndItsTargetIsSaved) {
   TempDir dir;
@@ -113,6 +202,65 @@ TEST(SaveFaults, ASaveKeepsModeAndOwnerAndANewFileFollowsTheUmask) {
 }
 
 #else  // _WIN32
+
+// Another program opens the file sharing nothing (as some editors and
+// scanners do) and keeps it so for holdMs; the save retries, then reports.
+TEST(SaveFaults, AFileHeldOpenByAnotherProgram) {
+  struct Row {
+    const char* what;
+    int holdMs;
+    bool saved;
+  };
+  const Row rows[] = {
+      {"held for longer than the save waits", 8000, false},
+      {"let go while the save waits", 150, true},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    const auto path = dir.File(L"a.dvx");
+    const std::string bytes = MakeLauncher(path);
+    TXMLConfig c(path, false);
+
+    std::wstring cmd = L"\"" + FromUtf8(DV_HOLDER) + L"\" hold \"" + path + L"\" " + std::to_wstring(row.holdMs);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        << row.what;
+    // Wait until the other program has the file.
+    bool held = false;
+    for (int i = 0; i < 400 && !held; ++i) {
+      HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+      if (h == INVALID_HANDLE_VALUE) {
+        held = ::GetLastError() == ERROR_SHARING_VIOLATION;
+      } else {
+        ::CloseHandle(h);
+      }
+      if (!held) ::Sleep(25);
+    }
+    ASSERT_TRUE(held) << row.what;
+
+    c.WriteString(L"Launchers.E1", L"Caption", L"changed", L"text");
+    EXPECT_EQ(!c.Failed(), row.saved) << row.what << ": " << ToUtf8(c.LastError());
+    ::TerminateProcess(pi.hProcess, 0);
+    ::WaitForSingleObject(pi.hProcess, 10000);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    if (row.saved) {
+      EXPECT_NE(ReadAll(path).find("changed"), std::string::npos) << row.what;
+    } else {
+      EXPECT_EQ(ReadAll(path), bytes) << row.what;
+      EXPECT_NE(c.LastError().find(path), std::wstring::npos) << ToUtf8(c.LastError());
+      // The save fails clearly, and the change goes out with the next one.
+      c.WriteString(L"Launchers.E1", L"Parameters", L"p", L"text");
+      EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError());
+      TXMLConfig again(path, false);
+      EXPECT_EQ(again.ReadString(L"Launchers.E1", L"Caption", L""), L"changed");
+    }
+    EXPECT_EQ(Temporaries(dir.path()), 0u) << row.what;
+  }
+}
 
 // The standard library here cannot walk folders this deep; the test removes
 // its tree itself, in the long form.
