@@ -27,6 +27,11 @@ class ComApartment {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // The program runs from wherever the user put it, often Downloads: every DLL
+  // loaded from here on (common controls, themes, shell extensions, codecs)
+  // comes from the system folder only, never from beside the program or from
+  // the current folder.
+  ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   // The manifest asks for per-monitor awareness; this covers a copy started without it.
   ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   ComApartment com;

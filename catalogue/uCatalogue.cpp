@@ -20,57 +20,29 @@ std::vector<TXMLNode> KeysWithPrefix(TXMLConfig& store, const std::wstring& pref
   std::vector<TXMLNode> out;
   const TXMLNode launchers = store.FindSection(names::Launchers, false);
   if (!launchers) return out;
-  const std::string p = ToUtf8(prefix);
-  for (TXMLNode child = launchers.first_child(); child; child = child.next_sibling()) {
-    const std::string_view name = child.name();
-    if (child.type() == pugi::node_element && name.size() >= p.size() &&
-        EqualsAsciiNoCase(name.substr(0, p.size()), p))
+  for (TXMLNode child = launchers.FirstChild(); child; child = child.NextSibling()) {
+    if (!child.IsElement()) continue;
+    const std::wstring name = child.Name();
+    if (name.size() >= prefix.size() && EqualsAsciiNoCase(std::wstring_view(name).substr(0, prefix.size()), prefix))
       out.push_back(child);
   }
   return out;
 }
 
-struct Rename {
-  TXMLNode node;
-  std::wstring oldName;
-};
-
-// Renames and remembers, so that a move that cannot be completed is undone.
-class RenameLog {
- public:
-  explicit RenameLog(TXMLConfig& store) : store_(store) {}
-  bool Apply(TXMLNode node, const std::wstring& newName) {
-    const std::wstring old = FromUtf8(node.name());
-    if (!store_.RenameNode(node, newName)) return false;
-    done_.push_back({node, old});
-    return true;
-  }
-  void Undo() {
-    for (auto it = done_.rbegin(); it != done_.rend(); ++it) it->node.set_name(ToUtf8(it->oldName).c_str());
-    done_.clear();
-  }
-
- private:
-  TXMLConfig& store_;
-  std::vector<Rename> done_;
-};
-
 // Frees key for a new holder: every key that begins with key moves one place
 // down inside its own group (key + rest becomes key + last character + rest).
 // Their order among themselves and against all other keys stays the same, and
-// afterwards no element is named key.
-bool MakeRoom(TXMLConfig& store, const std::wstring& key, RenameLog& log) {
-  if (key.empty()) return true;
+// afterwards no element is named key. Adds the renames to plan.
+void MakeRoom(TXMLConfig& store, const std::wstring& key, std::vector<TRename>& plan) {
+  if (key.empty()) return;
   const std::vector<TXMLNode> family = KeysWithPrefix(store, key);
-  const bool taken = std::any_of(family.begin(), family.end(), [&](const TXMLNode& n) {
-    return EqualsAsciiNoCase(std::string_view(n.name()), ToUtf8(key));
-  });
-  if (!taken) return true;
+  const bool taken =
+      std::any_of(family.begin(), family.end(), [&](const TXMLNode& n) { return EqualsAsciiNoCase(n.Name(), key); });
+  if (!taken) return;
   for (const TXMLNode& n : family) {
-    const std::wstring name = FromUtf8(n.name());
-    if (!log.Apply(n, name.substr(0, key.size()) + key.back() + name.substr(key.size()))) return false;
+    const std::wstring name = n.Name();
+    plan.push_back({n, name.substr(0, key.size()) + key.back() + name.substr(key.size())});
   }
-  return true;
 }
 
 }  // namespace
@@ -215,37 +187,46 @@ TLaunchCommand ReadLaunchCommand(TXMLConfig& store, const std::wstring& key) {
 bool WriteEntry(TXMLConfig& store, const std::wstring& key, const TLauncherEntry& entry) {
   if (IsBlank(entry.CommandLine)) return false;
   const std::wstring s = EntrySection(store, key);
+  // Each value is saved as it is written; the first save that fails ends the
+  // entry, and its reason stays in the store.
   store.WriteString(s, names::CommandLine, entry.CommandLine, names::TextType);
+  if (store.Failed()) return false;
   store.WriteString(s, names::Caption, IsBlank(entry.Caption) ? entry.CommandLine : entry.Caption, names::TextType);
+  if (store.Failed()) return false;
   store.WriteString(s, names::Parameters, entry.Parameters, names::TextType);
+  if (store.Failed()) return false;
   store.WriteString(s, names::WorkingDir, entry.WorkingDir, names::TextType);
+  if (store.Failed()) return false;
   if (!entry.Icon.empty()) {
     TMemoryStream stream;
     stream.bytes = entry.Icon;
     store.WriteBinaryStream(s, names::Icon, stream);
+    if (store.Failed()) return false;
   }
   return true;
 }
 
-std::wstring AddSeparator(TXMLConfig& store, const std::wstring& key) {
+std::optional<std::wstring> AddSeparator(TXMLConfig& store, const std::wstring& key) {
+  // A read-only store would drop the separator in memory only.
+  if (store.ReadOnly()) return std::nullopt;
   const std::wstring separatorKey = key + L"8";
   // An ordinary entry may hold that key already (one moved up onto a
   // separator); it moves down its own group instead of becoming a separator.
   if (EntryExists(store, separatorKey) && !IsSeparator(store, separatorKey)) {
-    RenameLog log(store);
-    if (!MakeRoom(store, separatorKey, log)) {
-      log.Undo();
-      return separatorKey;
-    }
+    std::vector<TRename> plan;
+    MakeRoom(store, separatorKey, plan);
+    if (!store.RenameNodes(plan)) return std::nullopt;
   }
   store.WriteBool(EntrySection(store, separatorKey), names::Separator, true);
+  if (store.Failed()) return std::nullopt;
   return separatorKey;
 }
 
 bool RemoveEntry(TXMLConfig& store, const std::wstring& key) {
-  if (!EntryExists(store, key)) return false;
+  // A read-only store would remove it from memory only, not from the file.
+  if (store.ReadOnly() || !EntryExists(store, key)) return false;
   store.EraseSection(EntrySection(store, key));
-  return true;
+  return !store.Failed();
 }
 
 bool MoveEntry(TXMLConfig& store, const std::wstring& dragged, const std::wstring& target, bool movingDown) {
@@ -254,21 +235,18 @@ bool MoveEntry(TXMLConfig& store, const std::wstring& dragged, const std::wstrin
   if (!draggedNode || !targetNode || draggedNode == targetNode) return false;
 
   // Nodes are held, not names: making room may rename the dragged entry too.
-  const std::wstring targetName = FromUtf8(targetNode.name());
+  const std::wstring targetName = targetNode.Name();
   const std::wstring below = targetName + L"9";
-  RenameLog log(store);
-  bool ok = MakeRoom(store, below, log);
-  if (ok && movingDown) {
-    ok = log.Apply(draggedNode, below);
-  } else if (ok) {
-    ok = log.Apply(targetNode, below) && log.Apply(draggedNode, targetName);
+  std::vector<TRename> plan;
+  MakeRoom(store, below, plan);
+  if (movingDown) {
+    plan.push_back({draggedNode, below});
+  } else {
+    plan.push_back({targetNode, below});
+    plan.push_back({draggedNode, targetName});
   }
-  if (!ok) {
-    log.Undo();
-    return false;
-  }
-  store.SaveToFile(store.FFileName, L"");
-  return true;
+  // All renames and the save, or nothing.
+  return store.RenameNodes(plan);
 }
 
 }  // namespace dorvane

@@ -75,8 +75,11 @@ TLauncherEntry ReadEntry(TXMLConfig& store, const std::wstring& key);
 std::wstring ReadEntryCaption(TXMLConfig& store, const std::wstring& key, const std::wstring& defaultCaption);
 std::vector<std::uint8_t> ReadEntryIcon(TXMLConfig& store, const std::wstring& key);
 TLaunchCommand ReadLaunchCommand(TXMLConfig& store, const std::wstring& key);
+// The writing functions are false (or empty) when nothing was written, or when
+// the save failed: the store's LastError() then says why.
 [[nodiscard]] bool WriteEntry(TXMLConfig& store, const std::wstring& key, const TLauncherEntry& entry);
-std::wstring AddSeparator(TXMLConfig& store, const std::wstring& key);
+// The key of the new separator.
+[[nodiscard]] std::optional<std::wstring> AddSeparator(TXMLConfig& store, const std::wstring& key);
 [[nodiscard]] bool RemoveEntry(TXMLConfig& store, const std::wstring& key);
 // movingDown: the dragged entry is listed above the target.
 [[nodiscard]] bool MoveEntry(TXMLConfig& store, const std::wstring& dragged, const std::wstring& target,

@@ -1,8 +1,10 @@
 #include "config/XmlText.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
+#include "config/uXMLConfig.h"
 #include "platform/Text.h"
 
 namespace dorvane::xmltext {
@@ -22,8 +24,8 @@ bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.s
 
 Decoded DecodeWide(std::string_view bytes, int unit, bool bigEndian) {
   Decoded d;
-  d.encoding = unit == 4 ? (bigEndian ? Encoding::Utf32BE : Encoding::Utf32LE)
-                         : (bigEndian ? Encoding::Utf16BE : Encoding::Utf16LE);
+  d.encoding.encoding = unit == 4 ? (bigEndian ? Encoding::Utf32BE : Encoding::Utf32LE)
+                                  : (bigEndian ? Encoding::Utf16BE : Encoding::Utf16LE);
   d.utf8.reserve(bytes.size() / unit + 16);
   const auto unitAt = [&](std::size_t i) -> std::uint32_t {
     std::uint32_t v = 0;
@@ -79,11 +81,14 @@ std::uint64_t Load8(const char* p) {
 }
 
 // The first position from i on whose word might hold an escaped byte.
-std::size_t SkipPlainText(std::string_view text, std::size_t i, bool attribute) {
+// narrow: the target encoding when it lacks characters, else null.
+std::size_t SkipPlainText(std::string_view text, std::size_t i, bool attribute, const FileEncoding* narrow) {
   while (i + 8 <= text.size()) {
     const std::uint64_t v = Load8(text.data() + i);
-    std::uint64_t hit = HasByteBelow(v, 0x20) | HasByte(v, '&') | HasByte(v, '<') | HasByte(v, '>');
+    std::uint64_t hit =
+        HasByteBelow(v, 0x20) | HasByte(v, '&') | HasByte(v, '<') | HasByte(v, '>') | HasByte(v, 0xEF);
     if (attribute) hit |= HasByte(v, '"');
+    if (narrow) hit |= v & kHighs;
     if (hit) break;
     i += 8;
   }
@@ -100,19 +105,44 @@ struct EscapeTable {
     kind[static_cast<unsigned char>('&')] = kind[static_cast<unsigned char>('<')] =
         kind[static_cast<unsigned char>('>')] = 1;
     kind[static_cast<unsigned char>('"')] = 2;
+    kind[0xEF] = 3;  // the lead byte of U+FFFE and U+FFFF
   }
 };
 constexpr EscapeTable kEscape;
 
-void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
+void AppendEscaped(std::string& out, std::string_view text, bool attribute, const FileEncoding* narrow) {
   const unsigned char limit = attribute ? 2 : 1;
   const std::size_t n = text.size();
   std::size_t start = 0;
-  for (std::size_t i = SkipPlainText(text, 0, attribute); i < n; ++i) {
+  for (std::size_t i = SkipPlainText(text, 0, attribute, narrow); i < n; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     const unsigned char k = kEscape.kind[c];
+    if (k == 3) {
+      // U+FFFE and U+FFFF are no XML characters either: a file holding them
+      // raw would not load again.
+      if (i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+          (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
+        out.append(text.data() + start, i - start);
+        out += narrow && !narrow->Holds(0xFFFD) ? "&#65533;" : "\xEF\xBF\xBD";
+        i += 2;
+        start = i + 1;
+        continue;
+      }
+    }
+    if (narrow && c >= 0x80) {
+      // A character the file's encoding lacks goes in as a reference.
+      std::size_t j = i;
+      const char32_t cp = NextCodePoint(text, j);
+      if (!narrow->Holds(cp)) {
+        out.append(text.data() + start, i - start);
+        out += "&#" + std::to_string(static_cast<std::uint32_t>(cp)) + ";";
+        start = j;
+      }
+      i = j - 1;
+      continue;
+    }
     if (k == 0 || k > limit) {
-      if ((i & 7) == 7) i = SkipPlainText(text, i + 1, attribute) - 1;
+      if ((i & 7) == 7) i = SkipPlainText(text, i + 1, attribute, narrow) - 1;
       continue;
     }
     out.append(text.data() + start, i - start);
@@ -123,62 +153,83 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
       case '"': out += "&quot;"; break;
       // Control characters are not allowed in XML at all; keep the file
       // readable by any XML reader.
-      default: out += "\xEF\xBF\xBD"; break;
+      default: out += narrow && !narrow->Holds(0xFFFD) ? "&#65533;" : "\xEF\xBF\xBD"; break;
     }
     start = i + 1;
   }
   out.append(text.data() + start, n - start);
 }
 
-void AppendAttributes(std::string& out, const pugi::xml_node& n) {
+// Where no reference can stand, a character the encoding lacks cannot be
+// written at all: that is noted in *lost.
+void CheckHeld(std::string_view text, const FileEncoding* narrow, bool* lost) {
+  if (!narrow || !lost || *lost) return;
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    if (!narrow->Holds(NextCodePoint(text, i))) {
+      *lost = true;
+      return;
+    }
+  }
+}
+
+void AppendMarkup(std::string& out, std::string_view text, const FileEncoding* narrow, bool* lost) {
+  CheckHeld(text, narrow, lost);
+  out += text;
+}
+
+void AppendAttributes(std::string& out, const pugi::xml_node& n, const FileEncoding* narrow, bool* lost) {
   for (const auto& a : n.attributes()) {
     out += ' ';
-    out += a.name();
+    AppendMarkup(out, a.name(), narrow, lost);
     out += "=\"";
-    AppendEscaped(out, a.value(), true);
+    AppendEscaped(out, a.value(), true, narrow);
     out += '"';
   }
 }
 
-void AppendOpen(std::string& out, const pugi::xml_node& n) {
+void AppendOpen(std::string& out, const pugi::xml_node& n, const FileEncoding* narrow, bool* lost) {
   switch (n.type()) {
     case pugi::node_element:
       out += '<';
-      out += n.name();
-      AppendAttributes(out, n);
+      AppendMarkup(out, n.name(), narrow, lost);
+      AppendAttributes(out, n, narrow, lost);
       out += n.first_child() ? ">" : "/>";
       break;
     case pugi::node_pcdata:
-      AppendEscaped(out, n.value(), false);
+      AppendEscaped(out, n.value(), false, narrow);
       break;
     case pugi::node_cdata:
       out += "<![CDATA[";
-      out += n.value();
+      AppendMarkup(out, n.value(), narrow, lost);
       out += "]]>";
       break;
     case pugi::node_comment:
       out += "<!--";
-      out += n.value();
+      AppendMarkup(out, n.value(), narrow, lost);
       out += "-->";
       break;
     case pugi::node_pi:
       out += "<?";
-      out += n.name();
+      AppendMarkup(out, n.name(), narrow, lost);
       if (*n.value()) {
         out += ' ';
-        out += n.value();
+        AppendMarkup(out, n.value(), narrow, lost);
       }
       out += "?>";
       break;
     case pugi::node_declaration:
       out += "<?";
-      out += n.name();
-      AppendAttributes(out, n);
+      AppendMarkup(out, n.name(), narrow, lost);
+      AppendAttributes(out, n, narrow, lost);
       out += "?>";
       break;
     case pugi::node_doctype:
       out += "<!DOCTYPE ";
-      out += n.value();
+      AppendMarkup(out, n.value(), narrow, lost);
       out += '>';
       break;
     default:
@@ -239,8 +290,8 @@ Decoded DecodeFile(std::string file) {
   if (bom) bytes.remove_prefix(3);
   const std::string declared = DeclaredEncoding(bytes);
   Decoded d;
-  d.encoding = bom ? Encoding::Utf8Bom : FromDeclaredName(declared);
-  switch (d.encoding) {
+  d.encoding.encoding = bom ? Encoding::Utf8Bom : FromDeclaredName(declared);
+  switch (d.encoding.encoding) {
     case Encoding::Utf8:
     case Encoding::Utf8Bom: {
       std::size_t bad = 0;
@@ -270,37 +321,65 @@ Decoded DecodeFile(std::string file) {
       }
       d.utf8.assign(bytes);
       break;
-    default:
-      d.error = "The file's encoding \"" + declared + "\" is not supported or does not match its bytes";
-      return d;
+    default: {
+      // Any other encoding the system can convert.
+      d.encoding.charset = TCharset::Find(declared);
+      if (!d.encoding.charset) {
+        d.error = "The file's encoding \"" + declared + "\" is not supported or does not match its bytes";
+        return d;
+      }
+      d.encoding.encoding = Encoding::System;
+      std::size_t bad = 0;
+      if (!d.encoding.charset->Decode(bytes, d.utf8, bad)) {
+        d.error = "Bytes that are no characters of the declared encoding \"" + declared + "\"";
+        std::size_t ignored = 0;
+        if (!d.encoding.charset->Decode(bytes.substr(0, bad), d.utf8, ignored)) d.utf8.clear();
+        d.errorAt = d.utf8.size();
+        return d;
+      }
+      break;
+    }
   }
   d.ok = true;
   return d;
 }
 
-std::string EncodeFile(std::string_view utf8, Encoding encoding) {
-  std::string out;
+bool FileEncoding::Holds(char32_t cp) const {
   switch (encoding) {
+    case Encoding::Latin1: return cp <= 0xFF;
+    case Encoding::Ascii: return cp <= 0x7F;
+    case Encoding::System: return charset && charset->Holds(cp);
+    default: return true;
+  }
+}
+
+bool EncodeFile(std::string_view utf8, const FileEncoding& target, std::string& out) {
+  out.clear();
+  switch (target.encoding) {
     case Encoding::Utf8:
     case Encoding::Unsupported:
-      return std::string(utf8);
+      out.assign(utf8);
+      return true;
     case Encoding::Utf8Bom:
-      return "\xEF\xBB\xBF" + std::string(utf8);
+      out.reserve(utf8.size() + 3);
+      out = "\xEF\xBB\xBF";
+      out.append(utf8);
+      return true;
+    case Encoding::System:
+      return target.charset && target.charset->Encode(utf8, out);
     case Encoding::Latin1:
     case Encoding::Ascii: {
-      const char32_t max = encoding == Encoding::Latin1 ? 0xFF : 0x7F;
+      const char32_t max = target.encoding == Encoding::Latin1 ? 0xFF : 0x7F;
       out.reserve(utf8.size());
       for (std::size_t i = 0; i < utf8.size();) {
         const char32_t cp = NextCodePoint(utf8, i);
-        if (cp <= max) {
-          out.push_back(char(cp));
-        } else {
-          out += "&#" + std::to_string(static_cast<std::uint32_t>(cp)) + ";";
-        }
+        if (cp > max) return false;
+        out.push_back(char(cp));
       }
-      return out;
+      return true;
     }
     default: {
+      const Encoding encoding = target.encoding;
       const bool wide32 = encoding == Encoding::Utf32LE || encoding == Encoding::Utf32BE;
       const bool big = encoding == Encoding::Utf16BE || encoding == Encoding::Utf32BE;
       const int unit = wide32 ? 4 : 2;
@@ -321,17 +400,18 @@ std::string EncodeFile(std::string_view utf8, Encoding encoding) {
           put(cp);
         }
       }
-      return out;
+      return true;
     }
   }
 }
 
-std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint) {
+std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint, const FileEncoding& target, bool* lost) {
+  const FileEncoding* narrow = target.HoldsAll() ? nullptr : &target;
   std::string out;
   out.reserve(sizeHint);
   pugi::xml_node node = doc.first_child();
   while (node) {
-    AppendOpen(out, node);
+    AppendOpen(out, node, narrow, lost);
     if (node.type() == pugi::node_element && node.first_child()) {
       node = node.first_child();
       continue;
@@ -347,6 +427,172 @@ std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint) {
     node = node.next_sibling();
   }
   return out;
+}
+
+namespace {
+
+bool IsXmlChar(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool IsAsciiNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'; }
+bool IsAsciiNameChar(char c) { return IsAsciiNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+}  // namespace
+
+StrictCheck FindForbiddenCharacter(std::string_view text) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      const std::uint64_t v = Load8(text.data() + i);
+      if (!HasByteBelow(v, 0x20) && !HasByte(v, '\xEF')) {
+        i += 8;
+        continue;
+      }
+    }
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      char what[64];
+      std::snprintf(what, sizeof what, "A control character (U+%04X) is not allowed in XML", unsigned{c});
+      return {false, what, static_cast<std::ptrdiff_t>(i)};
+    }
+    if (c == 0xEF && i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
+      return {false, "The character U+FFFE or U+FFFF is not allowed in XML", static_cast<std::ptrdiff_t>(i)};
+    }
+    ++i;
+  }
+  return {};
+}
+
+namespace {
+
+// Replaces the references in raw; false with a reason on a bare "&", an
+// unknown entity or a reference to a character XML does not allow.
+bool ResolveReferences(std::string_view raw, std::string& out, std::string& error) {
+  out.clear();
+  out.reserve(raw.size());
+  std::size_t i = 0;
+  while (i < raw.size()) {
+    const std::size_t amp = raw.find('&', i);
+    if (amp == std::string_view::npos) {
+      out.append(raw.substr(i));
+      break;
+    }
+    out.append(raw.substr(i, amp - i));
+    const std::size_t semi = raw.find(';', amp + 1);
+    const std::string_view name =
+        semi == std::string_view::npos ? std::string_view() : raw.substr(amp + 1, semi - amp - 1);
+    const bool plausible = !name.empty() && name.size() <= 32 && name.find_first_of(" \t\r\n&<") == std::string_view::npos;
+    if (!plausible) {
+      error = "A \"&\" that starts no entity or character reference (write it as &amp;)";
+      return false;
+    }
+    if (name[0] == '#') {
+      const bool hex = name.size() > 1 && name[1] == 'x';
+      const std::string_view digits = name.substr(hex ? 2 : 1);
+      std::uint32_t cp = 0;
+      bool ok = !digits.empty();
+      for (char d : digits) {
+        int v = -1;
+        if (d >= '0' && d <= '9') v = d - '0';
+        else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+        else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+        if (v < 0 || cp > 0x10FFFF) {
+          ok = false;
+          break;
+        }
+        cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
+      }
+      if (!ok || !IsXmlChar(cp)) {
+        error = "The character reference &" + std::string(name) + "; names no character XML allows";
+        return false;
+      }
+      AppendUtf8(out, cp);
+    } else if (name == "lt") {
+      out += '<';
+    } else if (name == "gt") {
+      out += '>';
+    } else if (name == "amp") {
+      out += '&';
+    } else if (name == "apos") {
+      out += '\'';
+    } else if (name == "quot") {
+      out += '"';
+    } else {
+      error = "The entity &" + std::string(name) + "; is not declared";
+      return false;
+    }
+    i = semi + 1;
+  }
+  return true;
+}
+
+bool IsName(const char* name) {
+  const std::string_view n(name);
+  if (n.empty()) return false;
+  bool ascii = IsAsciiNameStart(n[0]);
+  for (std::size_t i = 1; ascii && i < n.size(); ++i) ascii = IsAsciiNameChar(n[i]);
+  return ascii || ::dorvane::IsValidXmlName(n);
+}
+
+}  // namespace
+
+StrictCheck CheckAndResolve(pugi::xml_document& doc) {
+  std::string resolved;
+  std::string error;
+  const auto failAt = [](std::string why, const pugi::xml_node& at) {
+    return StrictCheck{false, std::move(why), at.offset_debug()};
+  };
+  pugi::xml_node node = doc.first_child();
+  while (node) {
+    switch (node.type()) {
+      case pugi::node_element:
+      case pugi::node_declaration: {
+        if (node.type() == pugi::node_element && !IsName(node.name()))
+          return failAt("\"" + std::string(node.name()) + "\" is not a valid element name", node);
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+          if (!IsName(a.name()))
+            return failAt("\"" + std::string(a.name()) + "\" is not a valid attribute name", node);
+          for (pugi::xml_attribute b = node.first_attribute(); b != a; b = b.next_attribute()) {
+            if (std::strcmp(a.name(), b.name()) == 0)
+              return failAt("The attribute \"" + std::string(a.name()) + "\" is given twice", node);
+          }
+          const std::string_view v = a.value();
+          if (v.find('<') != std::string_view::npos)
+            return failAt("A \"<\" is not allowed in an attribute value", node);
+          if (v.find('&') != std::string_view::npos) {
+            if (!ResolveReferences(v, resolved, error)) return failAt(error, node);
+            a.set_value(resolved.c_str());
+          }
+        }
+        break;
+      }
+      case pugi::node_pi:
+        if (!IsName(node.name())) return failAt("\"" + std::string(node.name()) + "\" is not a valid target", node);
+        break;
+      case pugi::node_pcdata: {
+        const std::string_view v = node.value();
+        if (v.find("]]>") != std::string_view::npos) return failAt("\"]]>\" is not allowed in text", node);
+        if (v.find('&') != std::string_view::npos) {
+          if (!ResolveReferences(v, resolved, error)) return failAt(error, node);
+          node.set_value(resolved.c_str());
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    if (node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node && !node.next_sibling()) node = node.parent();
+    if (node) node = node.next_sibling();
+  }
+  return {};
 }
 
 std::string LayOutLines(std::string_view text) {

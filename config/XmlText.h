@@ -2,17 +2,32 @@
 // Byte-level helpers of the configuration store: names, encodings, and the
 // store's own serializer with its line layout.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include <pugixml.hpp>
+
+#include "platform/Charset.h"
 
 namespace dorvane::xmltext {
 
 // The encodings a configuration file may be written in.
 // Utf8Bom is never named by a declaration: it is how a file that had a byte-order
 // mark and declares nothing usable is written back.
-enum class Encoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Latin1, Ascii, Unsupported };
+// System: a charset of the operating system that the declaration names.
+enum class Encoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Latin1, Ascii, System, Unsupported };
+
+// How a file is written: the encoding and, for System, the charset.
+struct FileEncoding {
+  Encoding encoding = Encoding::Utf8;
+  std::shared_ptr<TCharset> charset;
+  // True when every character can be written in it as itself.
+  bool HoldsAll() const {
+    return encoding != Encoding::Latin1 && encoding != Encoding::Ascii && encoding != Encoding::System;
+  }
+  bool Holds(char32_t cp) const;
+};
 
 // Maps a declaration's encoding name (any case) to an encoding; an empty name is UTF-8.
 Encoding FromDeclaredName(std::string_view name);
@@ -24,20 +39,40 @@ std::string DeclaredEncoding(std::string_view bytes);
 struct Decoded {
   bool ok = false;
   std::string utf8;         // the text as UTF-8, without a byte-order mark
-  Encoding encoding = Encoding::Utf8;  // what the bytes were read as
+  FileEncoding encoding;     // what the bytes were read as
   std::string error;        // why it could not be decoded
   std::size_t errorAt = 0;  // offset in utf8 (as far as it got) of the problem
 };
 // Turns a file's bytes into UTF-8 by its byte-order mark or declaration.
 Decoded DecodeFile(std::string bytes);
 
-// Encodes UTF-8 text for the file. Characters an 8-bit encoding cannot hold are
-// written as character references, so nothing typed is lost.
-std::string EncodeFile(std::string_view utf8, Encoding encoding);
+// Encodes UTF-8 text for the file; false when a character is not in the
+// encoding (Serialize with that encoding leaves none in text).
+bool EncodeFile(std::string_view utf8, const FileEncoding& encoding, std::string& out);
 
 // The whole document as text, declaration included, with no formatting of its
 // own; deep trees are walked without recursion. sizeHint: the expected size.
-std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint = 0);
+// Characters the target encoding lacks are written as character references
+// in text and attribute values; where no reference is allowed (names,
+// comments, processing instructions, CDATA) *lost is set to true.
+std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint = 0,
+                      const FileEncoding& target = FileEncoding(), bool* lost = nullptr);
+
+// Where an XML reader must refuse what pugixml lets through.
+struct StrictCheck {
+  bool ok = true;
+  std::string error;
+  std::ptrdiff_t offset = 0;  // in the parsed text, for the line of the error
+};
+// The first character XML forbids anywhere, even raw in a comment: C0
+// controls but tab, line feed and carriage return, and U+FFFE and U+FFFF.
+StrictCheck FindForbiddenCharacter(std::string_view utf8);
+// Walks a document parsed without pugixml's own escape handling: every name
+// must be an XML name, no element may repeat an attribute, attribute values
+// hold no "<", text holds no "]]>", and every "&" must start one of the five
+// predefined entities or a reference to an allowed character. Those are then
+// replaced by what they stand for, in text and attribute values.
+StrictCheck CheckAndResolve(pugi::xml_document& doc);
 
 // The store's line layout: CR LF between every "><", every line break made CR
 // LF, and the last line ended.

@@ -1,6 +1,7 @@
 #include "config/uXMLConfig.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 #include "config/XmlText.h"
@@ -9,6 +10,41 @@
 #include "platform/Text.h"
 
 namespace dorvane {
+
+struct TXMLConfig::TDocument {
+  pugi::xml_document document;
+  std::string buffer;  // the text the document was parsed from, in place
+  xmltext::FileEncoding encoding;  // what the loaded bytes were read as, and how they are written
+
+  // Lookups on the XML layer's own nodes, which the public operations wrap.
+  static pugi::xml_node FindChild(pugi::xml_node parent, std::string_view name);
+  static pugi::xml_node FindSection(TXMLConfig& self, std::string_view path, bool createMissing);
+  static pugi::xml_node FindValue(TXMLConfig& self, std::string_view section, std::string_view ident);
+  // Reads utf8 in strictly; throws the load error, described on the text
+  // that original() gives, and leaves doc empty then.
+  static void Parse(TDocument& doc, std::string utf8, const std::wstring& sourceName,
+                    const std::function<std::string()>& original);
+};
+
+// The one place where the store's handles and the XML layer's nodes meet.
+struct TXMLNodeAccess {
+  static pugi::xml_node Get(TXMLNode n) { return pugi::xml_node(reinterpret_cast<pugi::xml_node_struct*>(n.node_)); }
+  static TXMLNode Make(pugi::xml_node n) { return TXMLNode(reinterpret_cast<TXMLNodeData*>(n.internal_object())); }
+};
+
+namespace {
+pugi::xml_node Raw(TXMLNode n) { return TXMLNodeAccess::Get(n); }
+TXMLNode Wrap(pugi::xml_node n) { return TXMLNodeAccess::Make(n); }
+}  // namespace
+
+bool TXMLNode::IsElement() const { return Raw(*this).type() == pugi::node_element; }
+std::wstring TXMLNode::Name() const { return FromUtf8(Raw(*this).name()); }
+std::wstring TXMLNode::Attribute(std::wstring_view name) const {
+  return FromUtf8(Raw(*this).attribute(ToUtf8(name).c_str()).value());
+}
+TXMLNode TXMLNode::Parent() const { return Wrap(Raw(*this).parent()); }
+TXMLNode TXMLNode::FirstChild() const { return Wrap(Raw(*this).first_child()); }
+TXMLNode TXMLNode::NextSibling() const { return Wrap(Raw(*this).next_sibling()); }
 
 const std::wstring_view EscapePairs[5][2] = {
     {L"&", L"&amp;"}, {L"<", L"&lt;"}, {L">", L"&gt;"}, {L"'", L"&apos;"}, {L"\"", L"&quot;"}};
@@ -21,7 +57,9 @@ constexpr char kRootName[] = "Configuration";
 constexpr char kTypeAttr[] = "type";
 // Keeps declaration, comments and PIs, drops blank text. Fragment mode makes
 // text outside the root visible, so that such a file can be refused.
-constexpr unsigned kParseOptions = pugi::parse_full | pugi::parse_fragment;
+// References are resolved by the store itself (xmltext::CheckAndResolve),
+// which refuses what pugixml would let through as literal text.
+constexpr unsigned kParseOptions = (pugi::parse_full | pugi::parse_fragment) & ~pugi::parse_escapes;
 
 struct PathParts {
   std::vector<std::string_view> parts;  // the names before the last one
@@ -140,7 +178,9 @@ std::wstring TXMLConfig::ReplacePairs(std::wstring_view text, const std::wstring
   return current;
 }
 
-TXMLConfig::TXMLConfig(const std::wstring& fileName, bool readOnly) : FFileName(fileName), FReadOnly(readOnly) {
+TXMLConfig::TXMLConfig(const std::wstring& fileName, bool readOnly)
+    : FFileName(fileName), FDoc(std::make_unique<TDocument>()), FReadOnly(readOnly) {
+  if (FReadOnly) FLastError = L"\"" + FFileName + L"\" is opened read-only";
   if (FileExists(FFileName)) {
     std::optional<std::string> bytes = ReadFileBytes(FFileName);
     if (!bytes) {
@@ -152,11 +192,11 @@ TXMLConfig::TXMLConfig(const std::wstring& fileName, bool readOnly) : FFileName(
   } else if (!FReadOnly && RecoverFromTemporary()) {
     CheckRoot();
   } else if (!FReadOnly) {
-    pugi::xml_node decl = FDocument.append_child(pugi::node_declaration);
+    pugi::xml_node decl = FDoc->document.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
     decl.append_attribute("encoding") = "UTF-8";
     decl.append_attribute("standalone") = "yes";
-    FDocument.append_child(kRootName);
+    FDoc->document.append_child(kRootName);
     FState = DocState::Open;
     SaveToFile(FFileName, L"");
   }
@@ -165,9 +205,11 @@ TXMLConfig::TXMLConfig(const std::wstring& fileName, bool readOnly) : FFileName(
 TXMLConfig::~TXMLConfig() = default;
 
 void TXMLConfig::CheckRoot() {
-  if (!FFailed && std::string_view(FDocument.document_element().name()) != kRootName) {
+  if (!FFailed && std::string_view(FDoc->document.document_element().name()) != kRootName) {
     FForeignRoot = true;
     FReadOnly = true;
+    FLastError = L"\"" + FFileName + L"\" is opened read-only: its root element is \"" +
+                 Widen(FDoc->document.document_element().name()) + L"\", not \"" + Widen(kRootName) + L"\"";
   }
 }
 
@@ -193,51 +235,66 @@ bool TXMLConfig::RecoverFromTemporary() {
     FFailed = false;
     return true;
   }
-  FDocument.reset();
-  FBuffer.clear();
+  FDoc->document.reset();
+  FDoc->buffer.clear();
   FState = DocState::Empty;
   return false;
 }
 
 void TXMLConfig::LoadFromBytes(std::string bytes, const std::wstring& sourceName) {
-  const std::size_t fileSize = bytes.size();
   xmltext::Decoded decoded = xmltext::DecodeFile(std::move(bytes));
   if (!decoded.ok) {
     throw EXMLConfigError(EXMLConfigError::Kind::Load,
                           sourceName + L": " + DescribeLoadError(decoded.error, decoded.utf8, decoded.errorAt));
   }
-  FSourceEncoding = decoded.encoding;
-  // Parsed in place: the document keeps its strings in FBuffer.
-  FDocument.reset();
-  FBuffer = std::move(decoded.utf8);
+  FDoc->encoding = decoded.encoding;
+  try {
+    // In-place parsing changes the buffer: errors are described on the file
+    // as it is on disk.
+    TDocument::Parse(*FDoc, std::move(decoded.utf8), sourceName, [&] {
+      return xmltext::DecodeFile(ReadFileBytes(sourceName).value_or(std::string())).utf8;
+    });
+  } catch (const EXMLConfigError&) {
+    FState = DocState::Closed;
+    throw;
+  }
+  FState = DocState::Open;
+}
+
+void TXMLConfig::TDocument::Parse(TDocument& doc, std::string utf8, const std::wstring& sourceName,
+                                  const std::function<std::string()>& original) {
+  const std::size_t size = utf8.size();
+  doc.document.reset();
+  doc.buffer.clear();
+  const auto fail = [&](const std::string& reason, std::ptrdiff_t offset) {
+    doc.document.reset();
+    doc.buffer.clear();
+    const std::string text = original();
+    throw EXMLConfigError(
+        EXMLConfigError::Kind::Load,
+        sourceName + L": " +
+            DescribeLoadError(reason, text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0))));
+  };
+  if (const xmltext::StrictCheck c = xmltext::FindForbiddenCharacter(utf8); !c.ok) fail(c.error, c.offset);
+  // Parsed in place: the document keeps its strings in the buffer.
+  doc.buffer = std::move(utf8);
   pugi::xml_parse_result r;
   try {
-    r = FDocument.load_buffer_inplace(FBuffer.data(), FBuffer.size(), kParseOptions, pugi::encoding_utf8);
+    r = doc.document.load_buffer_inplace(doc.buffer.data(), doc.buffer.size(), kParseOptions, pugi::encoding_utf8);
   } catch (const std::bad_alloc&) {
     r.status = pugi::status_out_of_memory;
   }
-  // In-place parsing has changed the buffer: errors are described on the file
-  // as it is on disk.
-  const auto fail = [&](const std::string& reason, std::ptrdiff_t offset) {
-    FDocument.reset();
-    FBuffer.clear();
-    FState = DocState::Closed;
-    const std::string text = xmltext::DecodeFile(ReadFileBytes(sourceName).value_or(std::string())).utf8;
-    throw EXMLConfigError(EXMLConfigError::Kind::Load,
-                          sourceName + L": " +
-                              DescribeLoadError(reason, text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0))));
-  };
   if (!r) fail(r.description(), r.offset);
   // pugixml is lenient where an XML reader must not be: a document has exactly
   // one root element and no text outside it.
   int roots = 0;
-  for (pugi::xml_node n = FDocument.first_child(); n; n = n.next_sibling()) {
+  for (pugi::xml_node n = doc.document.first_child(); n; n = n.next_sibling()) {
     if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
       fail("Text is not allowed outside the root element", n.offset_debug());
     if (n.type() == pugi::node_element && ++roots > 1) fail("Only one root element is allowed", n.offset_debug());
   }
-  if (roots == 0) fail("No root element found", static_cast<std::ptrdiff_t>(fileSize));
-  FState = DocState::Open;
+  if (roots == 0) fail("No root element found", static_cast<std::ptrdiff_t>(size));
+  if (const xmltext::StrictCheck c = xmltext::CheckAndResolve(doc.document); !c.ok) fail(c.error, c.offset);
 }
 
 void TXMLConfig::EnsureOpen() {
@@ -250,14 +307,67 @@ void TXMLConfig::EnsureOpen() {
 void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& backupExt) {
   FFailed = true;
   EnsureOpen();
-  if (FState != DocState::Open || FReadOnly) return;
+  if (FReadOnly) return;  // FLastError says why since the store was made
+  if (FState != DocState::Open) {
+    FLastError = L"Nothing to save to \"" + fileName + L"\": no document is loaded";
+    return;
+  }
 
+  // The file is written in the encoding it was read in. Characters that
+  // encoding lacks go into text as references; where no reference can stand
+  // (a name, a comment, a processing instruction, CDATA) the file is written
+  // in UTF-8 instead, its declaration saying so, so that nothing is lost.
+  xmltext::FileEncoding target = FDoc->encoding;
+  // UTF-8 is written without a byte-order mark, unless the mark is what made
+  // the file UTF-8 against a declaration that names something else.
+  if (target.encoding == xmltext::Encoding::Utf8Bom) {
+    const pugi::xml_node decl = FDoc->document.first_child();
+    const char* declared = decl.type() == pugi::node_declaration ? decl.attribute("encoding").value() : "";
+    if (xmltext::FromDeclaredName(declared) == xmltext::Encoding::Utf8) target = xmltext::FileEncoding();
+  }
+  bool lost = false;
   // The last text read in is a good guess for the size of this one.
-  std::string laidOut = xmltext::LayOutLines(xmltext::Serialize(FDocument, FBuffer.size() + 4096));
-  // Written so that loading decides on the same encoding again: as the
-  // declaration names it, or as the file came when it names none we can write.
-  xmltext::Encoding encoding = xmltext::FromDeclaredName(xmltext::DeclaredEncoding(laidOut));
-  if (encoding == xmltext::Encoding::Unsupported) encoding = FSourceEncoding;
+  std::string laidOut =
+      xmltext::LayOutLines(xmltext::Serialize(FDoc->document, FDoc->buffer.size() + 4096, target, &lost));
+  std::string bytes;
+  if (lost || !xmltext::EncodeFile(laidOut, target, bytes)) {
+    pugi::xml_node decl = FDoc->document.first_child();
+    if (decl.type() == pugi::node_declaration) {
+      pugi::xml_attribute enc = decl.attribute("encoding");
+      if (!enc) enc = decl.insert_attribute_after("encoding", decl.attribute("version"));
+      enc.set_value("UTF-8");
+    }
+    target = xmltext::FileEncoding();
+    laidOut = xmltext::LayOutLines(xmltext::Serialize(FDoc->document, FDoc->buffer.size() + 4096));
+    bytes = laidOut;
+  }
+
+  // No save may leave a file that does not load: the very bytes to be written
+  // are decoded and read in as a later start would, before the file is
+  // touched. The result becomes the document once the bytes are on disk.
+  auto fresh = std::make_unique<TDocument>();
+  {
+    xmltext::Decoded again = xmltext::DecodeFile(bytes);
+    std::string why;
+    if (!again.ok) {
+      why = again.error;
+    } else if (again.encoding.encoding != target.encoding) {
+      why = "the bytes would be read in another encoding";
+    } else if (again.utf8 != laidOut) {
+      why = "the encoding does not give back the same text";
+    }
+    if (!why.empty()) {
+      FLastError = L"Not saved to \"" + fileName + L"\", it would not load again: " + Widen(why);
+      return;
+    }
+    fresh->encoding = target;  // the same charset object, with what it has learnt
+    try {
+      TDocument::Parse(*fresh, std::move(again.utf8), fileName, [&] { return laidOut; });
+    } catch (const EXMLConfigError& e) {
+      FLastError = L"Not saved, the file would not load again: " + e.message();
+      return;
+    }
+  }
 
   if (!IsBlank(backupExt) && FileExists(fileName)) {
     // The backup is a copy, so the file itself is only ever replaced whole.
@@ -265,32 +375,34 @@ void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& ba
     std::wstring name = FileNameOf(fileName);
     const std::size_t dot = name.rfind(L'.');
     backup += (dot == std::wstring::npos ? name : name.substr(0, dot)) + backupExt;
-    if (FileExists(backup) && !DeleteFileAt(backup)) return;
+    if (FileExists(backup) && !DeleteFileAt(backup)) {
+      FLastError = L"Cannot delete the old backup \"" + backup + L"\"";
+      return;
+    }
     const std::optional<std::string> old = ReadFileBytes(fileName);
-    if (!old || !WriteFileAtomically(backup, *old)) return;
+    if (!old) {
+      FLastError = L"Cannot read \"" + fileName + L"\" for its backup";
+      return;
+    }
+    if (TFileResult r = WriteFileAtomically(backup, *old); !r) {
+      FLastError = std::move(r.reason);
+      return;
+    }
   }
 
   // A failed write keeps the document as it is in memory: the file still holds
   // its previous content, and the next successful save writes both changes.
-  const bool written = encoding == xmltext::Encoding::Utf8
-                           ? WriteFileAtomically(fileName, laidOut)
-                           : WriteFileAtomically(fileName, xmltext::EncodeFile(laidOut, encoding));
-  if (!written) return;
-
-  // Read in again what was written, so memory and file hold the same tree.
-  FDocument.reset();
-  FBuffer = std::move(laidOut);
-  const pugi::xml_parse_result r =
-      FDocument.load_buffer_inplace(FBuffer.data(), FBuffer.size(), kParseOptions, pugi::encoding_utf8);
-  if (!r || !FDocument.document_element()) {
-    FState = DocState::Closed;
+  if (TFileResult written = WriteFileAtomically(fileName, bytes); !written) {
+    FLastError = std::move(written.reason);
     return;
   }
+  FDoc = std::move(fresh);
   FState = DocState::Open;
   FFailed = false;
+  FLastError.clear();
 }
 
-TXMLNode TXMLConfig::FindChildUtf8(TXMLNode parent, std::string_view name) const {
+pugi::xml_node TXMLConfig::TDocument::FindChild(pugi::xml_node parent, std::string_view name) {
   if (name.empty()) return {};
   for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
     if (child.type() == pugi::node_element && EqualsAsciiNoCase(child.name(), name)) return child;
@@ -298,25 +410,25 @@ TXMLNode TXMLConfig::FindChildUtf8(TXMLNode parent, std::string_view name) const
   return {};
 }
 
-TXMLNode TXMLConfig::FindSectionUtf8(std::string_view path, bool createMissing) {
-  EnsureOpen();
-  if (FState != DocState::Open) return {};
+pugi::xml_node TXMLConfig::TDocument::FindSection(TXMLConfig& self, std::string_view path, bool createMissing) {
+  self.EnsureOpen();
+  if (self.FState != DocState::Open) return {};
   const PathParts p = SplitPath(path);
   if (createMissing) {
     // Refuse an invalid name before anything is added.
-    pugi::xml_node node = FDocument.document_element();
+    pugi::xml_node node = self.FDoc->document.document_element();
     bool missing = false;
     const auto check = [&](std::string_view part) {
-      if (!missing) node = FindChildUtf8(node, part);
+      if (!missing) node = FindChild(node, part);
       if (!node) missing = true;
       if (missing && !IsValidXmlName(part)) ThrowInvalidName(part);
     };
     for (std::string_view part : p.parts) check(part);
     if (!p.last.empty()) check(p.last);
   }
-  pugi::xml_node node = FDocument.document_element();
+  pugi::xml_node node = self.FDoc->document.document_element();
   const auto step = [&](std::string_view part) {
-    pugi::xml_node child = FindChildUtf8(node, part);
+    pugi::xml_node child = FindChild(node, part);
     if (!child && createMissing) {
       child = node.append_child(std::string(part).c_str());
       child.append_attribute(kTypeAttr) = "section";
@@ -331,30 +443,31 @@ TXMLNode TXMLConfig::FindSectionUtf8(std::string_view path, bool createMissing) 
   return node;
 }
 
-TXMLNode TXMLConfig::FindValueUtf8(std::string_view section, std::string_view ident) {
-  const pugi::xml_node s = FindSectionUtf8(section, false);
-  return s ? FindChildUtf8(s, ident) : pugi::xml_node();
+pugi::xml_node TXMLConfig::TDocument::FindValue(TXMLConfig& self, std::string_view section, std::string_view ident) {
+  const pugi::xml_node s = FindSection(self, section, false);
+  return s ? FindChild(s, ident) : pugi::xml_node();
 }
 
 TXMLNode TXMLConfig::FindSection(const std::wstring& path, bool createMissing) {
-  return FindSectionUtf8(ToUtf8(path), createMissing);
+  return Wrap(TDocument::FindSection(*this, ToUtf8(path), createMissing));
 }
 
-TXMLNode TXMLConfig::FindChildSection(const std::wstring& name, TXMLNode parent, bool createMissing) {
+TXMLNode TXMLConfig::FindChildSection(const std::wstring& name, TXMLNode parentNode, bool createMissing) {
   const std::string n = ToUtf8(name);
-  pugi::xml_node child = FindChildUtf8(parent, n);
+  pugi::xml_node parent = Raw(parentNode);
+  pugi::xml_node child = TDocument::FindChild(parent, n);
   if (!child && createMissing && parent) {
     if (!IsValidXmlName(n)) ThrowInvalidName(n);
     child = parent.append_child(n.c_str());
     child.append_attribute(kTypeAttr) = "section";
   }
-  return child;
+  return Wrap(child);
 }
 
 bool TXMLConfig::SectionExists(const std::wstring& path) { return static_cast<bool>(FindSection(path, false)); }
 
 TXMLNode TXMLConfig::FindValue(const std::wstring& section, const std::wstring& ident) {
-  return FindValueUtf8(ToUtf8(section), ToUtf8(ident));
+  return Wrap(TDocument::FindValue(*this, ToUtf8(section), ToUtf8(ident)));
 }
 
 bool TXMLConfig::ValueExists(const std::wstring& section, const std::wstring& ident) {
@@ -376,7 +489,7 @@ bool TXMLConfig::BoolFromText(std::wstring_view stored) const {
 std::wstring TXMLConfig::ReadString(const std::wstring& section, const std::wstring& ident,
                                     const std::wstring& defaultValue) {
   FFailed = true;
-  const pugi::xml_node n = FindValue(section, ident);
+  const pugi::xml_node n = TDocument::FindValue(*this, ToUtf8(section), ToUtf8(ident));
   if (!n || !IsTextElement(n)) return defaultValue;
   std::wstring result = StringFromText(FromUtf8(n.first_child().value()));
   FFailed = false;
@@ -387,7 +500,7 @@ std::vector<TSectionValues> TXMLConfig::ReadSectionValues(const std::wstring& se
                                                           const std::vector<std::wstring>& idents) {
   std::vector<TSectionValues> out;
   FFailed = true;
-  const pugi::xml_node s = FindSection(section, false);
+  const pugi::xml_node s = TDocument::FindSection(*this, ToUtf8(section), false);
   if (!s) return out;
   std::vector<std::string> wanted;
   for (const auto& ident : idents) wanted.push_back(ToUtf8(ident));
@@ -420,22 +533,25 @@ void TXMLConfig::WriteStringUtf8(std::string_view section, std::string_view iden
   FFailed = true;
   if (FReadOnly) return;
   EnsureOpen();
-  if (FState != DocState::Open) return;
+  if (FState != DocState::Open) {
+    FLastError = L"Nothing to write to in \"" + FFileName + L"\": no document is loaded";
+    return;
+  }
 
   // Everything that can be refused is checked before the document changes.
   pugi::xml_node target;
   if (!ident.empty()) {
-    target = FindValueUtf8(section, ident);
+    target = TDocument::FindValue(*this, section, ident);
     if (!target && !IsValidXmlName(ident)) ThrowInvalidName(ident);
   } else {
-    target = FindSectionUtf8(section, false);
+    target = TDocument::FindSection(*this, section, false);
   }
   if (target && !CanHoldText(target)) {
     throw EXMLConfigError(EXMLConfigError::Kind::TextOverSection,
                           L"\"" + Widen(target.name()) + L"\" holds other elements and cannot take a text");
   }
   if (!target) {
-    pugi::xml_node s = FindSectionUtf8(section, true);
+    pugi::xml_node s = TDocument::FindSection(*this, section, true);
     if (!s) return;
     target = ident.empty() ? s : s.append_child(std::string(ident).c_str());
   }
@@ -458,7 +574,7 @@ void TXMLConfig::WriteString(const std::wstring& section, const std::wstring& id
 
 bool TXMLConfig::ReadBool(const std::wstring& section, const std::wstring& ident, bool defaultValue) {
   FFailed = true;
-  const pugi::xml_node n = FindValue(section, ident);
+  const pugi::xml_node n = TDocument::FindValue(*this, ToUtf8(section), ToUtf8(ident));
   if (!n || !IsTextElement(n)) return defaultValue;
   FFailed = false;
   return BoolFromText(FromUtf8(n.first_child().value()));
@@ -498,7 +614,7 @@ std::int64_t TXMLConfig::ReadBinaryStream(const std::wstring& section, const std
   // Icons are read on every drawn row: plain ASCII digits, which unescaping
   // would leave as they are, are decoded straight from the document.
   FFailed = true;
-  const pugi::xml_node n = FindValue(section, ident);
+  const pugi::xml_node n = TDocument::FindValue(*this, ToUtf8(section), ToUtf8(ident));
   if (n && IsTextElement(n)) {
     const std::string_view raw = n.first_child().value();
     const bool plain = std::all_of(raw.begin(), raw.end(), [](char c) { return c != '&' && (c & 0x80) == 0; });
@@ -528,7 +644,7 @@ void TXMLConfig::WriteBinaryStream(const std::wstring& section, const std::wstri
 void TXMLConfig::ReadSections(const std::wstring& section, std::vector<std::wstring>& list) {
   list.clear();
   FFailed = true;
-  const pugi::xml_node s = FindSection(section, false);
+  const pugi::xml_node s = TDocument::FindSection(*this, ToUtf8(section), false);
   if (!s) return;
   for (pugi::xml_node child = s.first_child(); child; child = child.next_sibling()) {
     const pugi::xml_node first = child.first_child();
@@ -540,20 +656,62 @@ void TXMLConfig::ReadSections(const std::wstring& section, std::vector<std::wstr
 
 void TXMLConfig::EraseSection(const std::wstring& path) {
   FFailed = true;
-  const pugi::xml_node s = FindSection(path, false);
+  pugi::xml_node s = TDocument::FindSection(*this, ToUtf8(path), false);
   // The root stays: a document without it could not be read in again.
-  if (!s || s == FDocument.document_element()) return;
-  s.parent().remove_child(s);
+  if (!s || s == FDoc->document.document_element()) return;
+  // A removal that cannot be saved is put back, so that the document and the
+  // file still agree about what exists.
+  pugi::xml_node parent = s.parent();
+  const pugi::xml_node before = s.previous_sibling();
+  pugi::xml_document removed;
+  if (!FReadOnly) removed.append_copy(s);
+  parent.remove_child(s);
   SaveToFile(FFileName, L"");
+  if (FFailed && !FReadOnly && FState == DocState::Open && removed.first_child()) {
+    if (before) {
+      parent.insert_copy_after(removed.first_child(), before);
+    } else {
+      parent.prepend_copy(removed.first_child());
+    }
+  }
 }
 
-bool TXMLConfig::RenameNode(TXMLNode node, const std::wstring& newName) {
-  if (!node || node.type() != pugi::node_element || node == FDocument.document_element()) return false;
+bool TXMLConfig::RenameNode(TXMLNode handle, const std::wstring& newName) {
+  const pugi::xml_node node = Raw(handle);
+  if (!node || node.type() != pugi::node_element || node == FDoc->document.document_element()) return false;
   const std::string name = ToUtf8(newName);
   if (!IsValidXmlName(name)) return false;
   if (FRenameFaultAfter == 0) return false;
   if (FRenameFaultAfter > 0) --FRenameFaultAfter;
-  return node.set_name(name.c_str());
+  return pugi::xml_node(node).set_name(name.c_str());
+}
+
+bool TXMLConfig::RenameNodes(const std::vector<TRename>& renames) {
+  FFailed = true;
+  if (FReadOnly) return false;
+  EnsureOpen();
+  if (FState != DocState::Open) return false;
+  // The old names, first seen first, to put back on any failure.
+  std::vector<std::pair<pugi::xml_node, std::string>> old;
+  const auto undo = [&] {
+    for (auto it = old.rbegin(); it != old.rend(); ++it) it->first.set_name(it->second.c_str());
+  };
+  for (const TRename& r : renames) {
+    const pugi::xml_node node = Raw(r.node);
+    if (node) old.emplace_back(node, node.name());
+    if (!RenameNode(r.node, r.newName)) {
+      undo();
+      return false;
+    }
+  }
+  SaveToFile(FFileName, L"");
+  if (FFailed) {
+    // A failed write keeps the document open as it was; a failed reading-in
+    // closes it, and the file on disk is then what the next operation reads.
+    if (FState == DocState::Open) undo();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace dorvane

@@ -5,19 +5,46 @@
 // agree, and nothing needs saving at exit.
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <pugixml.hpp>
-
-#include "config/XmlText.h"
-
 namespace dorvane {
 
-// An element of the document, as lookups hand it out (empty when not found).
-using TXMLNode = pugi::xml_node;
+// The XML layer's node; callers only ever hold it through TXMLNode.
+struct TXMLNodeData;
+
+// A node of the document, as lookups hand it out (empty when not found). A
+// handle, not an owner: it stays valid while the node is in the document, and
+// only the store changes what it points to.
+class TXMLNode {
+ public:
+  TXMLNode() = default;
+  explicit operator bool() const noexcept { return node_ != nullptr; }
+  bool operator==(const TXMLNode& other) const noexcept = default;
+
+  bool IsElement() const;
+  std::wstring Name() const;
+  // The value of the attribute of that name, "" when there is none.
+  std::wstring Attribute(std::wstring_view name) const;
+  TXMLNode Parent() const;
+  // Child nodes of any kind, in document order.
+  TXMLNode FirstChild() const;
+  TXMLNode NextSibling() const;
+
+ private:
+  friend struct TXMLNodeAccess;
+  explicit TXMLNode(TXMLNodeData* node) noexcept : node_(node) {}
+  TXMLNodeData* node_ = nullptr;
+};
+
+// One step of TXMLConfig::RenameNodes.
+struct TRename {
+  TXMLNode node;
+  std::wstring newName;
+};
 
 // The errors that leave the store: a file that cannot be read in, and the XML
 // layer's refusals (a name that is not a valid XML name, text over a section).
@@ -92,7 +119,11 @@ class TXMLConfig {
   void EraseSection(const std::wstring& path);
   // Gives an element a new name in place; the caller saves. False on any error,
   // an invalid name included.
-  bool RenameNode(TXMLNode node, const std::wstring& newName);
+  [[nodiscard]] bool RenameNode(TXMLNode node, const std::wstring& newName);
+  // Renames the elements in order (a node may appear more than once) and saves:
+  // all or nothing. When a rename is refused or the save fails, every name is
+  // as it was before the call, in memory and on disk, and the result is false.
+  [[nodiscard]] bool RenameNodes(const std::vector<TRename>& renames);
 
   static std::wstring ReplacePairs(std::wstring_view text, const std::wstring_view (&pairs)[5][2]);
 
@@ -105,6 +136,10 @@ class TXMLConfig {
   bool Failed() const noexcept { return FFailed; }
   bool ReadOnly() const noexcept { return FReadOnly; }
   bool ForeignRoot() const noexcept { return FForeignRoot; }
+  // Why the last save (or the write or erase that saved) failed: the system's
+  // message and the path, or why the store cannot write at all. Empty after a
+  // successful save; reads leave it alone.
+  const std::wstring& LastError() const noexcept { return FLastError; }
 
   // Makes the next RenameNode calls fail after `succeeding` more successes
   // (a negative count switches the fault off); only tests use it.
@@ -113,6 +148,8 @@ class TXMLConfig {
  private:
   enum class DocState { Empty, Open, Closed };
 
+  struct TDocument;  // the XML layer's document and what it was read from
+
   void LoadFromBytes(std::string bytes, const std::wstring& sourceName);
   // Makes a store whose root is not "Configuration" read-only.
   void CheckRoot();
@@ -120,18 +157,14 @@ class TXMLConfig {
   bool RecoverFromTemporary();
   void EnsureOpen();
   std::string Serialize() const;
-  TXMLNode FindChildUtf8(TXMLNode parent, std::string_view name) const;
-  TXMLNode FindSectionUtf8(std::string_view path, bool createMissing);
-  TXMLNode FindValueUtf8(std::string_view section, std::string_view ident);
   void WriteStringUtf8(std::string_view section, std::string_view ident, std::string_view value,
                        std::string_view valueType);
 
-  pugi::xml_document FDocument;
-  std::string FBuffer;        // the bytes the document was parsed from, in place
-  xmltext::Encoding FSourceEncoding = xmltext::Encoding::Utf8;  // what the loaded bytes were read as
+  std::unique_ptr<TDocument> FDoc;
   bool FReadOnly = false;
   bool FFailed = true;
   bool FForeignRoot = false;
+  std::wstring FLastError;
   DocState FState = DocState::Empty;
   int FRenameFaultAfter = -1;
 };

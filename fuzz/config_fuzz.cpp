@@ -1,6 +1,8 @@
 // Arbitrary bytes as a configuration file: loading either fails cleanly or
 // gives a store whose next save writes a file that loads again and saves to
-// the very same bytes.
+// the very same bytes. The first byte picks an 8-bit declaration to put in
+// front (or none) and a name, ASCII or not, for the value the store then
+// writes, with characters inside and outside every charset.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,8 +39,23 @@ void Put(const std::wstring& path, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetSkipFlushForTesting(true);
+  static const char* const kDeclared[] = {nullptr,      "windows-1252", "ISO-8859-15", "windows-1251",
+                                          "Shift_JIS",  "ISO-8859-1",   "KOI8-R",      "EUC-JP"};
+  static const wchar_t* const kNames[] = {L"Caption", L"Gr\u00f6\u00dfe", L"\u0418\u043c\u044f", L"\u540d\u524d",
+                                          L"\u00c9t\u00e9"};
+  const unsigned mode = size ? data[0] : 0;
+  if (size) {
+    ++data;
+    --size;
+  }
+  std::string bytes;
+  if (const char* declared = kDeclared[mode % 8])
+    bytes = std::string("<?xml version=\"1.0\" encoding=\"") + declared + "\"?>";
+  bytes.append(reinterpret_cast<const char*>(data), size);
+  const std::wstring name = kNames[(mode / 8) % 5];
+
   const std::wstring& path = FuzzPath();
-  Put(path, data, size);
+  Put(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   try {
     TXMLConfig c(path, false);
     (void)ListEntries(c);
@@ -47,7 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)IsSeparator(c, key);
     }
     if (c.ReadOnly()) return 0;
-    c.WriteString(L"Launchers.E1", L"Caption", L"x & <y>", L"text");
+    c.WriteString(L"Launchers.E1", name, L"x & <y> \u00e9\u20ac\u0416\u65e5\U0001F600", L"text");
+    // A save the store refuses because its own bytes would not load is a bug
+    // in the writer, even though the file is safe.
+    if (c.Failed() && c.LastError().find(L"would not load") != std::wstring::npos) {
+      std::fprintf(stderr, "the store wrote bytes it cannot load: %s\n", ToUtf8(c.LastError()).c_str());
+      std::abort();
+    }
   } catch (const EXMLConfigError&) {
     return 0;
   }

@@ -149,7 +149,8 @@ TClick TLauncherModel::Click(int index) const {
 TOutcome TLauncherModel::FailedSave() const {
   TOutcome o;
   o.result = TOutcome::Result::Failed;
-  if (store_) o.reason = store_->FFileName;
+  // The store's own reason names the file and what the system said.
+  if (store_) o.reason = store_->LastError().empty() ? store_->FFileName : store_->LastError();
   return o;
 }
 
@@ -177,9 +178,9 @@ TOutcome TLauncherModel::Remove(int index) {
 TOutcome TLauncherModel::AddSeparatorAfter(int index, std::wstring* separatorKey) {
   const std::optional<std::wstring> key = EntryKeyAt(index);
   if (!key) return {};
-  const std::wstring added = AddSeparator(*store_, *key);
-  if (store_->Failed()) return FailedSave();
-  if (separatorKey) *separatorKey = added;
+  const std::optional<std::wstring> added = AddSeparator(*store_, *key);
+  if (!added || store_->Failed()) return FailedSave();
+  if (separatorKey) *separatorKey = *added;
   return {TOutcome::Result::Done, {}};
 }
 

@@ -13,7 +13,19 @@
 
 namespace dorvane {
 
-[[nodiscard]] bool WriteFileAtomically(const std::wstring& path, std::string_view bytes);
+// The outcome of a file operation: on failure, why, in the system's own words
+// and with the path, so that the user can be told what to fix.
+struct TFileResult {
+  bool ok = false;
+  std::wstring reason;
+  explicit operator bool() const noexcept { return ok; }
+};
+
+[[nodiscard]] TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes);
+
+// The system's message for an error code (errno natively, GetLastError() on
+// Windows), without a trailing line break.
+std::wstring SystemErrorMessage(unsigned long code);
 
 // The temporaries of ours that a killed save left beside path, newest first.
 std::vector<std::wstring> LeftoverTemporaries(const std::wstring& path);

@@ -22,42 +22,76 @@ bool Transient(DWORD error) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::wstring& path, std::string_view bytes) {
+std::wstring SystemErrorMessage(unsigned long code) {
+  wchar_t* text = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+      0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = n && text ? std::wstring(text, n) : L"Error " + std::to_wstring(code);
+  if (text) ::LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
+    message.pop_back();
+  return message;
+}
+
+namespace {
+TFileResult Failure(const std::wstring& path, DWORD code) {
+  return {false, L"Cannot save \"" + path + L"\": " + SystemErrorMessage(code)};
+}
+}  // namespace
+
+TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes) {
   const WriteFault fault = detail::CurrentWriteFault();
-  const DWORD attrs = ::GetFileAttributesW(path.c_str());
+  // Deep folders: every call below takes the long form of the path.
+  const std::wstring target = ExtendedPath(path);
+  const DWORD attrs = ::GetFileAttributesW(target.c_str());
   const bool exists = attrs != INVALID_FILE_ATTRIBUTES;
-  if (exists && (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) return false;
-  if (fault == WriteFault::Create) return false;
+  if (exists && (attrs & FILE_ATTRIBUTE_DIRECTORY))
+    return {false, L"Cannot save \"" + path + L"\": " + SystemErrorMessage(ERROR_ACCESS_DENIED) + L" It is a folder."};
+  if (exists && (attrs & FILE_ATTRIBUTE_READONLY)) return Failure(path, ERROR_ACCESS_DENIED);
+  if (fault == WriteFault::Create) return Failure(path, ERROR_ACCESS_DENIED);
 
   const DWORD tempAttrs = exists && (attrs & kKeptAttributes) ? (attrs & kKeptAttributes) : FILE_ATTRIBUTE_NORMAL;
   std::wstring temp;
   UniqueFile f;
   for (int attempt = 0; attempt < 16 && !f; ++attempt) {
-    temp = detail::NewTemporaryName(path);
+    temp = detail::NewTemporaryName(target);
     f.reset(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, tempAttrs, nullptr));
     if (!f && ::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  if (!f) return false;
+  if (!f) return Failure(path, ::GetLastError());
 
-  bool ok = fault != WriteFault::Write;
+  DWORD error = 0;
+  const auto step = [&](bool ok, DWORD simulated) {
+    if (!ok && error == 0) error = simulated ? simulated : ::GetLastError();
+    return ok;
+  };
+  bool ok = step(fault != WriteFault::Write, ERROR_DISK_FULL);
   std::size_t done = 0;
   while (ok && done < bytes.size()) {
     DWORD wrote = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    ok = ::WriteFile(f.get(), bytes.data() + done, chunk, &wrote, nullptr) && wrote == chunk;
+    ok = step(::WriteFile(f.get(), bytes.data() + done, chunk, &wrote, nullptr) != 0, 0) &&
+         step(wrote == chunk, ERROR_DISK_FULL);
     done += wrote;
   }
-  ok = ok && fault != WriteFault::Flush && (detail::SkipFlush() || ::FlushFileBuffers(f.get()));
+  ok = ok && step(fault != WriteFault::Flush, ERROR_WRITE_FAULT) &&
+       step(detail::SkipFlush() || ::FlushFileBuffers(f.get()), 0);
   f.reset();
 
   // One rename over the old file: there is no moment without a complete file.
   // ReplaceFileW is not used: it moves the old file away first, and a process
   // killed between its steps leaves no file under the name at all.
-  if (ok && fault != WriteFault::Replace) {
+  if (ok && step(fault != WriteFault::Replace, ERROR_ACCESS_DENIED)) {
     DWORD wait = 25;
     for (int attempt = 0;; ++attempt) {
-      ok = ::MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-      if (ok || attempt == 4 || !Transient(::GetLastError())) break;
+      ok = ::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+      if (ok) break;
+      const DWORD last = ::GetLastError();
+      if (attempt == 4 || !Transient(last)) {
+        error = last;
+        break;
+      }
       ::Sleep(wait);
       wait *= 2;
     }
@@ -66,10 +100,10 @@ bool WriteFileAtomically(const std::wstring& path, std::string_view bytes) {
   }
   if (!ok) {
     ::DeleteFileW(temp.c_str());
-    return false;
+    return Failure(path, error);
   }
   detail::RemoveLeftoverTemporaries(path);
-  return true;
+  return {true, {}};
 }
 
 std::vector<std::wstring> LeftoverTemporaries(const std::wstring& path) {
@@ -78,8 +112,8 @@ std::vector<std::wstring> LeftoverTemporaries(const std::wstring& path) {
   std::vector<std::pair<ULONGLONG, std::wstring>> found;
   WIN32_FIND_DATAW fd{};
   std::wstring pattern;
-  pattern.reserve(path.size() + detail::kTempInfix.size() + 1);
-  pattern.append(path).append(detail::kTempInfix).push_back(L'*');
+  pattern.reserve(path.size() + detail::kTempInfix.size() + 8);
+  pattern.append(ExtendedPath(path)).append(detail::kTempInfix).push_back(L'*');
   HANDLE h = ::FindFirstFileW(pattern.c_str(), &fd);
   if (h == INVALID_HANDLE_VALUE) return {};
   UniqueFindHandle guard(h);

@@ -42,6 +42,11 @@ std::vector<DirEntry> ListDirectory(const std::wstring& folder);
 // Renames a file, replacing nothing: fails when the destination exists.
 [[nodiscard]] bool MoveFileTo(const std::wstring& from, const std::wstring& to);
 
+// The path as the system's file calls take it whatever its length: on
+// Windows a path longer than MAX_PATH gets the "\\?\" prefix (made absolute
+// first, as that form requires); elsewhere the path itself.
+std::wstring ExtendedPath(const std::wstring& path);
+
 // Full path of the running executable.
 std::wstring ExecutablePath();
 // The folder part of a path with its trailing delimiter ("" when it has none).

@@ -59,6 +59,8 @@ bool MoveFileTo(const std::wstring& from, const std::wstring& to) {
   return ::rename(ToUtf8(from).c_str(), dst.c_str()) == 0;
 }
 
+std::wstring ExtendedPath(const std::wstring& path) { return path; }
+
 std::wstring ExecutablePath() {
   char buf[4096];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

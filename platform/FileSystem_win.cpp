@@ -5,18 +5,33 @@
 
 namespace dorvane {
 
+std::wstring ExtendedPath(const std::wstring& path) {
+  // Short paths stay as they are: their meaning (relative, forward slashes)
+  // is what the user typed. Below the limit less the room a temporary's
+  // suffix needs, nothing changes.
+  if (path.size() < MAX_PATH - 24 || path.rfind(L"\\\\?\\", 0) == 0) return path;
+  const DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  const DWORD got = ::GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+  if (got == 0 || got >= n) return path;
+  full.resize(got);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 bool FileExists(const std::wstring& path) {
-  const DWORD a = ::GetFileAttributesW(path.c_str());
+  const DWORD a = ::GetFileAttributesW(ExtendedPath(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool DirectoryExists(const std::wstring& path) {
-  const DWORD a = ::GetFileAttributesW(path.c_str());
+  const DWORD a = ::GetFileAttributesW(ExtendedPath(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::optional<std::string> ReadFileBytes(const std::wstring& path) {
-  UniqueFile f(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  UniqueFile f(::CreateFileW(ExtendedPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) return std::nullopt;
   LARGE_INTEGER size{};
@@ -37,7 +52,7 @@ std::optional<std::string> ReadFileBytes(const std::wstring& path) {
 
 std::vector<DirEntry> ListDirectory(const std::wstring& folder) {
   std::vector<DirEntry> out;
-  std::wstring pattern = folder;
+  std::wstring pattern = ExtendedPath(folder);
   if (!pattern.empty() && !IsPathDelimiter(pattern.back())) pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW fd{};
@@ -52,10 +67,10 @@ std::vector<DirEntry> ListDirectory(const std::wstring& folder) {
   return out;
 }
 
-bool DeleteFileAt(const std::wstring& path) { return ::DeleteFileW(path.c_str()) != 0; }
+bool DeleteFileAt(const std::wstring& path) { return ::DeleteFileW(ExtendedPath(path).c_str()) != 0; }
 
 bool MoveFileTo(const std::wstring& from, const std::wstring& to) {
-  return ::MoveFileExW(from.c_str(), to.c_str(), 0) != 0;
+  return ::MoveFileExW(ExtendedPath(from).c_str(), ExtendedPath(to).c_str(), 0) != 0;
 }
 
 std::wstring ExecutablePath() {

@@ -52,11 +52,9 @@ for i in $(seq 1 "$n"); do
     sleep 0.05
   done
   sleep "0.$(printf '%03d' $((RANDOM % 400)))"
-  if [ $wine_mode = 1 ]; then
-    pkill -KILL -f 'dv_kill_writer\.exe' >/dev/null 2>&1
-  else
-    kill -KILL "$starter" >/dev/null 2>&1
-  fi
+  # wine runs the program in its own process: the starter is the writer, so
+  # only our own writer is killed, never another drill's.
+  kill -KILL "$starter" >/dev/null 2>&1
   wait "$starter" 2>/dev/null
   kills=$((kills + 1))
   seen=$(grep -o 'saved [0-9]*' "$out" | tail -n 1 | cut -d' ' -f2)

@@ -4,11 +4,18 @@
 //   kill_writer check FILE MIN
 //                           exits 0 when FILE loads and holds a complete save
 //                           numbered MIN or later, and prints that number.
+//   kill_writer hold FILE MS (Windows) opens FILE sharing nothing, prints
+//                           "held", and keeps it so for MS milliseconds: the
+//                           other program of the store's fault tests.
 // A save is complete when every entry it wrote carries the save's number.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "catalogue/uCatalogue.h"
 #include "config/uXMLConfig.h"
@@ -84,9 +91,24 @@ int Check(const std::wstring& file, int minimum) {
   }
 }
 
+#ifdef _WIN32
+int Hold(const std::wstring& file, int ms) {
+  HANDLE h = ::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 1;
+  std::printf("held\n");
+  std::fflush(stdout);
+  ::Sleep(static_cast<DWORD>(ms));
+  ::CloseHandle(h);
+  return 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  if (argc >= 4 && std::string(argv[1]) == "hold") return Hold(FromUtf8(argv[2]), std::atoi(argv[3]));
+#endif
   if (argc >= 3 && std::string(argv[1]) == "write") return Write(FromUtf8(argv[2]));
   if (argc >= 4 && std::string(argv[1]) == "check") return Check(FromUtf8(argv[2]), std::atoi(argv[3]));
   std::fprintf(stderr, "usage: kill_writer write FILE | check FILE MIN\n");

@@ -2,10 +2,16 @@
 // reading and writing entries, separators, removal and moves.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "TestUtil.h"
 #include "catalogue/uCatalogue.h"
+#include "platform/AtomicFile.h"
 
 namespace dorvane {
 namespace {
@@ -183,7 +189,7 @@ TEST_F(Catalogue, NewEntryKeysAreTimestampsAndNeverCollide) {
   const std::wstring second = NewEntryKey(store, t);
   EXPECT_EQ(second, L"E20140305140710");
   Add(second, L"two");
-  AddSeparator(store, L"E20140305140710");
+  ASSERT_TRUE(AddSeparator(store, L"E20140305140710"));
   EXPECT_EQ(NewEntryKey(store, t), L"E20140305140711");
   Add(NewEntryKey(store, TLocalTime{2014, 3, 5, 14, 7, 59}), L"three");
   EXPECT_EQ(NewEntryKey(store, TLocalTime{2014, 3, 5, 14, 7, 59}), L"E20140305140800");
@@ -201,7 +207,7 @@ TEST_F(Catalogue, Separators) {
   EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"A", L"-", L"B"}));
   EXPECT_EQ(AddSeparator(store, L"a8"), L"a88");
   EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"A", L"-", L"-", L"B"}));
-  EXPECT_STREQ(store.FindValue(EntrySection(store, L"a8"), L"Separator").attribute("type").value(), "boolean");
+  EXPECT_EQ(store.FindValue(EntrySection(store, L"a8"), L"Separator").Attribute(L"type"), L"boolean");
   // Removing an entry leaves its separator, now first.
   ASSERT_TRUE(RemoveEntry(store, L"a"));
   EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"-", L"-", L"B"}));
@@ -212,7 +218,7 @@ TEST_F(Catalogue, ASeparatorNeverTurnsAnEntryIntoOne) {
   // B took the separator's key by moving up onto it; a new separator after A
   // must not swallow B.
   Add(L"a", L"A");
-  AddSeparator(store, L"a");
+  ASSERT_TRUE(AddSeparator(store, L"a"));
   Add(L"b", L"B");
   ASSERT_TRUE(MoveEntry(store, L"b", L"a8", false));
   EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"A", L"B", L"-"}));
@@ -250,7 +256,7 @@ TEST_F(Catalogue, MovesGiveTheDocumentedOrders) {
       if (end == std::string::npos) end = layout.size();
       const std::wstring key = FromUtf8(layout.substr(pos, end - pos));
       if (key.back() == L'8') {
-        AddSeparator(s, key.substr(0, key.size() - 1));
+        ASSERT_TRUE(AddSeparator(s, key.substr(0, key.size() - 1)));
       } else {
         const std::wstring caption(1, static_cast<wchar_t>(towupper(key[0])));
         ASSERT_TRUE(WriteEntry(s, key, TLauncherEntry{caption, caption + L".exe", L"", L"", {}}));
@@ -288,7 +294,7 @@ TEST_F(Catalogue, RepeatedMovesToTheEndLengthenTheKey) {
 // drop still lands directly after the target and its separator.
 TEST_F(Catalogue, MovesNeverLeaveTwoEntriesUnderOneKey) {
   Add(L"a", L"A");
-  AddSeparator(store, L"a");
+  ASSERT_TRUE(AddSeparator(store, L"a"));
   Add(L"b", L"B");
   Add(L"c", L"C");
   Add(L"d", L"D");
@@ -333,14 +339,71 @@ TEST(CatalogueReadOnly, ForeignRootChangesNothingOnDisk) {
   WriteAll(p, bytes);
   TXMLConfig s(p, false);
   EXPECT_EQ(ListEntries(s), (std::vector<std::wstring>{L"a", L"b"}));
-  EXPECT_TRUE(WriteEntry(s, L"c", TLauncherEntry{L"C", L"c.exe", L"", L"", {}}));
+  // Nothing can be written, and every writing function says so.
+  EXPECT_FALSE(WriteEntry(s, L"c", TLauncherEntry{L"C", L"c.exe", L"", L"", {}}));
   EXPECT_FALSE(EntryExists(s, L"c"));
-  EXPECT_EQ(AddSeparator(s, L"a"), L"a8");
+  EXPECT_EQ(AddSeparator(s, L"a"), std::nullopt);
   EXPECT_FALSE(EntryExists(s, L"a8"));
-  EXPECT_TRUE(MoveEntry(s, L"a", L"b", true));
-  EXPECT_TRUE(RemoveEntry(s, L"b"));
-  EXPECT_EQ(ListEntries(s), std::vector<std::wstring>{L"b9"});
+  EXPECT_FALSE(MoveEntry(s, L"a", L"b", true));
+  EXPECT_FALSE(RemoveEntry(s, L"b"));
+  EXPECT_EQ(ListEntries(s), (std::vector<std::wstring>{L"a", L"b"}));
   EXPECT_EQ(ReadAll(p), bytes);
+}
+
+// Every writing function of the catalogue on a store that cannot save: it
+// reports the failure, the file keeps its bytes, no temporary is left, the
+// store says why, and a move, a removal or a separator leaves the list as it was.
+TEST(CatalogueFailedSaves, EveryWritingFunctionReportsIt) {
+  enum class Why { ReadOnlyStore, ReadOnlyFile, CreateFails, WriteFails, FlushFails, RenameOverFails };
+  enum class Op { Write, Remove, MoveDown, MoveUp, Separator, SeparatorMakingRoom };
+  const Why whys[] = {Why::ReadOnlyStore, Why::ReadOnlyFile, Why::CreateFails,
+                      Why::WriteFails,    Why::FlushFails,   Why::RenameOverFails};
+  const Op ops[] = {Op::Write, Op::Remove, Op::MoveDown, Op::MoveUp, Op::Separator, Op::SeparatorMakingRoom};
+  for (Why why : whys) {
+#ifndef _WIN32
+    // The superuser writes through any permission bits.
+    if (why == Why::ReadOnlyFile && ::geteuid() == 0) continue;
+#endif
+    for (Op op : ops) {
+      const std::string label = "cause " + std::to_string(int(why)) + " op " + std::to_string(int(op));
+      TempDir d;
+      const auto p = d.File(L"a.dvx");
+      {
+        TXMLConfig setup(p, false);
+        for (const wchar_t* k : {L"a", L"a8", L"b"})
+          ASSERT_TRUE(WriteEntry(setup, k, TLauncherEntry{k, std::wstring(k) + L".exe", L"", L"", {}}));
+      }
+      const std::string bytes = ReadAll(p);
+      if (why == Why::ReadOnlyFile)
+        std::filesystem::permissions(p, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::others_read);
+      TXMLConfig s(p, why == Why::ReadOnlyStore);
+      const std::vector<std::wstring> listed = ListEntries(s);
+      const WriteFault fault = why == Why::CreateFails  ? WriteFault::Create
+                               : why == Why::WriteFails ? WriteFault::Write
+                               : why == Why::FlushFails ? WriteFault::Flush
+                               : why == Why::RenameOverFails ? WriteFault::Replace
+                                                        : WriteFault::None;
+      SetWriteFaultForTesting(fault);
+      bool reported = false;
+      switch (op) {
+        case Op::Write: reported = !WriteEntry(s, L"c", TLauncherEntry{L"C", L"c.exe", L"", L"", {}}); break;
+        case Op::Remove: reported = !RemoveEntry(s, L"b"); break;
+        case Op::MoveDown: reported = !MoveEntry(s, L"a", L"b", true); break;
+        case Op::MoveUp: reported = !MoveEntry(s, L"b", L"a", false); break;
+        case Op::Separator: reported = !AddSeparator(s, L"b").has_value(); break;
+        case Op::SeparatorMakingRoom: reported = !AddSeparator(s, L"a").has_value(); break;  // a8 is an entry
+      }
+      SetWriteFaultForTesting(WriteFault::None);
+      EXPECT_TRUE(reported) << label;
+      EXPECT_EQ(ReadAll(p), bytes) << label;
+      EXPECT_EQ(ListDirectory(d.path().wstring()).size(), 1u) << label << ": a temporary was left";
+      EXPECT_FALSE(s.LastError().empty()) << label;
+      if (op == Op::Remove || op == Op::MoveDown || op == Op::MoveUp || op == Op::SeparatorMakingRoom) {
+        EXPECT_EQ(ListEntries(s), listed) << label;
+      }
+    }
+  }
 }
 
 }  // namespace

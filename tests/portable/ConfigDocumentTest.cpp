@@ -83,6 +83,20 @@ TEST(ConfigDocument, UnreadableFilesRaiseTheLoadErrorAndStayUntouched) {
       {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-nonsense\"?><Configuration/>", L"x-nonsense"},
       {"two roots", "<Configuration/>\n<Configuration/>", L"Line: 2"},
       {"text after the root", "<Configuration/>\njunk", L"Line: "},
+      // What an XML reader must refuse although pugixml would read it as text.
+      {"bare ampersand", "<Configuration>\r\n<a>Salt & Pepper</a>\r\n</Configuration>", L"Line: 2"},
+      {"unknown entity", "<Configuration>\n<a>x</a>\n<b>&nbsp;</b></Configuration>", L"Line: 3"},
+      {"entity without its semicolon", "<Configuration>\n<a>&amp</a></Configuration>", L"Line: 2"},
+      {"ampersand in an attribute", "<Configuration>\n<a t=\"R&D\">x</a></Configuration>", L"Line: 2"},
+      {"reference to a control character", "<Configuration>\n\n<a>&#1;</a></Configuration>", L"Line: 3"},
+      {"reference to NUL", "<Configuration>\n<a>&#x0;</a></Configuration>", L"Line: 2"},
+      {"reference beyond Unicode", "<Configuration>\n<a>&#x110000;</a></Configuration>", L"Line: 2"},
+      {"raw control character in text", "<Configuration>\n<a>x\x01y</a></Configuration>", L"Line: 2"},
+      {"raw control character in a comment", "<Configuration>\n\n\n<!-- \x0B --></Configuration>", L"Line: 4"},
+      {"raw U+FFFF", "<Configuration>\n<a>\xEF\xBF\xBF</a></Configuration>", L"Line: 2"},
+      {"less-than in an attribute", "<Configuration>\n<a t=\"1<2\">x</a></Configuration>", L"Line: 2"},
+      {"cdata end in text", "<Configuration>\n<a>x]]>y</a></Configuration>", L"Line: 2"},
+      {"attribute given twice", "<Configuration>\n<a t=\"1\" t=\"2\">x</a></Configuration>", L"Line: 2"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -98,6 +112,25 @@ TEST(ConfigDocument, UnreadableFilesRaiseTheLoadErrorAndStayUntouched) {
     EXPECT_EQ(ReadAll(path), c.bytes) << c.what;
     EXPECT_EQ(CountFiles(dir), 1u) << c.what;
   }
+}
+
+TEST(ConfigDocument, ReferencesAreResolvedOnceAndWrittenBackTheSame) {
+  TempDir dir;
+  const auto path = dir.File(L"refs.dvx");
+  const std::string bytes =
+      "<Configuration>\r\n<a t=\"&quot;q&quot; &#x41;\">caf&#233; &#x65E5; &lt;&gt;&amp;&apos;&quot;</a>\r\n"
+      "<b>&amp;amp;#0;</b>\r\n</Configuration>\r\n";
+  WriteAll(path, bytes);
+  TXMLConfig c(path, false);
+  EXPECT_EQ(c.ReadString(L"", L"a", L""), L"caf\u00e9 \u65e5 <>&'\"");
+  EXPECT_EQ(c.FindValue(L"", L"a").Attribute(L"t"), L"\"q\" A");
+  EXPECT_EQ(c.ReadString(L"", L"b", L"dflt"), L"");  // the store's own empty text
+  c.SaveToFile(path, L"");
+  EXPECT_FALSE(c.Failed());
+  // Written with the writer's own escaping: the values, not the spelling, stay.
+  EXPECT_EQ(ReadAll(path),
+            "<Configuration>\r\n<a t=\"&quot;q&quot; A\">caf\xC3\xA9 \xE6\x97\xA5 &lt;&gt;&amp;'\"</a>\r\n"
+            "<b>&amp;amp;#0;</b>\r\n</Configuration>\r\n");
 }
 
 TEST(ConfigDocument, LoadErrorQuotesAtMostFortyCharactersOfTheLine) {
@@ -322,6 +355,38 @@ TEST(ConfigDocument, AFailedWriteKeepsTheFileAndLosesNothing) {
   TXMLConfig again(path, false);
   EXPECT_EQ(again.ReadString(L"Launchers.E1", L"Caption", L""), L"first");
   EXPECT_EQ(again.ReadString(L"Launchers.E2", L"Caption", L""), L"second");
+}
+
+TEST(ConfigDocument, TheLastFailureKeepsItsReason) {
+  TempDir dir;
+  const auto path = dir.File(L"a.dvx");
+  TXMLConfig c(path, false);
+  EXPECT_EQ(c.LastError(), L"");
+  SetWriteFaultForTesting(WriteFault::Write);
+  c.WriteString(L"Options", L"language", L"de");
+  SetWriteFaultForTesting(WriteFault::None);
+  EXPECT_TRUE(c.Failed());
+  EXPECT_NE(c.LastError().find(path), std::wstring::npos) << ToUtf8(c.LastError());
+  // The disk-full message of the system follows the path.
+  EXPECT_GT(c.LastError().size(), path.size() + 8);
+  const std::wstring reason = c.LastError();
+  (void)c.ReadString(L"Options", L"missing", L"");  // reads do not touch it
+  EXPECT_EQ(c.LastError(), reason);
+  c.WriteString(L"Options", L"language", L"fr");
+  EXPECT_FALSE(c.Failed());
+  EXPECT_EQ(c.LastError(), L"");
+
+  TXMLConfig readOnly(path, true);
+  readOnly.WriteString(L"Options", L"language", L"it");
+  EXPECT_TRUE(readOnly.Failed());
+  EXPECT_NE(readOnly.LastError().find(L"read-only"), std::wstring::npos);
+  EXPECT_NE(readOnly.LastError().find(path), std::wstring::npos);
+
+  const auto foreign = dir.File(L"foreign.dvx");
+  WriteAll(foreign, "<Settings><a>x</a></Settings>");
+  TXMLConfig f(foreign, false);
+  f.WriteString(L"", L"a", L"y");
+  EXPECT_NE(f.LastError().find(L"Settings"), std::wstring::npos) << ToUtf8(f.LastError());
 }
 
 TEST(ConfigDocument, ReadOnlyFileAndFolderInTheWay) {

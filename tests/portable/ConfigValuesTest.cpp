@@ -30,18 +30,18 @@ TEST_F(ConfigValues, WriteStringMakesSectionsAndTypedValues) {
   EXPECT_FALSE(c.Failed());
   EXPECT_EQ(c.ReadString(L"Options", L"language", L""), L"en");
   EXPECT_FALSE(c.Failed());
-  EXPECT_STREQ(c.FindSection(L"Options", false).attribute("type").value(), "section");
-  EXPECT_STREQ(c.FindValue(L"Options", L"language").attribute("type").value(), "text");
+  EXPECT_EQ(c.FindSection(L"Options", false).Attribute(L"type"), L"section");
+  EXPECT_EQ(c.FindValue(L"Options", L"language").Attribute(L"type"), L"text");
 
   c.WriteString(L"Options", L"plain", L"v");
-  EXPECT_STREQ(c.FindValue(L"Options", L"plain").attribute("type").value(), "string");
+  EXPECT_EQ(c.FindValue(L"Options", L"plain").Attribute(L"type"), L"string");
   c.WriteString(L"Loose", L"", L"on the section");
-  EXPECT_STREQ(c.FindSection(L"Loose", false).attribute("type").value(), "section");
+  EXPECT_EQ(c.FindSection(L"Loose", false).Attribute(L"type"), L"section");
   EXPECT_EQ(c.ReadString(L"", L"Loose", L""), L"on the section");
   // Rewriting replaces value and type in place.
   c.WriteString(L"Options", L"language", L"de", L"other");
   EXPECT_EQ(c.ReadString(L"options", L"LANGUAGE", L""), L"de");
-  EXPECT_STREQ(c.FindValue(L"Options", L"language").attribute("type").value(), "other");
+  EXPECT_EQ(c.FindValue(L"Options", L"language").Attribute(L"type"), L"other");
 }
 
 TEST_F(ConfigValues, TextsSurviveEscapingBothWays) {
@@ -59,6 +59,9 @@ TEST_F(ConfigValues, TextsSurviveEscapingBothWays) {
       {L"   ", nullptr},
       {L"\u00e9\u00e8 \u0416 \u4e2d\u6587 \U0001F680", L"\u00e9\u00e8 \u0416 \u4e2d\u6587 \U0001F680"},
       {L"  padded  ", L"  padded  "},
+      // XML cannot hold these at all, not even as references; the file must
+      // still load, so they are stored as the replacement character.
+      {L"a\uFFFEb\uFFFF\uFFFD", L"a\uFFFDb\uFFFD\uFFFD"},
   };
   for (const auto& k : cases) {
     c.WriteString(L"S", L"v", k.written);
@@ -117,7 +120,7 @@ TEST_F(ConfigValues, BooleansReadAsTheFalseTextAllows) {
   c.WriteBool(L"B", L"f", false);
   EXPECT_EQ(c.ReadString(L"B", L"t", L""), L"yes");
   EXPECT_EQ(c.ReadString(L"B", L"f", L""), L"no");
-  EXPECT_STREQ(c.FindValue(L"B", L"t").attribute("type").value(), "boolean");
+  EXPECT_EQ(c.FindValue(L"B", L"t").Attribute(L"type"), L"boolean");
 }
 
 TEST_F(ConfigValues, BytesAsHexadecimalText) {
@@ -126,7 +129,7 @@ TEST_F(ConfigValues, BytesAsHexadecimalText) {
   c.WriteBinaryStream(L"Bin", L"b", in);
   EXPECT_EQ(in.position, 0u);
   EXPECT_EQ(c.ReadString(L"Bin", L"b", L""), L"001FAB");
-  EXPECT_STREQ(c.FindValue(L"Bin", L"b").attribute("type").value(), "binary");
+  EXPECT_EQ(c.FindValue(L"Bin", L"b").Attribute(L"type"), L"binary");
 
   // From the stream's position to its end.
   c.WriteBinaryStream(L"Bin", L"tail", TMemoryStream{{1, 2, 3}, 2});
@@ -162,15 +165,15 @@ TEST_F(ConfigValues, SectionPaths) {
   TXMLConfig c = Over("<A type=\"section\"><v>1</v></A>");
   EXPECT_FALSE(c.FindSection(L"A.B.C", false));
   EXPECT_EQ(c.FindSection(L"", false), c.FindSection(L"", false));
-  EXPECT_STREQ(c.FindSection(L"", false).name(), "Configuration");
+  EXPECT_EQ(c.FindSection(L"", false).Name(), L"Configuration");
   EXPECT_EQ(c.FindSection(L"A.", false), c.FindSection(L"A", false));
   EXPECT_FALSE(c.FindSection(L"A..v", false));
   EXPECT_FALSE(c.FindSection(L".A", false));
   const TXMLNode made = c.FindSection(L"A.B.C", true);
   ASSERT_TRUE(made);
-  EXPECT_STREQ(made.attribute("type").value(), "section");
-  EXPECT_STREQ(made.parent().attribute("type").value(), "section");
-  EXPECT_STREQ(made.parent().parent().name(), "A");
+  EXPECT_EQ(made.Attribute(L"type"), L"section");
+  EXPECT_EQ(made.Parent().Attribute(L"type"), L"section");
+  EXPECT_EQ(made.Parent().Parent().Name(), L"A");
   // A value element on the path is used as it is.
   EXPECT_EQ(c.FindSection(L"a.V", false), c.FindValue(L"A", L"v"));
 }
@@ -180,7 +183,7 @@ TEST_F(ConfigValues, NamesMatchIgnoringAsciiCaseOnly) {
                       "</Launchers><Launchers><v>second</v></Launchers>");
   EXPECT_TRUE(c.SectionExists(L"launchers"));
   EXPECT_TRUE(c.SectionExists(L"LAUNCHERS"));
-  EXPECT_EQ(c.FindSection(L"LAUNCHERS", false).first_child().name(), std::string("\xC3\x89t\xC3\xA9"));
+  EXPECT_EQ(c.FindSection(L"LAUNCHERS", false).FirstChild().Name(), L"\u00c9t\u00e9");
   EXPECT_TRUE(c.SectionExists(L"Launchers.\u00c9T\u00e9"));
   EXPECT_FALSE(c.SectionExists(L"Launchers.\u00e9t\u00e9"));  // a non-ASCII capital is another letter
 }
@@ -221,11 +224,12 @@ TEST_F(ConfigValues, RenameNodeKeepsEverythingAndWaitsForTheSave) {
   const std::string before = ReadAll(path);
   ASSERT_TRUE(c.RenameNode(c.FindValue(L"L", L"A"), L"A9"));
   EXPECT_EQ(ReadAll(path), before);
-  const TXMLNode renamed = c.FindSection(L"L", false).first_child();
-  EXPECT_STREQ(renamed.name(), "A9");
-  EXPECT_STREQ(renamed.attribute("extra").value(), "x");
-  EXPECT_STREQ(renamed.first_child().name(), "v1");
-  EXPECT_STREQ(renamed.last_child().name(), "v2");
+  const TXMLNode renamed = c.FindSection(L"L", false).FirstChild();
+  EXPECT_EQ(renamed.Name(), L"A9");
+  EXPECT_EQ(renamed.Attribute(L"extra"), L"x");
+  EXPECT_EQ(renamed.FirstChild().Name(), L"v1");
+  EXPECT_EQ(renamed.FirstChild().NextSibling().Name(), L"v2");
+  EXPECT_FALSE(renamed.FirstChild().NextSibling().NextSibling());
   EXPECT_FALSE(c.RenameNode(c.FindValue(L"L", L"B"), L"9bad"));
   EXPECT_FALSE(c.RenameNode(TXMLNode(), L"fine"));
   c.SaveToFile(c.FFileName, L"");
@@ -267,10 +271,10 @@ TEST_F(ConfigValues, TextOverASectionIsRefusedWithoutChangingIt) {
   const std::string before = ReadAll(path);
   EXPECT_THROW(c.WriteString(L"L", L"E1", L"text"), EXMLConfigError);
   EXPECT_THROW(c.WriteString(L"L.E1", L"", L"text"), EXMLConfigError);
-  EXPECT_STREQ(c.FindSection(L"L.E1", false).attribute("type").value(), "section");
+  EXPECT_EQ(c.FindSection(L"L.E1", false).Attribute(L"type"), L"section");
   c.WriteString(L"Other", L"v", L"x");  // the next save writes no changed type
   TXMLConfig fresh(path, false);
-  EXPECT_STREQ(fresh.FindSection(L"L.E1", false).attribute("type").value(), "section");
+  EXPECT_EQ(fresh.FindSection(L"L.E1", false).Attribute(L"type"), L"section");
   EXPECT_EQ(fresh.ReadString(L"L.E1", L"Caption", L""), L"c");
   EXPECT_NE(before, ReadAll(path));
 }

@@ -4,6 +4,8 @@
 #include <windows.h>
 #endif
 
+#include <cstring>
+
 #include "platform/AtomicFile.h"
 #include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
@@ -80,6 +82,49 @@ TEST(AtomicFile, EveryFailingStepKeepsTheOldFile) {
     EXPECT_EQ(test::ReadAll(path), "old");
     EXPECT_EQ(ListDirectory(dir.path().wstring()).size(), 1u) << "temporary file left behind";
   }
+}
+
+// What the operating system itself says for an error, asked directly.
+std::wstring OsMessage([[maybe_unused]] int posixCode, [[maybe_unused]] unsigned long windowsCode) {
+#ifdef _WIN32
+  wchar_t buf[512] = {};
+  DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, windowsCode, 0, buf,
+                             512, nullptr);
+  while (n > 0 && (buf[n - 1] == L'\r' || buf[n - 1] == L'\n' || buf[n - 1] == L' ')) --n;
+  return std::wstring(buf, n);
+#else
+  return FromUtf8(std::strerror(posixCode));
+#endif
+}
+
+TEST(AtomicFile, AFailureSaysWhyAndWhere) {
+  test::TempDir dir;
+  const auto path = dir.File(L"a.dvx");
+  ASSERT_TRUE(WriteFileAtomically(path, "old"));
+  struct Case {
+    WriteFault fault;
+    int posixCode;
+    unsigned long windowsCode;
+  };
+  const Case cases[] = {
+      {WriteFault::Create, EACCES, 5 /* access denied */},
+      {WriteFault::Write, ENOSPC, 112 /* disk full */},
+      {WriteFault::Flush, EIO, 29 /* write fault */},
+      {WriteFault::Replace, EACCES, 5},
+  };
+  for (const auto& c : cases) {
+    SetWriteFaultForTesting(c.fault);
+    const TFileResult r = WriteFileAtomically(path, "new");
+    SetWriteFaultForTesting(WriteFault::None);
+    EXPECT_FALSE(r.ok);
+    const std::wstring message = OsMessage(c.posixCode, c.windowsCode);
+    ASSERT_FALSE(message.empty());
+    EXPECT_NE(r.reason.find(L"\"" + path + L"\""), std::wstring::npos) << ToUtf8(r.reason);
+    EXPECT_NE(r.reason.find(message), std::wstring::npos) << ToUtf8(r.reason) << " / " << ToUtf8(message);
+  }
+  const TFileResult good = WriteFileAtomically(path, "new");
+  EXPECT_TRUE(good.ok);
+  EXPECT_TRUE(good.reason.empty());
 }
 
 TEST(AtomicFile, RefusesAFolderAndAReadOnlyFile) {

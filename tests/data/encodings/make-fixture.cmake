@@ -1,0 +1,31 @@
+cmake_minimum_required(VERSION 3.25)
+# Makes one encoding fixture: fills in the template, ends its lines with CR LF
+# as the store writes them, and converts it with the system's iconv program.
+# -D TEMPLATE= OUT= ICONV= TO= DECL= WORD= NAME= REFS= BOM=(hex bytes or empty)
+file(READ ${TEMPLATE} text)
+# REFS comes without the semicolons of its references: CMake would split there.
+if(REFS)
+  string(REGEX REPLACE "(&#[0-9]+)" "\\1;" REFS "${REFS}")
+endif()
+string(REPLACE "%DECL%" "${DECL}" text "${text}")
+string(REPLACE "%WORD%" "${WORD}" text "${text}")
+string(REPLACE "%NAME%" "${NAME}" text "${text}")
+string(REPLACE "%REFS%" "${REFS}" text "${text}")
+string(REPLACE "\n" "\r\n" text "${text}")
+file(WRITE ${OUT}.utf8 "${text}")
+execute_process(COMMAND ${ICONV} -f UTF-8 -t ${TO} ${OUT}.utf8 OUTPUT_FILE ${OUT}.body RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "iconv to ${TO} failed for ${OUT}")
+endif()
+file(REMOVE ${OUT}.utf8)
+if(BOM)
+  # The store writes UTF-16 with its byte-order mark.
+  file(READ ${OUT}.body body HEX)
+  string(TOLOWER "${BOM}${body}" all)
+  string(REGEX REPLACE "(..)" "\\\\x\\1" escaped "${all}")
+  # CMake cannot write arbitrary bytes from a string; printf can.
+  execute_process(COMMAND printf "${escaped}" OUTPUT_FILE ${OUT} RESULT_VARIABLE rc)
+  file(REMOVE ${OUT}.body)
+else()
+  file(RENAME ${OUT}.body ${OUT})
+endif()
