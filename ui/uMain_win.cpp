@@ -424,11 +424,7 @@ void TfrmMain::ListBoxDragDrop(TListBox*, int x, int y) {
   const int row = ListBox.RowAt(x, y);
   if (const TRow* dragged = FModel.Row(FDragIndex)) FCurrentKey = dragged->key;
   const TOutcome outcome = FModel.Move(FDragIndex, row);
-  if (outcome.done()) {
-    RefreshList();
-  } else {
-    ReportFailure(outcome);
-  }
+  ShowOutcome(outcome);
 }
 
 void TfrmMain::ListBoxClick() {
@@ -455,6 +451,14 @@ void TfrmMain::ListBoxClick() {
 void TfrmMain::ListBoxKeyEnter() {
   // Enter opens the selected row as a click on it would.
   ListBoxClick();
+}
+
+void TfrmMain::ShowOutcome(const TOutcome& outcome) {
+  if (outcome.done()) {
+    RefreshList();
+  } else {
+    ReportFailure(outcome);
+  }
 }
 
 void TfrmMain::ReportFailure(const TOutcome& outcome) {
@@ -539,22 +543,14 @@ void TfrmMain::actDeleteExecute() {
                              TMsgDlgButtons::YesNo) != TModalResult::Yes)
     return;
   const TOutcome outcome = FModel.Remove(ListBox.Selected());
-  if (outcome.done()) {
-    RefreshList();
-  } else {
-    ReportFailure(outcome);
-  }
+  ShowOutcome(outcome);
 }
 
 void TfrmMain::actSeparatorExecute() {
   std::wstring separatorKey;
   const TOutcome outcome = FModel.AddSeparatorAfter(ListBox.Selected(), &separatorKey);
-  if (outcome.done()) {
-    FCurrentKey = separatorKey;
-    RefreshList();
-  } else {
-    ReportFailure(outcome);
-  }
+  if (outcome.done()) FCurrentKey = separatorKey;
+  ShowOutcome(outcome);
 }
 
 void TfrmMain::actDialogExecute() {

@@ -129,6 +129,8 @@ class TfrmMain : public TForm {
   void SyncActions();
   // Tells the user that a change could not be saved, with the reason.
   void ReportFailure(const TOutcome& outcome);
+  // A change from list mode: the rows rebuilt when it was saved, else the failure told.
+  void ShowOutcome(const TOutcome& outcome);
   // The rows' texts for the list box: what a screen reader reads.
   std::vector<std::wstring> RowNames() const;
   // Rows of the list box: those that can be on a screen now, the rest once
