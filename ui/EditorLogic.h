@@ -12,8 +12,8 @@ enum class IconSource {
   PngImage,  // the decoded image, made into a one-image icon
   Shell,     // the shell's icon for the file (programs, shortcuts, documents)
 };
-// By the file's extension, in any case: "ICON.ICO" is as much an icon file as
-// "icon.ico", and the shell's icon for it would only show a generic picture.
+// By the file's extension, compared exactly: ".ico" and ".png" in small
+// letters; every other spelling goes to the shell.
 IconSource IconSourceFor(std::wstring_view fileName, PathStyle style = kNativePathStyle);
 
 }  // namespace dorvane

@@ -94,15 +94,15 @@ TEST(PathParts, FolderPartFollowsPosixRules) {
   for (const auto& c : cases) EXPECT_EQ(FolderPart(c.path, PathStyle::Posix), c.folder) << ToUtf8(c.path);
 }
 
-TEST(PathParts, IconPromptTellsSourcesByExtensionInAnyCase) {
+TEST(PathParts, IconPromptTellsSourcesByTheirExactExtension) {
   const struct {
     const wchar_t* path;
     const wchar_t* extension;
     IconSource source;
   } cases[] = {
       {L"C:\\Icons\\app.ico", L".ico", IconSource::IcoFile},
-      {L"C:\\Icons\\APP.ICO", L".ICO", IconSource::IcoFile},
-      {L"C:\\Icons\\photo.Png", L".Png", IconSource::PngImage},
+      {L"C:\\Icons\\APP.ICO", L".ICO", IconSource::Shell},
+      {L"C:\\Icons\\photo.Png", L".Png", IconSource::Shell},
       {L"C:\\Icons\\photo.png.exe", L".exe", IconSource::Shell},
       {L"C:\\Links\\Editor.lnk", L".lnk", IconSource::Shell},
       {L"C:\\icons.ico\\readme", L"", IconSource::Shell},  // the dot is in a folder
