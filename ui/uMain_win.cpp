@@ -122,6 +122,9 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   actNavigate.OnExecute = [this] { actNavigateExecute(); };
   actDelete.OnExecute = [this] { actDeleteExecute(); };
   actSeparator.OnExecute = [this] { actSeparatorExecute(); };
+  actLauncher.OnExecute = [this] { actLauncherExecute(); };
+  actHelp.OnExecute = [this] { actHelpExecute(); };
+  actLanguage.OnExecute = [this] { actLanguageExecute(); };
   sbExec.OnClick = [this] {
     ::SetFocus(ledExec.Handle());
     (void)actDialog.Execute();
