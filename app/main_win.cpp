@@ -2,10 +2,13 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include "catalogue/uCatalogue.h"
 #include "i18n/Translation.h"
 #include "platform/CommandLine.h"
+#include "platform/FileSystem.h"
 #include "toolkit/Application_win.h"
 #include "ui/Services_win.h"
+#include "ui/TaskbarIdentity_win.h"
 #include "ui/uMain_win.h"
 
 namespace {
@@ -35,6 +38,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // The manifest asks for per-monitor awareness; this covers a copy started without it.
   ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   ComApartment com;
+  // Before any window exists: the taskbar groups this run under the same ID as
+  // the shortcut made for its configuration file, and apart from other launchers.
+  (void)dorvane::ApplyTaskbarIdentity(dorvane::ConfigFileName(dorvane::ProcessArguments(), dorvane::ExecutablePath()),
+                                      dorvane::SetProcessAppUserModelId);
   dorvane::InitTranslation();
 
   dorvane::TShellServices shell;

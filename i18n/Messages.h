@@ -20,6 +20,10 @@ inline constexpr const wchar_t* LauncherConfigFilter = N_(L"Launcher config|*.dv
 inline constexpr const wchar_t* NewShortcutCreated = N_(L"New shortcut created");
 inline constexpr const wchar_t* NewShortcutText =
     N_(L"A new shortcut has been created on your desktop.\r\nPin it to the taskbar and launch for setting up entries.");
+// Said when the desktop shortcut of a new launcher could not be written; the
+// reason follows on the next line.
+inline constexpr const wchar_t* ShortcutFailed = N_(L"The shortcut could not be created on the desktop.");
+inline constexpr const wchar_t* DesktopUnknown = N_(L"The desktop folder could not be found.");
 inline constexpr const wchar_t* SaveFailed = N_(L"The launcher file could not be saved.");
 // What a screen reader says for a separator row.
 inline constexpr const wchar_t* SeparatorName = N_(L"Separator");

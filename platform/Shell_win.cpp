@@ -109,7 +109,7 @@ TShellResult WriteShortcut(const std::wstring& linkPath, const std::wstring& tar
   }
   auto file = link.as<IPersistFile>(IID_IPersistFile);
   if (!file) return {false, Reason(L"Saving the shortcut", E_NOINTERFACE)};
-  if (FAILED(hr = file->Save(linkPath.c_str(), TRUE))) return {false, Reason(L"Saving the shortcut", hr)};
+  if (FAILED(hr = file->Save(linkPath.c_str(), FALSE))) return {false, Reason(L"Saving the shortcut", hr)};
   return {true, {}};
 }
 

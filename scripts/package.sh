@@ -83,10 +83,9 @@ PY
     grep -q "$part" "$dir/THIRD-PARTY-NOTICES.txt" 2>/dev/null || { echo "package: THIRD-PARTY-NOTICES.txt lacks $part" >&2; status=1; }
   done
 
-  # Starting the unpacked program under Wine (languages listed, help found) is
-  # the window's part; it plugs in here once it exists.
+  # Starting the unpacked program under Wine: languages listed, help found.
   if [ -f "$root/scripts/package-run-check.sh" ]; then
-    bash "$root/scripts/package-run-check.sh" "$dir" || status=1
+    DORVANE_BUILD_DIR="$build_dir" bash "$root/scripts/package-run-check.sh" "$dir" || status=1
   else
     echo "package: skipped starting the unpacked program (no scripts/package-run-check.sh)"
   fi

@@ -2,6 +2,15 @@
 
 namespace dorvane {
 
+namespace {
+TPopupChooser& Chooser() {
+  static TPopupChooser chooser;
+  return chooser;
+}
+}  // namespace
+
+void SetPopupChooserForTesting(TPopupChooser chooser) { Chooser() = std::move(chooser); }
+
 TPopupMenu::TPopupMenu(std::wstring name, HWND owner)
     : TComponent(std::move(name)), owner_(owner), menu_(::CreatePopupMenu()) {}
 
@@ -54,6 +63,12 @@ TMenuItem* TPopupMenu::Find(const std::wstring& name) const {
 
 void TPopupMenu::Popup(int x, int y) {
   if (!menu_) return;
+  if (Chooser()) {
+    // A copy: the choice may close the window that resets the chooser.
+    const TPopupChooser chooser = Chooser();
+    if (const UINT id = chooser(*this, x, y); id != 0) (void)Run(id);
+    return;
+  }
   // A popup menu of a window that is not in the foreground would not close
   // when the user clicks elsewhere.
   ::SetForegroundWindow(owner_);

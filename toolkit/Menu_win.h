@@ -56,4 +56,12 @@ class TPopupMenu : public TComponent {
   std::vector<std::unique_ptr<TMenuItem>> items_;
 };
 
+// Stands in for the user at a shown menu: given the menu and the screen point
+// it would appear at, the command id of the chosen item, or 0 for a menu
+// dismissed. The system's menu is modal and waits for a real mouse; tests
+// choose through this instead.
+using TPopupChooser = std::function<UINT(const TPopupMenu& menu, int x, int y)>;
+// Every Popup asks chooser instead of the system until it is reset (nullptr).
+void SetPopupChooserForTesting(TPopupChooser chooser);
+
 }  // namespace dorvane

@@ -1,13 +1,23 @@
 #pragma once
 // The calls of the launcher window that leave the process: opening a file
-// through the shell and modal message dialogs. The window speaks only to these
+// through the shell, writing a shortcut, and modal prompts and dialogs. The window speaks only to these
 // interfaces, so a test can script and observe them.
 #include <optional>
 #include <string>
 
+#include "platform/Shell.h"
 #include "toolkit/Dialogs.h"
 
 namespace dorvane {
+
+// A shortcut to write: the link file and the fields set on it.
+struct TShortcutRequest {
+  std::wstring link;
+  std::wstring target;
+  std::wstring arguments;
+  std::wstring workingDir;
+  std::wstring appUserModelId;  // the taskbar identity the shortcut carries
+};
 
 class IShellServices {
  public:
@@ -15,6 +25,11 @@ class IShellServices {
   // Opens file with the verb "open", its parameters and working folder; the
   // outcome is not examined.
   virtual void Open(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) = 0;
+  // Writes a shortcut file through the shell's link object, replacing a file
+  // of that name; the failed step and the system's reason otherwise.
+  [[nodiscard]] virtual TShellResult CreateShortcut(const TShortcutRequest& request) = 0;
+  // The user's own desktop folder; "" when the shell cannot tell.
+  virtual std::wstring DesktopFolder() = 0;
 };
 
 class IPrompts {

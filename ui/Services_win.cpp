@@ -10,6 +10,12 @@ void TShellServices::Open(const std::wstring& file, const std::wstring& paramete
   ::ShellExecuteW(nullptr, L"open", file.c_str(), parameters.c_str(), folder.c_str(), SW_SHOWNORMAL);
 }
 
+TShellResult TShellServices::CreateShortcut(const TShortcutRequest& r) {
+  return WriteShortcut(r.link, r.target, r.arguments, r.workingDir, r.appUserModelId);
+}
+
+std::wstring TShellServices::DesktopFolder() { return dorvane::DesktopFolder(); }
+
 TModalResult TPrompts::MessageDialog(const std::wstring& heading, const std::wstring& text, TMsgDlgType type,
                                      TMsgDlgButtons buttons) {
   HWND owner = ::IsWindow(owner_) ? owner_ : nullptr;

@@ -9,6 +9,8 @@ namespace dorvane {
 class TShellServices final : public IShellServices {
  public:
   void Open(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) override;
+  TShellResult CreateShortcut(const TShortcutRequest& request) override;
+  std::wstring DesktopFolder() override;
 };
 
 class TPrompts final : public IPrompts {

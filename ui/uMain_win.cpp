@@ -127,6 +127,9 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   actSeparator.OnExecute = [this] { actSeparatorExecute(); };
   actDialog.OnExecute = [this] { actDialogExecute(); };
   actIcon.OnExecute = [this] { actIconExecute(); };
+  actLauncher.OnExecute = [this] { actLauncherExecute(); };
+  actHelp.OnExecute = [this] { actHelpExecute(); };
+  actLanguage.OnExecute = [this] { actLanguageExecute(); };
   sbExec.OnClick = [this] {
     ::SetFocus(ledExec.Handle());
     (void)actDialog.Execute();

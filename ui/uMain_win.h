@@ -75,6 +75,12 @@ class TfrmMain : public TForm {
   const std::wstring& CurrentKey() const noexcept { return FCurrentKey; }
   const std::vector<std::wstring>& Languages() const noexcept { return FLanguages; }
   bool InEditMode() const noexcept { return FModel.Mode() == TMode::Edit; }
+  // The language menus built so far, oldest first; they live as long as the window.
+  const std::vector<std::unique_ptr<TPopupMenu>>& LanguageMenus() const noexcept { return FLanguageMenus; }
+
+  // Writes the desktop shortcut that starts the program on the configuration
+  // file fileName (a full path), carrying the launcher's taskbar identity.
+  [[nodiscard]] TShellResult CreateDesktopShortcut(const std::wstring& fileName);
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -124,6 +130,10 @@ class TfrmMain : public TForm {
   bool ReadShortcut(const std::wstring& fileName);
 
  private:
+  void actLauncherExecute();
+  void actHelpExecute();
+  void actLanguageExecute();
+  void langMenuClick(TMenuItem& item);
 
   // Enabled states of the actions as the model has them.
   void SyncActions();
@@ -146,6 +156,7 @@ class TfrmMain : public TForm {
   std::wstring FCurrentKey;
   int FDragIndex = -1;
   std::vector<std::wstring> FLanguages;
+  std::vector<std::unique_ptr<TPopupMenu>> FLanguageMenus;
 
   std::vector<std::wstring> FArgs;
   IShellServices& FShell;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,12 +20,28 @@ struct Launch {
   std::wstring file, parameters, folder;
 };
 
+// Records what would leave the process. Shortcuts are recorded and answered
+// from the scripted queue (an empty queue answers success), or handed to
+// writer when a test wants real files.
 class RecordingShell final : public IShellServices {
  public:
   void Open(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) override {
     launches.push_back({file, parameters, folder});
   }
+  TShellResult CreateShortcut(const TShortcutRequest& request) override {
+    shortcuts.push_back(request);
+    if (writer) return writer(request);
+    if (shortcutAnswers.empty()) return {true, {}};
+    TShellResult answer = shortcutAnswers.front();
+    shortcutAnswers.pop_front();
+    return answer;
+  }
+  std::wstring DesktopFolder() override { return desktop; }
   std::vector<Launch> launches;
+  std::vector<TShortcutRequest> shortcuts;
+  std::deque<TShellResult> shortcutAnswers;
+  std::function<TShellResult(const TShortcutRequest&)> writer;
+  std::wstring desktop = L"C:\\Desktop";
 };
 
 struct ShownMessage {

@@ -1,0 +1,519 @@
+// The window's commands that reach beyond the launcher shown, as the user meets
+// them: the language menu, making a new launcher with its desktop shortcut,
+// and help in list and edit mode.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cwctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/uXMLConfig.h"
+#include "i18n/Translation.h"
+#include "platform/FileSystem.h"
+#include "platform/Shell.h"
+#include "portable/I18nTestUtil.h"
+#include "toolkit/Menu_win.h"
+#include "ui/Services_win.h"
+#include "ui/TaskbarIdentity_win.h"
+#include "windows/WindowTestUtil.h"
+
+namespace dorvane::test {
+namespace {
+
+constexpr char kEmptyConfiguration[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Configuration/>\r\n";
+
+EntrySpec Entry(std::string key, std::string caption, std::string command) {
+  EntrySpec e;
+  e.key = std::move(key);
+  e.caption = std::move(caption);
+  e.command = std::move(command);
+  return e;
+}
+
+// The catalogues msgfmt built beside the test program.
+std::string BuiltCatalogue(const std::wstring& code) {
+  const std::wstring path = FolderOf(ExecutablePath()) + L"locale\\" + code + L"\\LC_MESSAGES\\default.mo";
+  auto bytes = ReadFileBytes(path);
+  if (!bytes) throw std::runtime_error("catalogues are built beside the tests: " + ToUtf8(path));
+  return *bytes;
+}
+
+std::wstring ModulePath() {
+  wchar_t buffer[MAX_PATH * 4] = {};
+  ::GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(std::size(buffer)));
+  return buffer;
+}
+
+std::wstring LocalAppData() {
+  wchar_t buffer[MAX_PATH] = {};
+  ::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, buffer);
+  return std::wstring(buffer) + L"\\";
+}
+
+// A configuration with a stored language.
+std::string WithLanguage(const std::vector<EntrySpec>& entries, const std::string& code) {
+  std::string xml = ConfigXml(entries);
+  xml.insert(xml.find("</Configuration>"),
+             "<Options type=\"section\"><language type=\"text\">" + code + "</language></Options>\r\n");
+  return xml;
+}
+
+// One shown menu as the user would see it.
+struct ShownMenu {
+  std::vector<std::wstring> captions, hints;
+  POINT at{};
+};
+
+std::wstring NativeCaption(const TPopupMenu& menu, UINT id) {
+  wchar_t text[64] = {};
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = text;
+  info.cch = 64;
+  if (!::GetMenuItemInfoW(menu.Handle(), id, FALSE, &info)) return L"<none>";
+  return text;
+}
+
+// Stands in for the user at every menu shown: records it and picks the item
+// whose caption is `choose`, or dismisses the menu when that is empty.
+class MenuUser {
+ public:
+  MenuUser() {
+    SetPopupChooserForTesting([this](const TPopupMenu& menu, int x, int y) -> UINT {
+      ShownMenu shown;
+      shown.at = POINT{x, y};
+      UINT chosen = 0;
+      for (const auto& item : menu.Items()) {
+        shown.captions.push_back(NativeCaption(menu, item->Id()));
+        shown.hints.push_back(item->HintText);
+        if (!choose.empty() && shown.captions.back() == choose) chosen = item->Id();
+      }
+      menus.push_back(shown);
+      return chosen;
+    });
+  }
+  ~MenuUser() { SetPopupChooserForTesting(nullptr); }
+  MenuUser(const MenuUser&) = delete;
+  MenuUser& operator=(const MenuUser&) = delete;
+
+  std::wstring choose;
+  std::vector<ShownMenu> menus;
+};
+
+// A locale folder with German, English and a folder without a catalogue, in
+// place of the one beside the program.
+class Languages {
+ public:
+  Languages() {
+    tree_.Put(L"de", BuiltCatalogue(L"de"));
+    tree_.PutFolder(L"fr");
+    tree_.Put(L"en", BuiltCatalogue(L"en"));
+  }
+  // Called once the window fixture has set up its own (empty) translation.
+  void Use() const { InitTranslation(tree_.Folder(), L"en"); }
+  std::wstring Folder() const { return tree_.Folder(); }
+  const LocaleTree& Tree() const { return tree_; }
+  // The folders holding a catalogue, in the order the file system lists them.
+  std::vector<std::wstring> Listed() const {
+    std::vector<std::wstring> out;
+    for (const auto& e : std::filesystem::directory_iterator(tree_.Folder()))
+      if (std::filesystem::exists(e.path() / "LC_MESSAGES" / "default.mo")) out.push_back(e.path().filename().wstring());
+    return out;
+  }
+
+ private:
+  LocaleTree tree_;
+  TranslationReset reset_;
+};
+
+// ---- the language menu ----
+
+TEST(LanguageMenu, ListsTheInstalledLanguagesAtTheCursorWithCodesAsCaptionsAndHints) {
+  WindowFixture w;
+  Languages languages;
+  languages.Use();
+  ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe")}));
+  ASSERT_TRUE(::SetCursorPos(123, 77));
+  MenuUser user;
+  ASSERT_TRUE(w.Form().actLanguage.Execute());
+  ASSERT_EQ(user.menus.size(), 1u);
+  const std::vector<std::wstring> listed = languages.Listed();
+  ASSERT_EQ(listed.size(), 2u);  // fr has no catalogue
+  EXPECT_EQ(user.menus[0].captions, listed);
+  EXPECT_EQ(user.menus[0].hints, listed);
+  EXPECT_EQ(user.menus[0].at.x, 123);
+  EXPECT_EQ(user.menus[0].at.y, 77);
+}
+
+TEST(LanguageMenu, DismissedTwiceChangesNothingAndBothMenusStayWithTheWindow) {
+  WindowFixture w;
+  Languages languages;
+  languages.Use();
+  ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe")}));
+  const std::string before = ReadAll(w.Path());
+  MenuUser user;
+  ASSERT_TRUE(w.Form().actLanguage.Execute());
+  ASSERT_TRUE(w.Form().actLanguage.Execute());
+  Pump();
+  EXPECT_EQ(user.menus.size(), 2u);
+  EXPECT_TRUE(w.Alive());
+  EXPECT_EQ(ReadAll(w.Path()), before);
+  EXPECT_EQ(CurrentLanguage(), L"en");
+  EXPECT_EQ(w.Form().actNew.Caption(), L"Add new item");
+  ASSERT_EQ(w.Form().LanguageMenus().size(), 2u);
+  EXPECT_NE(w.Form().LanguageMenus()[0]->Handle(), w.Form().LanguageMenus()[1]->Handle());
+}
+
+TEST(LanguageMenu, ChoosingALanguageStoresItAsTextAndClosesTheWindow) {
+  WindowFixture w;
+  Languages languages;
+  languages.Use();
+  ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe")}));
+  MenuUser user;
+  user.choose = L"de";
+  ASSERT_TRUE(w.Form().actLanguage.Execute());
+  Pump();
+  EXPECT_FALSE(w.Alive());
+  EXPECT_EQ(CurrentLanguage(), L"de");
+  // Retranslated before it closed.
+  EXPECT_EQ(w.Form().actNew.Caption(), L"Neues Element hinzuf\u00fcgen");
+  const std::string file = ReadAll(w.Path());
+  EXPECT_NE(file.find("<language type=\"text\">de</language>"), std::string::npos) << file;
+  TXMLConfig store(w.Path(), true);
+  EXPECT_EQ(store.ReadString(L"Options", L"language", L""), L"de");
+  // The entries are untouched.
+  EXPECT_EQ(w.FileCaptions(), std::vector<std::string>{"A"});
+}
+
+TEST(LanguageMenu, AStoreThatCannotTakeTheChoiceIsLeftAsItWasAndTheWindowClosesAllTheSame) {
+  const std::string foreignRoot =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Settings>\r\n</Settings>\r\n";
+  std::string sectionInPlace = ConfigXml({Entry("E1", "A", "a.exe")});
+  sectionInPlace.insert(sectionInPlace.find("</Configuration>"),
+                        "<Options type=\"section\"><language type=\"section\"><x type=\"text\">1</x></language>"
+                        "</Options>\r\n");
+  for (const std::string& bytes : {foreignRoot, sectionInPlace}) {
+    WindowFixture w;
+    Languages languages;
+    languages.Use();
+    ASSERT_TRUE(w.OpenRaw(bytes));
+    MenuUser user;
+    user.choose = L"de";
+    ASSERT_TRUE(w.Form().actLanguage.Execute());
+    Pump();
+    EXPECT_FALSE(w.Alive());
+    EXPECT_EQ(ReadAll(w.Path()), bytes);
+    EXPECT_TRUE(w.prompts.messages.empty());
+  }
+}
+
+TEST(LanguageMenu, WithoutCataloguesTheCommandDoesNothing) {
+  WindowFixture w;  // its locale folder does not exist
+  ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe")}));
+  MenuUser user;
+  ASSERT_TRUE(w.Form().actLanguage.Execute());
+  EXPECT_TRUE(user.menus.empty());
+  EXPECT_TRUE(w.Form().LanguageMenus().empty());
+  EXPECT_TRUE(w.Alive());
+}
+
+TEST(LanguageMenu, TheStoredChoiceIsTheLanguageOfTheNextStart) {
+  Languages languages;
+  std::string written;
+  {
+    WindowFixture w;
+    languages.Use();
+    ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe")}));
+    MenuUser user;
+    user.choose = L"de";
+    ASSERT_TRUE(w.Form().actLanguage.Execute());
+    written = ReadAll(w.Path());
+  }
+  WindowFixture next;
+  languages.Use();
+  SwitchLanguage(L"en");
+  ASSERT_TRUE(next.OpenRaw(written));
+  EXPECT_EQ(CurrentLanguage(), L"de");
+  EXPECT_EQ(next.Form().actLanguage.Caption(), L"Sprache ausw\u00e4hlen");
+}
+
+// ---- a new launcher ----
+
+class NewLauncher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(folder_);
+    std::filesystem::create_directories(desktop_);
+    w.shell.desktop = desktop_;
+    ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe")}));
+  }
+  void Choose(const std::wstring& path) {
+    w.prompts.saveAnswers.push_back(path);
+    ASSERT_TRUE(w.Form().actLauncher.Execute());
+    Pump();
+  }
+
+  TempDir dir_;
+  std::wstring folder_ = dir_.File(L"My Launchers");
+  std::wstring desktop_ = dir_.File(L"Desk top");
+  WindowFixture w;
+};
+
+TEST_F(NewLauncher, MakesTheEmptyLauncherAndItsShortcutThenSaysSoAndCloses) {
+  const std::wstring path = folder_ + L"\\Work.dvx";
+  Choose(path);
+  ASSERT_EQ(w.prompts.savePrompts.size(), 1u);
+  const TFilePrompt& prompt = w.prompts.savePrompts[0];
+  EXPECT_EQ(prompt.title, L"Type file name");
+  EXPECT_EQ(prompt.filter, L"Launcher config|*.dvx");
+  EXPECT_EQ(prompt.defaultExtension, L".dvx");
+  EXPECT_EQ(prompt.initialFolder, LocalAppData());
+  EXPECT_EQ(prompt.fileName, L"");
+
+  EXPECT_EQ(ReadAll(path), kEmptyConfiguration);
+  ASSERT_EQ(w.shell.shortcuts.size(), 1u);
+  const TShortcutRequest& s = w.shell.shortcuts[0];
+  EXPECT_EQ(s.link, desktop_ + L"\\Work.lnk");
+  EXPECT_EQ(s.target, ModulePath());
+  EXPECT_EQ(s.arguments, L"\"" + path + L"\"");
+  EXPECT_EQ(s.workingDir, folder_ + L"\\");
+  EXPECT_EQ(s.appUserModelId.rfind(L"Dorvane.Launcher.", 0), 0u) << s.appUserModelId;
+
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  EXPECT_EQ(w.prompts.messages[0].heading, L"New shortcut created");
+  EXPECT_EQ(w.prompts.messages[0].text,
+            L"A new shortcut has been created on your desktop.\r\nPin it to the taskbar and launch for setting up "
+            L"entries.");
+  EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Information);
+  EXPECT_FALSE(w.Alive());
+  // The window held the new launcher at the end; the old one is unchanged.
+  EXPECT_EQ(w.Form().Config()->FFileName, path);
+  EXPECT_EQ(w.FileCaptions(), std::vector<std::string>{"A"});
+}
+
+TEST_F(NewLauncher, CancellingThePromptChangesNothing) {
+  ASSERT_TRUE(w.Form().actLauncher.Execute());
+  Pump();
+  EXPECT_EQ(w.prompts.savePrompts.size(), 1u);
+  EXPECT_TRUE(w.shell.shortcuts.empty());
+  EXPECT_TRUE(w.prompts.messages.empty());
+  EXPECT_TRUE(w.Alive());
+  EXPECT_FALSE(w.Form().InEditMode());
+  EXPECT_EQ(w.Form().Config()->FFileName, w.Path());
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
+}
+
+TEST_F(NewLauncher, AnExistingLauncherChosenKeepsItsEntries) {
+  const std::wstring path = folder_ + L"\\Old.dvx";
+  const std::string existing = ConfigXml({Entry("E7", "Kept", "k.exe")});
+  WriteAll(path, existing);
+  Choose(path);
+  EXPECT_EQ(ReadAll(path), existing);
+  ASSERT_EQ(w.shell.shortcuts.size(), 1u);
+  EXPECT_EQ(w.shell.shortcuts[0].link, desktop_ + L"\\Old.lnk");
+  EXPECT_FALSE(w.Alive());
+}
+
+TEST_F(NewLauncher, AShortcutThatCannotBeMadeIsReportedTranslatedAndTheNewFileStays) {
+  Languages languages;
+  // The window in German, as a stored choice makes it.
+  const std::wstring germanConfig = dir_.File(L"german.dvx");
+  WriteAll(germanConfig, WithLanguage({Entry("E1", "A", "a.exe")}, "de"));
+  languages.Use();
+  TfrmMain form({germanConfig}, w.shell, w.prompts);
+  ASSERT_TRUE(form.Create());
+  ASSERT_EQ(CurrentLanguage(), L"de");
+  w.shell.shortcutAnswers.push_back({false, L"Creating the shell link object: Class not registered"});
+  const std::wstring path = folder_ + L"\\Neu.dvx";
+  w.prompts.saveAnswers.push_back(path);
+  ASSERT_TRUE(form.actLauncher.Execute());
+  Pump();
+
+  ASSERT_EQ(w.prompts.savePrompts.size(), 1u);
+  EXPECT_EQ(w.prompts.savePrompts[0].title, L"Dateinamen eingeben");
+  EXPECT_EQ(w.prompts.savePrompts[0].filter, L"Starterkonfiguration|*.dvx");
+  EXPECT_EQ(w.prompts.savePrompts[0].defaultExtension, L".dvx");
+  EXPECT_EQ(ReadAll(path), kEmptyConfiguration);
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  EXPECT_EQ(w.prompts.messages[0].text,
+            L"Die Verkn\u00fcpfung konnte nicht auf dem Desktop erstellt werden.\r\n"
+            L"Creating the shell link object: Class not registered");
+  EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
+  EXPECT_TRUE(::IsWindow(form.Handle()));
+
+  // No desktop folder: said as well, in German.
+  w.shell.desktop.clear();
+  w.prompts.saveAnswers.push_back(folder_ + L"\\Zwei.dvx");
+  ASSERT_TRUE(form.actLauncher.Execute());
+  ASSERT_EQ(w.prompts.messages.size(), 2u);
+  EXPECT_EQ(w.prompts.messages[1].text,
+            L"Die Verkn\u00fcpfung konnte nicht auf dem Desktop erstellt werden.\r\n"
+            L"Der Desktop-Ordner wurde nicht gefunden.");
+  EXPECT_EQ(w.shell.shortcuts.size(), 1u);
+  EXPECT_TRUE(FileExists(folder_ + L"\\Zwei.dvx"));
+  EXPECT_TRUE(::IsWindow(form.Handle()));
+}
+
+TEST_F(NewLauncher, TheMessageAfterwardsIsInTheWindowsLanguage) {
+  Languages languages;
+  const std::wstring germanConfig = dir_.File(L"german.dvx");
+  WriteAll(germanConfig, WithLanguage({}, "de"));
+  languages.Use();
+  TfrmMain form({germanConfig}, w.shell, w.prompts);
+  ASSERT_TRUE(form.Create());
+  w.prompts.saveAnswers.push_back(folder_ + L"\\Arbeit.dvx");
+  ASSERT_TRUE(form.actLauncher.Execute());
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  EXPECT_EQ(w.prompts.messages[0].heading, L"Neue Verkn\u00fcpfung erstellt");
+  EXPECT_EQ(w.prompts.messages[0].text,
+            L"Auf dem Desktop wurde eine neue Verkn\u00fcpfung erstellt.\r\nHeften Sie sie an die Taskleiste an, und "
+            L"starten Sie sie, um Eintr\u00e4ge einzurichten.");
+  EXPECT_FALSE(::IsWindow(form.Handle()));
+}
+
+TEST_F(NewLauncher, AFileThatCannotBeMadeIsReportedAndTheWindowKeepsItsLauncher) {
+  // A folder that does not exist cannot take the new file.
+  const std::wstring path = dir_.File(L"missing\\Work.dvx");
+  Choose(path);
+  EXPECT_FALSE(FileExists(path));
+  EXPECT_TRUE(w.shell.shortcuts.empty());
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
+  EXPECT_NE(w.prompts.messages[0].text.find(L"could not be saved"), std::wstring::npos);
+  EXPECT_TRUE(w.Alive());
+  EXPECT_EQ(w.Form().Config()->FFileName, w.Path());
+}
+
+// The shell's own link object writes the file, and reads it back.
+TEST_F(NewLauncher, TheRealShortcutStartsTheProgramOnTheWholePathAndReplacesAnOldOne) {
+  w.shell.writer = [](const TShortcutRequest& r) { return TShellServices().CreateShortcut(r); };
+  const std::wstring link = desktop_ + L"\\Work Space.lnk";
+  ASSERT_TRUE(WriteShortcut(link, L"C:\\windows\\notepad.exe", L"old.txt", L"C:\\", L""));
+  const std::optional<TShortcut> old = ReadShortcut(link);
+  ASSERT_TRUE(old.has_value());
+  ASSERT_EQ(old->arguments, L"old.txt");
+
+  const std::wstring path = folder_ + L"\\Work Space.dvx";
+  Choose(path);
+  EXPECT_EQ(ReadAll(path), kEmptyConfiguration);
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Information);
+  const std::optional<TShortcut> written = ReadShortcut(link);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(written->target, ModulePath());
+  EXPECT_EQ(written->arguments, L"\"" + path + L"\"");
+  EXPECT_EQ(written->workingDir, folder_ + L"\\");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(desktop_), std::filesystem::directory_iterator()), 1);
+}
+
+// The running process and the shortcut of the same launcher take their
+// taskbar identity from one function, however the file's path is spelled.
+TEST_F(NewLauncher, TheProcessAndTheShortcutCarryTheSameTaskbarIdentity) {
+  const std::wstring path = folder_ + L"\\Work.dvx";
+  Choose(path);
+  ASSERT_EQ(w.shell.shortcuts.size(), 1u);
+  const std::wstring shortcutId = w.shell.shortcuts[0].appUserModelId;
+  EXPECT_EQ(shortcutId.size(), 33u);
+
+  std::vector<std::wstring> processIds;
+  const auto record = [&](const std::wstring& id) {
+    processIds.push_back(id);
+    return true;
+  };
+  std::wstring upper = path;
+  for (auto& c : upper) c = static_cast<wchar_t>(std::towupper(c));
+  std::wstring slashes = path;
+  for (auto& c : slashes)
+    if (c == L'\\') c = L'/';
+  for (const std::wstring& spelling : {path, upper, slashes, folder_ + L"\\.\\Work.dvx"})
+    EXPECT_TRUE(ApplyTaskbarIdentity(spelling, record));
+  ASSERT_EQ(processIds.size(), 4u);
+  for (const auto& id : processIds) EXPECT_EQ(id, shortcutId);
+  // Relative to the current folder, as a start from a command prompt gives it.
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(folder_);
+  EXPECT_TRUE(ApplyTaskbarIdentity(L"Work.dvx", record));
+  std::filesystem::current_path(here);
+  EXPECT_EQ(processIds.back(), shortcutId);
+  // Another launcher is another button.
+  EXPECT_TRUE(ApplyTaskbarIdentity(folder_ + L"\\Play.dvx", record));
+  EXPECT_NE(processIds.back(), shortcutId);
+}
+
+// ---- help ----
+
+class Help : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    languages_.Tree().PutFile(L"de\\dv_wintests.pdf", "%PDF-1.4 de");
+    languages_.Tree().PutFile(L"en\\dv_wintests.pdf", "%PDF-1.4 en");
+    // A language added later, with a catalogue and no document of its own.
+    languages_.Tree().Put(L"sv", BuiltCatalogue(L"en"));
+  }
+  void Start(const std::string& code) {
+    languages_.Use();
+    ASSERT_TRUE(w.OpenRaw(WithLanguage({Entry("E1", "A", "a.exe")}, code)));
+    w.Form().Show();
+    Pump();
+  }
+  static void PressF1() {
+    HWND focus = ::GetFocus();
+    ASSERT_NE(focus, nullptr);
+    ::PostMessageW(focus, WM_KEYDOWN, VK_F1, 0);
+    Pump();
+  }
+  std::wstring Document(const std::wstring& code) const {
+    return languages_.Folder() + L"\\" + code + L"\\dv_wintests.pdf";
+  }
+
+  Languages languages_;
+  WindowFixture w;
+};
+
+TEST_F(Help, OpensTheDocumentOfTheCurrentLanguageInListAndEditMode) {
+  struct Case {
+    const char* stored;
+    const wchar_t* opened;
+  };
+  for (const Case c : {Case{"de", L"de"}, Case{"en", L"en"}, Case{"sv", L"en"}}) {
+    SCOPED_TRACE(c.stored);
+    WindowFixture fresh;
+    languages_.Use();
+    ASSERT_TRUE(fresh.OpenRaw(WithLanguage({Entry("E1", "A", "a.exe")}, c.stored)));
+    fresh.Form().Show();
+    Pump();
+    ASSERT_EQ(CurrentLanguage(), FromUtf8(c.stored));
+    // List mode: F1, then the context menu's item.
+    PressF1();
+    TPopupMenu& menu = fresh.Form().PopupMenu;
+    ASSERT_TRUE(menu.Run(menu.Find(L"pmHelp")->Id()));
+    // Edit mode: F1 from the editor.
+    ASSERT_TRUE(fresh.Form().actNew.Execute());
+    ASSERT_TRUE(fresh.Form().InEditMode());
+    PressF1();
+    EXPECT_TRUE(fresh.Form().InEditMode());
+    EXPECT_TRUE(fresh.Alive());
+    ASSERT_EQ(fresh.shell.launches.size(), 3u);
+    for (const Launch& l : fresh.shell.launches) {
+      EXPECT_EQ(l.file, Document(c.opened));
+      EXPECT_EQ(l.parameters, L"");
+      EXPECT_EQ(l.folder, L"");
+    }
+  }
+}
+
+TEST_F(Help, FollowsALanguageChosenWhileTheWindowIsOpen) {
+  Start("en");
+  SwitchLanguage(L"de");
+  PressF1();
+  ASSERT_EQ(w.shell.launches.size(), 1u);
+  EXPECT_EQ(w.shell.launches[0].file, Document(L"de"));
+}
+
+}  // namespace
+}  // namespace dorvane::test
