@@ -15,6 +15,7 @@
 #include "toolkit/Controls_win.h"
 #include "toolkit/Form_win.h"
 #include "toolkit/Menu_win.h"
+#include "ui/Appearance_win.h"
 #include "ui/Services.h"
 #include "ui/Icons_win.h"
 #include "ui/WindowLogic.h"
@@ -75,6 +76,8 @@ class TfrmMain : public TForm {
   const std::wstring& CurrentKey() const noexcept { return FCurrentKey; }
   const std::vector<std::wstring>& Languages() const noexcept { return FLanguages; }
   bool InEditMode() const noexcept { return FModel.Mode() == TMode::Edit; }
+  // The colours the window paints with, as the system's settings give them.
+  const TAppearance& Appearance() const noexcept { return FAppearance; }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -133,6 +136,13 @@ class TfrmMain : public TForm {
   std::vector<std::wstring> RowNames() const;
   HTHEME StartPanelTheme();
   void CloseTheme();
+  // The current colours into every part of the window, repainted.
+  void ApplyAppearance();
+  // The same for the controls made on demand: the edit fields' and the
+  // tooltips' system look.
+  void ApplyControlAppearance();
+  // Colour messages of the form and its controls; true when handled.
+  bool AppearanceMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
 
   std::unique_ptr<TXMLConfig> FConfig;
   std::wstring FCurrentKey;
@@ -147,6 +157,7 @@ class TfrmMain : public TForm {
   bool FFirstPaintSeen = false;
   HTHEME FTheme = nullptr;
   bool FThemeTried = false;
+  TAppearance FAppearance;
 };
 
 }  // namespace dorvane
