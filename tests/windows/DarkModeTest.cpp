@@ -273,3 +273,50 @@ TEST(DarkMode, OtherSettingChangesLeaveTheColoursAlone) {
 
 }  // namespace
 }  // namespace dorvane::test
+
+namespace dorvane::test {
+namespace {
+
+// Keys for the context menu while its own message loop runs: the first item
+// is chosen, or the menu is closed should it not take them.
+int g_menuTicks = 0;
+bool g_menuSeen = false;
+void CALLBACK DriveMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  ++g_menuTicks;
+  HWND menu = ::FindWindowW(L"#32768", nullptr);
+  if (menu && ::IsWindowVisible(menu)) g_menuSeen = true;
+  if (g_menuTicks == 2) {
+    ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
+  }
+  if (g_menuTicks > 20) {
+    ::KillTimer(nullptr, id);
+    ::EndMenu();
+  }
+}
+
+TEST(DarkMode, TheContextMenuOpensAndRunsItsCommandsInDarkMode) {
+  // Where the system cannot make menus dark (Wine, older Windows) the menu
+  // is the light one, and it works the same.
+  AppsTheme theme(0u);
+  WindowFixture w;
+  ASSERT_TRUE(w.Open(kEntries));
+  ShowAndPaint(w);
+  ASSERT_EQ(w.Form().Appearance().Mode(), TColorMode::Dark);
+  g_menuTicks = 0;
+  g_menuSeen = false;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, DriveMenu);
+  ASSERT_NE(timer, 0u);
+  const POINT at = w.RowCentre(0);
+  POINT screen = at;
+  ::ClientToScreen(w.List(), &screen);
+  ::SendMessageW(w.List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.List()), MAKELPARAM(screen.x, screen.y));
+  ::KillTimer(nullptr, timer);
+  Pump();
+  EXPECT_TRUE(g_menuSeen);
+  // The first item, "Add new item", opened the editor.
+  EXPECT_TRUE(w.Form().InEditMode());
+}
+
+}  // namespace
+}  // namespace dorvane::test
