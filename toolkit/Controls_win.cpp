@@ -168,6 +168,11 @@ int TListBox::RowAt(int x, int y) const {
   return count;
 }
 
+void TListBox::SetBackgroundColor(std::optional<COLORREF> color) {
+  background_ = color;
+  if (Handle()) ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
 TListBox* TListBox::ActiveDrag() noexcept { return g_activeDrag; }
 
 void TListBox::BeginDrag() {
@@ -352,7 +357,15 @@ bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       ::GetClientRect(Handle(), &client);
       const int count = Count();
       if (count > 0) client.top = RowRect(count - 1).bottom;
-      if (client.top < client.bottom) ::FillRect(reinterpret_cast<HDC>(wp), &client, ::GetSysColorBrush(COLOR_WINDOW));
+      if (client.top < client.bottom) {
+        HDC dc = reinterpret_cast<HDC>(wp);
+        if (background_) {
+          ::SetDCBrushColor(dc, *background_);
+          ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+        } else {
+          ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
+        }
+      }
       result = TRUE;
       return true;
     }
@@ -496,6 +509,11 @@ void TBitBtn::Click() {
   if (action_) (void)action_->Execute();
 }
 
+void TBitBtn::SetColors(std::optional<TButtonColors> colors) {
+  colors_ = colors;
+  if (Handle()) ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
 bool TBitBtn::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
     Click();
@@ -514,8 +532,22 @@ void TBitBtn::Draw(const DRAWITEMSTRUCT& dis) {
   RECT r = dis.rcItem;
   const bool pushed = (dis.itemState & ODS_SELECTED) != 0;
   const bool disabled = (dis.itemState & ODS_DISABLED) != 0;
-  ::DrawFrameControl(dis.hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
   const int dpi = static_cast<int>(::GetDpiForWindow(dis.hwndItem));
+  if (colors_) {
+    // A flat face in the given colours; a pressed button shows a doubled border.
+    ::SetDCBrushColor(dis.hDC, colors_->face);
+    ::FillRect(dis.hDC, &r, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+    ::SetDCBrushColor(dis.hDC, colors_->frame);
+    HBRUSH frame = static_cast<HBRUSH>(::GetStockObject(DC_BRUSH));
+    ::FrameRect(dis.hDC, &r, frame);
+    if (pushed) {
+      RECT inner = r;
+      ::InflateRect(&inner, -1, -1);
+      ::FrameRect(dis.hDC, &inner, frame);
+    }
+  } else {
+    ::DrawFrameControl(dis.hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+  }
   const int size = Scale(18, dpi);
   const int offset = pushed ? 1 : 0;
   const int left = (r.left + r.right - size) / 2 + offset, top = (r.top + r.bottom - size) / 2 + offset;
@@ -537,7 +569,10 @@ void TBitBtn::Draw(const DRAWITEMSTRUCT& dis) {
     }
     ::SelectObject(dis.hDC, old);
   };
-  if (disabled) {
+  if (colors_) {
+    // An embossed shadow would vanish on a dark face: one flat stroke.
+    stroke(disabled ? colors_->disabledGlyph : colors_->glyph, 0, 0);
+  } else if (disabled) {
     // The greyed image: an embossed grey shape, as disabled glyphs look.
     stroke(::GetSysColor(COLOR_BTNHIGHLIGHT), 1, 1);
     stroke(::GetSysColor(COLOR_GRAYTEXT), 0, 0);
@@ -547,6 +582,10 @@ void TBitBtn::Draw(const DRAWITEMSTRUCT& dis) {
   if ((dis.itemState & ODS_FOCUS) && !(dis.itemState & ODS_NOFOCUSRECT)) {
     RECT focus = dis.rcItem;
     ::InflateRect(&focus, -Scale(3, dpi), -Scale(3, dpi));
+    // The dotted cue inverts every other pixel (the pattern's black leaves
+    // a pixel, its white inverts it), so it shows on a face of any colour.
+    ::SetTextColor(dis.hDC, RGB(0, 0, 0));
+    ::SetBkColor(dis.hDC, RGB(255, 255, 255));
     ::DrawFocusRect(dis.hDC, &focus);
   }
 }
@@ -602,8 +641,18 @@ void TImage::SetIcon(UniqueIcon icon, std::vector<std::uint8_t> bytes) {
     SetIconHandle(std::move(icon));
 }
 
+void TImage::SetBackgroundColor(std::optional<COLORREF> color) {
+  background_ = color;
+  if (Handle()) ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
 void TImage::Draw(HDC dc, const RECT& box) {
-  ::FillRect(dc, &box, ::GetSysColorBrush(COLOR_BTNFACE));
+  if (background_) {
+    ::SetDCBrushColor(dc, *background_);
+    ::FillRect(dc, &box, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+  } else {
+    ::FillRect(dc, &box, ::GetSysColorBrush(COLOR_BTNFACE));
+  }
   const int bw = box.right - box.left, bh = box.bottom - box.top;
   if (bytes_.empty() || bw <= 0 || bh <= 0) return;
   const auto ico = ParseIco(bytes_);

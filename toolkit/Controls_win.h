@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ class TListBox : public TControl {
   bool Dragging() const noexcept { return dragging_; }
   static TListBox* ActiveDrag() noexcept;
 
+  // The colour below the last row; none for the system's window colour.
+  void SetBackgroundColor(std::optional<COLORREF> color);
+
   void SetCursor(HCURSOR cursor) noexcept { cursor_ = cursor; }
   HCURSOR Cursor() const noexcept { return cursor_; }
 
@@ -104,6 +108,7 @@ class TListBox : public TControl {
   bool pressed_ = false;
   bool dragging_ = false;
   HCURSOR cursor_ = nullptr;
+  std::optional<COLORREF> background_;
   UniqueMemoryDc bufferDc_;
   UniqueGdiObject bufferBitmap_;
   HGDIOBJ bufferFirstBitmap_ = nullptr;  // the one the memory DC came with
@@ -164,6 +169,15 @@ class TSpeedButton : public TControl {
 
 enum class TGlyph { Check, Cross };
 
+// A drawn button's own colours, for a look the system's button colours do
+// not give (a dark one).
+struct TButtonColors {
+  COLORREF face = 0;
+  COLORREF frame = 0;          // the border and the focus cue
+  COLORREF glyph = 0;
+  COLORREF disabledGlyph = 0;
+};
+
 // A button that shows an 18 x 18 glyph drawn by code, greyed when disabled,
 // and runs its action when clicked.
 class TBitBtn : public TControl {
@@ -174,6 +188,8 @@ class TBitBtn : public TControl {
   TAction* Action() const noexcept { return action_; }
   TGlyph Glyph() const noexcept { return glyph_; }
   void Click();
+  // None: the system's button look with the glyph's own colour.
+  void SetColors(std::optional<TButtonColors> colors);
   bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
   std::vector<TextProperty> TranslatableTexts() override;
 
@@ -185,6 +201,7 @@ class TBitBtn : public TControl {
   TAction* action_ = nullptr;
   TSubscription subscription_;
   TGlyph glyph_;
+  std::optional<TButtonColors> colors_;
 };
 
 // Holds at most one icon as the bytes of an ICO file, and draws it centred,
@@ -206,6 +223,8 @@ class TImage : public TControl {
   // The bytes when there are any, else the handle.
   void SetIcon(UniqueIcon icon, std::vector<std::uint8_t> bytes);
   bool Empty() const noexcept { return bytes_.empty(); }
+  // The colour around the image; none for the system's button face.
+  void SetBackgroundColor(std::optional<COLORREF> color);
   const std::vector<std::uint8_t>& Bytes() const noexcept { return bytes_; }
   // The width of the image of the bytes the last paint drew; 0 when none was.
   int DrawnImageWidth() const noexcept { return drawnImageWidth_; }
@@ -218,6 +237,7 @@ class TImage : public TControl {
   void Changed();
 
   std::vector<std::uint8_t> bytes_;
+  std::optional<COLORREF> background_;
   // The picked image made into a system icon at its drawn size, kept while
   // the box keeps its size.
   UniqueIcon drawn_;

@@ -3,6 +3,8 @@
 #include <shellapi.h>
 #include <vssym32.h>
 
+#include <algorithm>
+
 #include "i18n/Component.h"
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
@@ -159,6 +161,7 @@ bool TfrmMain::Create() {
   // the editor, tooltips and dialogs made from here on are themed.
   UseThemedCommonControls();
   PopupMenu.SetOwner(Handle());
+  ApplyAppearance();
   SetEditorVisible(false);
   // A command that fails in a way nobody foresaw is reported; the program goes on.
   SetErrorReporter([this](const std::wstring& what) {
@@ -340,13 +343,16 @@ void TfrmMain::CloseTheme() {
 void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
   const TRow* row = FModel.Row(a.index);
   if (!row) return;
+  using R = TColorRole;
   HDC dc = a.dc;
   RECT rect = a.rect;
   const int dpi = Dpi();
-  ::FillRect(dc, &rect, ::GetSysColorBrush(a.selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  ::FillRect(dc, &rect, FAppearance.Brush(a.selected ? R::Selection : R::Background));
 
   const bool separator = row->kind == TRowKind::Separator;
-  HTHEME theme = StartPanelTheme();
+  // The start panel's look belongs to the light mode; dark and high contrast
+  // draw from the palette alone.
+  HTHEME theme = FAppearance.ThemedDrawing() ? StartPanelTheme() : nullptr;
   int part = 0, state = 0;
   if (theme) {
     if (separator) {
@@ -363,10 +369,17 @@ void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
   if (theme) {
     ::DrawThemeBackground(theme, dc, part, state, &rect, nullptr);
   } else if (separator) {
-    // A thin etched divider across the row, inset like the text.
-    RECT line{rect.left + ScaleDesign(design::IconLeft, dpi), (rect.top + rect.bottom) / 2 - 1,
-              rect.right - ScaleDesign(design::IconLeft, dpi), (rect.top + rect.bottom) / 2 + 1};
-    ::DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+    // A thin divider across the row, inset like the text: etched in the
+    // system's light look, a line of the palette's colour otherwise.
+    const int inset = ScaleDesign(design::IconLeft, dpi);
+    const int middle = (rect.top + rect.bottom) / 2;
+    if (FAppearance.ThemedDrawing()) {
+      RECT line{rect.left + inset, middle - 1, rect.right - inset, middle + 1};
+      ::DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+    } else {
+      RECT line{rect.left + inset, middle - 1, rect.right - inset, middle - 1 + std::max(1, ScaleDesign(1, dpi))};
+      ::FillRect(dc, &line, FAppearance.Brush(R::Separator));
+    }
   }
   if (separator) return;
 
@@ -380,7 +393,7 @@ void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
 
   HGDIOBJ oldFont = ::SelectObject(dc, Font());
   ::SetBkMode(dc, TRANSPARENT);
-  const COLORREF plainText = ::GetSysColor(a.selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+  const COLORREF plainText = FAppearance.Color(a.selected ? R::SelectedText : R::Text);
   ::SetTextColor(dc, plainText);
   if (theme) {
     // The element's own text colour, where the theme has one; the plain colour otherwise.
@@ -483,6 +496,7 @@ void TfrmMain::ListBoxPainted() {
 void TfrmMain::BeginEdit(const std::wstring& key, TEditMode mode) {
   if (!FConfig) return;
   CreateOnDemandControls();
+  ApplyControlAppearance();
   const TEditorContent content = FModel.BeginEdit(key, mode, TLocalTime::Now());
   // The icon box never carries an icon over from an earlier edit.
   imgIcon.Clear();
@@ -659,6 +673,7 @@ void TfrmMain::NavigateNext(HWND control) {
 }
 
 LRESULT TfrmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (LRESULT colors = 0; AppearanceMessage(msg, wp, lp, colors)) return colors;
   if (msg == WM_THEMECHANGED) {
     // The theme is opened again, or not, when the rows are next drawn.
     CloseTheme();

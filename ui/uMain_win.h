@@ -15,6 +15,7 @@
 #include "toolkit/Controls_win.h"
 #include "toolkit/Form_win.h"
 #include "toolkit/Menu_win.h"
+#include "ui/Appearance_win.h"
 #include "ui/Services.h"
 #include "ui/Icons_win.h"
 #include "ui/WindowLogic.h"
@@ -81,6 +82,8 @@ class TfrmMain : public TForm {
   // Writes the desktop shortcut that starts the program on the configuration
   // file fileName (a full path), carrying the launcher's taskbar identity.
   [[nodiscard]] TShellResult CreateDesktopShortcut(const std::wstring& fileName);
+  // The colours the window paints with, as the system's settings give them.
+  const TAppearance& Appearance() const noexcept { return FAppearance; }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -151,6 +154,13 @@ class TfrmMain : public TForm {
   int ShownRows() const;
   HTHEME StartPanelTheme();
   void CloseTheme();
+  // The current colours into every part of the window, repainted.
+  void ApplyAppearance();
+  // The same for the controls made on demand: the edit fields' and the
+  // tooltips' system look.
+  void ApplyControlAppearance();
+  // Colour messages of the form and its controls; true when handled.
+  bool AppearanceMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
 
   std::unique_ptr<TXMLConfig> FConfig;
   std::wstring FCurrentKey;
@@ -167,6 +177,7 @@ class TfrmMain : public TForm {
   std::vector<std::wstring> FPendingRows;
   HTHEME FTheme = nullptr;
   bool FThemeTried = false;
+  TAppearance FAppearance;
 };
 
 }  // namespace dorvane
