@@ -1,5 +1,7 @@
 #include "config/XmlText.h"
 
+#include <optional>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -443,27 +445,31 @@ bool IsAsciiNameChar(char c) { return IsAsciiNameStart(c) || (c >= '0' && c <= '
 
 StrictCheck FindForbiddenCharacter(std::string_view text) {
   const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    if (i + 8 <= n) {
-      const std::uint64_t v = Load8(text.data() + i);
-      if (!HasByteBelow(v, 0x20) && !HasByte(v, '\xEF')) {
-        i += 8;
-        continue;
-      }
-    }
+  // The one byte at i, on its own; nothing when it is allowed.
+  const auto forbiddenAt = [&](std::size_t i) -> std::optional<StrictCheck> {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
       char what[64];
       std::snprintf(what, sizeof what, "A control character (U+%04X) is not allowed in XML", unsigned{c});
-      return {false, what, static_cast<std::ptrdiff_t>(i)};
+      return StrictCheck{false, what, static_cast<std::ptrdiff_t>(i)};
     }
     if (c == 0xEF && i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
         (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
-      return {false, "The character U+FFFE or U+FFFF is not allowed in XML", static_cast<std::ptrdiff_t>(i)};
+      return StrictCheck{false, "The character U+FFFE or U+FFFF is not allowed in XML", static_cast<std::ptrdiff_t>(i)};
     }
-    ++i;
+    return std::nullopt;
+  };
+  std::size_t i = 0;
+  // Eight bytes at a time; a word with a suspect byte (every line end is one)
+  // is looked at byte by byte once, and the scan goes on after it.
+  for (; i + 8 <= n; i += 8) {
+    const std::uint64_t v = Load8(text.data() + i);
+    if (!HasByteBelow(v, 0x20) && !HasByte(v, '\xEF')) continue;
+    for (std::size_t j = i; j < i + 8; ++j)
+      if (auto bad = forbiddenAt(j)) return *bad;
   }
+  for (; i < n; ++i)
+    if (auto bad = forbiddenAt(i)) return *bad;
   return {};
 }
 
