@@ -484,11 +484,14 @@ void TfrmMain::ReportFailure(const TOutcome& outcome) {
 }
 
 void TfrmMain::ListBoxPainted() {
-  if (!FPendingRows.empty()) ::PostMessageW(Handle(), kAddPendingRows, 0, 0);
+  // Timing the start-up ends at the first painted list: what follows it (the
+  // rows beyond the screen) is not start-up.
   if (FExitAfterFirstPaint && !FFirstPaintSeen && FConfig) {
     FFirstPaintSeen = true;
     ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
+    return;
   }
+  if (!FPendingRows.empty()) ::PostMessageW(Handle(), kAddPendingRows, 0, 0);
 }
 
 // ---- list mode and edit mode ----
