@@ -2,6 +2,8 @@
 
 #include <uxtheme.h>
 
+#include "platform/Theme_win.h"
+
 namespace dorvane {
 
 namespace {
@@ -88,6 +90,10 @@ bool IsColorSettingChange(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void SetDarkFrame(HWND window, bool dark) {
+  // A frame never made dark is light already: a light start loads nothing.
+  static bool everDark = false;
+  if (!dark && !everDark) return;
+  everDark = everDark || dark;
   using DwmSetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
   static const auto set = Function<DwmSetWindowAttributeFn>(SystemLibrary(L"dwmapi.dll"), "DwmSetWindowAttribute");
   if (!set || !window) return;
@@ -99,7 +105,7 @@ void SetDarkFrame(HWND window, bool dark) {
 void SetDarkControlTheme(HWND control, bool dark) {
   if (!control || WindowsBuild() < kDarkControlsBuild) return;
   // No names restore the control's own theme.
-  ::SetWindowTheme(control, dark ? L"DarkMode_Explorer" : nullptr, nullptr);
+  (void)theme::SetWindowTheme(control, dark ? L"DarkMode_Explorer" : nullptr, nullptr);
 }
 
 bool DarkMenusAvailable() { return Menus().setMode != nullptr; }

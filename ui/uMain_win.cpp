@@ -3,6 +3,8 @@
 #include <shellapi.h>
 #include <vssym32.h>
 
+#include "platform/Theme_win.h"
+
 #include <algorithm>
 
 #include "i18n/Component.h"
@@ -324,10 +326,10 @@ void TfrmMain::ListBoxMeasureItem(int index, int& height) {
 HTHEME TfrmMain::StartPanelTheme() {
   if (!FThemeTried) {
     FThemeTried = true;
-    FTheme = ::IsThemeActive() ? ::OpenThemeData(ListBox.Handle(), L"StartPanel") : nullptr;
+    FTheme = theme::IsThemeActive() ? theme::OpenThemeData(ListBox.Handle(), L"StartPanel") : nullptr;
     // A theme without the start panel's program list draws nothing useful.
-    if (FTheme && !::IsThemePartDefined(FTheme, SPP_PROGLIST, 0) && !::IsThemePartDefined(FTheme, SPP_MOREPROGRAMSTAB, 0)) {
-      ::CloseThemeData(FTheme);
+    if (FTheme && !theme::IsThemePartDefined(FTheme, SPP_PROGLIST, 0) && !theme::IsThemePartDefined(FTheme, SPP_MOREPROGRAMSTAB, 0)) {
+      theme::CloseThemeData(FTheme);
       FTheme = nullptr;
     }
   }
@@ -335,7 +337,7 @@ HTHEME TfrmMain::StartPanelTheme() {
 }
 
 void TfrmMain::CloseTheme() {
-  if (FTheme) ::CloseThemeData(FTheme);
+  if (FTheme) theme::CloseThemeData(FTheme);
   FTheme = nullptr;
   FThemeTried = false;
 }
@@ -364,10 +366,10 @@ void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
       part = SPP_PROGLIST;
     }
     // A part the theme lacks falls back to the plain look for this row.
-    if (!::IsThemePartDefined(theme, part, 0)) theme = nullptr;
+    if (!theme::IsThemePartDefined(theme, part, 0)) theme = nullptr;
   }
   if (theme) {
-    ::DrawThemeBackground(theme, dc, part, state, &rect, nullptr);
+    theme::DrawThemeBackground(theme, dc, part, state, &rect, nullptr);
   } else if (separator) {
     // A thin divider across the row, inset like the text: etched in the
     // system's light look, a line of the palette's colour otherwise.
@@ -398,12 +400,12 @@ void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
   if (theme) {
     // The element's own text colour, where the theme has one; the plain colour otherwise.
     COLORREF themed = plainText;
-    if (SUCCEEDED(::GetThemeColor(theme, part, state, TMT_TEXTCOLOR, &themed))) ::SetTextColor(dc, themed);
+    if (SUCCEEDED(theme::GetThemeColor(theme, part, state, TMT_TEXTCOLOR, &themed))) ::SetTextColor(dc, themed);
     DTTOPTS options{};
     options.dwSize = sizeof(options);
     options.dwFlags = DTT_TEXTCOLOR;
     options.crText = themed;
-    ::DrawThemeTextEx(theme, dc, part, state, title.c_str(), -1, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+    theme::DrawThemeTextEx(theme, dc, part, state, title.c_str(), -1, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
                       &rect, &options);
   } else {
     SIZE m{};
