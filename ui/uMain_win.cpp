@@ -575,16 +575,22 @@ void TfrmMain::actSeparatorExecute() {
   ShowOutcome(outcome);
 }
 
+std::optional<std::wstring> TfrmMain::PromptForFile(const wchar_t* title, const wchar_t* filter,
+                                                    const wchar_t* defaultExtension) {
+  // The editor's prompts open on the working folder typed so far.
+  TFilePrompt prompt;
+  prompt.title = TranslateText(title);
+  prompt.filter = TranslateText(filter);
+  prompt.defaultExtension = defaultExtension;
+  prompt.initialFolder = ledFolder.Text();
+  return FPrompts.OpenFile(prompt);
+}
+
 void TfrmMain::actDialogExecute() {
   // Where the chosen file goes depends on the field that had the focus before
   // the prompt took it.
   const bool forLaunchField = ::GetFocus() == ledExec.Handle();
-  TFilePrompt prompt;
-  prompt.title = TranslateText(msg::SelectFile);
-  prompt.filter = TranslateText(msg::ProgramsFilter);
-  prompt.defaultExtension = L".exe";
-  prompt.initialFolder = ledFolder.Text();
-  const std::optional<std::wstring> file = FPrompts.OpenFile(prompt);
+  const std::optional<std::wstring> file = PromptForFile(msg::SelectFile, msg::ProgramsFilter, L".exe");
   if (!file) return;
   if (forLaunchField) {
     SetLaunchFile(*file);
@@ -594,12 +600,7 @@ void TfrmMain::actDialogExecute() {
 }
 
 void TfrmMain::actIconExecute() {
-  TFilePrompt prompt;
-  prompt.title = TranslateText(msg::SelectIcon);
-  prompt.filter = TranslateText(msg::IconFilesFilter);
-  prompt.defaultExtension = L".ico";
-  prompt.initialFolder = ledFolder.Text();
-  const std::optional<std::wstring> file = FPrompts.OpenFile(prompt);
+  const std::optional<std::wstring> file = PromptForFile(msg::SelectIcon, msg::IconFilesFilter, L".ico");
   if (!file) return;
   const std::vector<std::uint8_t> before = imgIcon.Bytes();
   bool loaded = false;

@@ -119,6 +119,9 @@ class TfrmMain : public TForm {
   void actDeleteExecute();
   void actSeparatorExecute();
   void actDialogExecute();
+  // The file-open prompt of the editor, its texts translated; nothing on cancel.
+  std::optional<std::wstring> PromptForFile(const wchar_t* title, const wchar_t* filter,
+                                            const wchar_t* defaultExtension);
   void actIconExecute();
   void WMDropFiles(HDROP drop);
 

@@ -26,14 +26,6 @@ namespace {
 constexpr char kEmptyConfiguration[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Configuration/>\r\n";
 
-EntrySpec Entry(std::string key, std::string caption, std::string command) {
-  EntrySpec e;
-  e.key = std::move(key);
-  e.caption = std::move(caption);
-  e.command = std::move(command);
-  return e;
-}
-
 // The catalogues msgfmt built beside the test program.
 std::string BuiltCatalogue(const std::wstring& code) {
   const std::wstring path = FolderOf(ExecutablePath()) + L"locale\\" + code + L"\\LC_MESSAGES\\default.mo";

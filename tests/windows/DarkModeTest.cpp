@@ -69,21 +69,6 @@ TSystemColors SystemColorsNow() {
 
 double Luminance(COLORREF c) { return (0.2126 * GetRValue(c) + 0.7152 * GetGValue(c) + 0.0722 * GetBValue(c)) / 255.0; }
 
-EntrySpec Entry(std::string key, std::string caption) {
-  EntrySpec e;
-  e.key = std::move(key);
-  e.caption = std::move(caption);
-  e.command = "app.exe";
-  return e;
-}
-
-EntrySpec Separator(std::string key) {
-  EntrySpec e;
-  e.key = std::move(key);
-  e.separator = true;
-  return e;
-}
-
 const std::vector<EntrySpec> kEntries = {Entry("E1", "Alpha"), Entry("E2", "Beta"), Separator("E3"),
                                          Entry("E4", "Gamma")};
 

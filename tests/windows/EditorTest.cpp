@@ -19,14 +19,6 @@
 namespace dorvane::test {
 namespace {
 
-EntrySpec Entry(std::string key, std::string caption, std::string command = "app.exe") {
-  EntrySpec e;
-  e.key = std::move(key);
-  e.caption = std::move(caption);
-  e.command = std::move(command);
-  return e;
-}
-
 std::wstring ImagePath(const std::wstring& name) { return FromUtf8(DV_TESTDATA) + L"\\images\\" + name; }
 
 // A key as the message loop gets it, to the focused window, with Ctrl held or not.

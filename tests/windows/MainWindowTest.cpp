@@ -28,21 +28,6 @@ void CtrlDrag(HWND list, POINT from, POINT to) {
   ::SendMessageW(list, WM_LBUTTONUP, MK_CONTROL, At(to));
 }
 
-EntrySpec Entry(std::string key, std::string caption, std::string command = "app.exe") {
-  EntrySpec e;
-  e.key = std::move(key);
-  e.caption = std::move(caption);
-  e.command = std::move(command);
-  return e;
-}
-
-EntrySpec Separator(std::string key) {
-  EntrySpec e;
-  e.key = std::move(key);
-  e.separator = true;
-  return e;
-}
-
 // ---- window and rows ----
 
 TEST(MainWindow, IsABorderlessTopmostPopupWithoutTaskbarButton) {

@@ -18,14 +18,6 @@
 namespace dorvane::test {
 namespace {
 
-EntrySpec Entry(std::string key, std::string caption, std::string command) {
-  EntrySpec e;
-  e.key = std::move(key);
-  e.caption = std::move(caption);
-  e.command = std::move(command);
-  return e;
-}
-
 // A key press as the message loop gets it: to whichever window has the focus.
 void PressKey(UINT key) {
   HWND focus = ::GetFocus();

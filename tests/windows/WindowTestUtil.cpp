@@ -9,6 +9,21 @@
 
 namespace dorvane::test {
 
+EntrySpec Entry(std::string key, std::string caption, std::string command) {
+  EntrySpec e;
+  e.key = std::move(key);
+  e.caption = std::move(caption);
+  e.command = std::move(command);
+  return e;
+}
+
+EntrySpec Separator(std::string key) {
+  EntrySpec e;
+  e.key = std::move(key);
+  e.separator = true;
+  return e;
+}
+
 std::string ConfigXml(const std::vector<EntrySpec>& entries) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Configuration>\r\n";
   if (!entries.empty()) {

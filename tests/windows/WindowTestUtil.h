@@ -92,6 +92,10 @@ struct EntrySpec {
   std::string folder;
 };
 
+// An ordinary entry and a separator, as most window tests write them.
+EntrySpec Entry(std::string key, std::string caption, std::string command = "app.exe");
+EntrySpec Separator(std::string key);
+
 std::string ConfigXml(const std::vector<EntrySpec>& entries);
 
 // Handles every waiting message, the form's shortcuts included.
