@@ -109,7 +109,14 @@ std::vector<TEntryRow> ListEntryRows(TXMLConfig& store) {
     if (s.texts[1]) row.caption = TXMLConfig::StringFromText(*s.texts[1]);
     rows.push_back(std::move(row));
   }
-  // The same order and the same choice among equal keys as ListEntries.
+  // The same order and the same choice among equal keys as ListEntries. A
+  // file the program wrote is nearly always in key order already; checking
+  // that costs one comparison per entry, sorting a thousand of them (each
+  // comparison a call into the system) thirteen.
+  const auto notBefore = [](const TEntryRow& a, const TEntryRow& b) {
+    return CompareTextIgnoreCase(a.key, b.key) >= 0;
+  };
+  if (std::adjacent_find(rows.begin(), rows.end(), notBefore) == rows.end()) return rows;
   std::stable_sort(rows.begin(), rows.end(),
                    [](const TEntryRow& a, const TEntryRow& b) { return CompareTextIgnoreCase(a.key, b.key) < 0; });
   rows.erase(std::unique(rows.begin(), rows.end(),

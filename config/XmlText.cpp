@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "config/uXMLConfig.h"
 #include "platform/Text.h"
 
@@ -81,6 +85,38 @@ std::uint64_t Load8(const char* p) {
   std::memcpy(&v, p, 8);
   return v;
 }
+
+// Sixteen bytes at a time where the processor has SSE2 (every x86-64 does):
+// a launcher of a thousand entries is megabytes of icon digits, and every scan
+// over it is paid for at each start. These return a 16-bit mask of the bytes
+// of the block at p that need a closer look.
+#if defined(__SSE2__)
+constexpr std::size_t kBlock = 16;
+unsigned ControlOrEfBytes(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Unsigned v <= 0x1F exactly when min(v, 0x1F) == v.
+  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+  const __m128i ef = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xEF)));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, ef)));
+}
+unsigned EndAmpOrBracketBytes(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i end = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+  const __m128i amp = _mm_cmpeq_epi8(v, _mm_set1_epi8('&'));
+  const __m128i bracket = _mm_cmpeq_epi8(v, _mm_set1_epi8(']'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(end, amp), bracket)));
+}
+#else
+constexpr std::size_t kBlock = 8;
+unsigned ControlOrEfBytes(const char* p) {
+  const std::uint64_t v = Load8(p);
+  return (HasByteBelow(v, 0x20) | HasByte(v, 0xEF)) ? 0xFFu : 0u;
+}
+unsigned EndAmpOrBracketBytes(const char* p) {
+  const std::uint64_t v = Load8(p);
+  return (HasZeroByte(v) | HasByte(v, '&') | HasByte(v, ']')) ? 0xFFu : 0u;
+}
+#endif
 
 // The first position from i on whose word might hold an escaped byte.
 // narrow: the target encoding when it lacks characters, else null.
@@ -460,12 +496,11 @@ StrictCheck FindForbiddenCharacter(std::string_view text) {
     return std::nullopt;
   };
   std::size_t i = 0;
-  // Eight bytes at a time; a word with a suspect byte (every line end is one)
-  // is looked at byte by byte once, and the scan goes on after it.
-  for (; i + 8 <= n; i += 8) {
-    const std::uint64_t v = Load8(text.data() + i);
-    if (!HasByteBelow(v, 0x20) && !HasByte(v, '\xEF')) continue;
-    for (std::size_t j = i; j < i + 8; ++j)
+  // A block at a time; a block with a suspect byte (every line end is one) is
+  // looked at byte by byte once, and the scan goes on after it.
+  for (; i + kBlock <= n; i += kBlock) {
+    if (!ControlOrEfBytes(text.data() + i)) continue;
+    for (std::size_t j = i; j < i + kBlock; ++j)
       if (auto bad = forbiddenAt(j)) return *bad;
   }
   for (; i < n; ++i)
@@ -546,7 +581,43 @@ bool IsName(const char* name) {
 
 }  // namespace
 
-StrictCheck CheckAndResolve(pugi::xml_document& doc) {
+namespace {
+
+// The length of the text at p, up to its terminating NUL, and whether it holds
+// a "&" or "]]>". Inside the parsed buffer it reads a block at a time, never
+// past the buffer's end; a text anywhere else is read byte by byte.
+struct TextMarks {
+  std::size_t size = 0;
+  bool reference = false;
+  bool cdataEnd = false;
+};
+
+TextMarks ScanText(const char* p, std::string_view buffer) {
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+  const bool inside = !buffer.empty() && at >= begin && at < begin + buffer.size();
+  const std::uintptr_t limit = inside ? begin + buffer.size() : at;
+  TextMarks m;
+  const char* q = p;
+  for (;;) {
+    if (reinterpret_cast<std::uintptr_t>(q) + kBlock <= limit && !EndAmpOrBracketBytes(q)) {
+      q += kBlock;
+      continue;
+    }
+    for (const char* stop = q + kBlock; q < stop; ++q) {
+      if (*q == '\0') {
+        m.size = static_cast<std::size_t>(q - p);
+        return m;
+      }
+      if (*q == '&') m.reference = true;
+      else if (*q == ']' && q[1] == ']' && q[2] == '>') m.cdataEnd = true;
+    }
+  }
+}
+
+}  // namespace
+
+StrictCheck CheckAndResolve(pugi::xml_document& doc, std::string_view buffer) {
   std::string resolved;
   std::string error;
   const auto failAt = [](std::string why, const pugi::xml_node& at) {
@@ -580,10 +651,12 @@ StrictCheck CheckAndResolve(pugi::xml_document& doc) {
         if (!IsName(node.name())) return failAt("\"" + std::string(node.name()) + "\" is not a valid target", node);
         break;
       case pugi::node_pcdata: {
-        const std::string_view v = node.value();
-        if (v.find("]]>") != std::string_view::npos) return failAt("\"]]>\" is not allowed in text", node);
-        if (v.find('&') != std::string_view::npos) {
-          if (!ResolveReferences(v, resolved, error)) return failAt(error, node);
+        // Text is nearly all of a launcher (its icons): one pass over each.
+        const char* raw = node.value();
+        const TextMarks marks = ScanText(raw, buffer);
+        if (marks.cdataEnd) return failAt("\"]]>\" is not allowed in text", node);
+        if (marks.reference) {
+          if (!ResolveReferences(std::string_view(raw, marks.size), resolved, error)) return failAt(error, node);
           node.set_value(resolved.c_str());
         }
         break;

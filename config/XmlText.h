@@ -71,8 +71,10 @@ StrictCheck FindForbiddenCharacter(std::string_view utf8);
 // must be an XML name, no element may repeat an attribute, attribute values
 // hold no "<", text holds no "]]>", and every "&" must start one of the five
 // predefined entities or a reference to an allowed character. Those are then
-// replaced by what they stand for, in text and attribute values.
-StrictCheck CheckAndResolve(pugi::xml_document& doc);
+// replaced by what they stand for, in text and attribute values. buffer: the
+// text the document was parsed from in place, if it was, which lets the walk
+// read its texts a block at a time.
+StrictCheck CheckAndResolve(pugi::xml_document& doc, std::string_view buffer = {});
 
 // The store's line layout: CR LF between every "><", every line break made CR
 // LF, and the last line ended.

@@ -294,7 +294,7 @@ void TXMLConfig::TDocument::Parse(TDocument& doc, std::string utf8, const std::w
     if (n.type() == pugi::node_element && ++roots > 1) fail("Only one root element is allowed", n.offset_debug());
   }
   if (roots == 0) fail("No root element found", static_cast<std::ptrdiff_t>(size));
-  if (const xmltext::StrictCheck c = xmltext::CheckAndResolve(doc.document); !c.ok) fail(c.error, c.offset);
+  if (const xmltext::StrictCheck c = xmltext::CheckAndResolve(doc.document, doc.buffer); !c.ok) fail(c.error, c.offset);
 }
 
 void TXMLConfig::EnsureOpen() {

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dorvane {
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -108,7 +112,13 @@ std::wstring FromUtf8(std::string_view bytes) {
 bool IsValidUtf8(std::string_view bytes, std::size_t* badOffset) {
   std::size_t i = 0;
   while (i < bytes.size()) {
-    // Mostly ASCII: eight bytes at a time while no byte has its high bit set.
+    // Mostly ASCII: sixteen, then eight bytes at a time while no byte has its
+    // high bit set.
+#if defined(__SSE2__)
+    while (i + 16 <= bytes.size() &&
+           _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i))) == 0)
+      i += 16;
+#endif
     while (i + 8 <= bytes.size()) {
       std::uint64_t v;
       std::memcpy(&v, bytes.data() + i, 8);

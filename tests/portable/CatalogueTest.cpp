@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -74,6 +75,39 @@ TEST(CatalogueRows, OneWalkGivesKeysSeparatorsAndTitlesInListOrder) {
     } else {
       EXPECT_FALSE(rows[i].caption.has_value()) << i;
     }
+  }
+}
+
+// Files the program wrote are in key order already; equal keys next to each
+// other still leave only the first.
+TEST(CatalogueRows, OrderedFilesAndNeighbouringEqualKeys) {
+  struct Case {
+    const char* sections;
+    std::vector<std::pair<std::wstring, std::wstring>> want;  // key, caption
+  };
+  const auto entry = [](const char* key, const char* caption) {
+    return std::string("<") + key + " type=\"section\"><Caption type=\"text\">" + caption + "</Caption></" + key + ">";
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"E1:a", {{L"E1", L"a"}}},
+      {"E1:a E2:b E3:c", {{L"E1", L"a"}, {L"E2", L"b"}, {L"E3", L"c"}}},
+      {"E1:a e1:b E2:c", {{L"E1", L"a"}, {L"E2", L"c"}}},
+      {"E1:a E2:b E2:c", {{L"E1", L"a"}, {L"E2", L"b"}}},
+      {"E1:a E3:b E2:c", {{L"E1", L"a"}, {L"E2", L"c"}, {L"E3", L"b"}}},
+  };
+  for (const Case& c : cases) {
+    std::string body;
+    std::istringstream words(c.sections);
+    for (std::string w; words >> w;) body += entry(w.substr(0, w.find(':')).c_str(), w.substr(w.find(':') + 1).c_str());
+    TempDir dir;
+    const auto path = dir.File(L"rows.dvx");
+    WriteAll(path, "<Configuration><Launchers type=\"section\">" + body + "</Launchers></Configuration>");
+    TXMLConfig store(path, true);
+    const std::vector<TEntryRow> rows = ListEntryRows(store);
+    std::vector<std::pair<std::wstring, std::wstring>> got;
+    for (const TEntryRow& r : rows) got.emplace_back(r.key, r.caption.value_or(L"<none>"));
+    EXPECT_EQ(got, c.want) << c.sections;
   }
 }
 

@@ -114,6 +114,41 @@ TEST(ConfigDocument, UnreadableFilesRaiseTheLoadErrorAndStayUntouched) {
   }
 }
 
+// The checks read long texts a block at a time: what they look for is found
+// at every position a block can put it, and the text on either side is kept.
+TEST(ConfigDocument, MarksInLongTextsAreFoundAtEveryOffset) {
+  struct Mark {
+    const char* raw;
+    const wchar_t* value;  // what the text reads as, or null for a load error
+  };
+  const Mark marks[] = {
+      {"]]>", nullptr}, {"\x01", nullptr}, {"\xEF\xBF\xBE", nullptr}, {"&#1;", nullptr}, {"&", nullptr},
+      {"&amp;", L"&"},  {"]]", L"]]"},      {"]>", L"]>"},             {"&#x41;", L"A"},
+  };
+  for (const Mark& mark : marks) {
+    for (std::size_t before = 0; before <= 40; ++before) {
+      for (std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{17}}) {
+        const std::string text = std::string(before, 'A') + mark.raw + std::string(after, 'B');
+        const std::string bytes = "<Configuration>\n<a>" + text + "</a><b>C</b></Configuration>";
+        const std::string what = std::string(mark.raw) + " after " + std::to_string(before);
+        TempDir dir;
+        const auto path = dir.File(L"a.dvx");
+        WriteAll(path, bytes);
+        try {
+          TXMLConfig c(path, false);
+          ASSERT_NE(mark.value, nullptr) << what << ": no load error";
+          EXPECT_EQ(c.ReadString(L"", L"a", L""), std::wstring(before, L'A') + mark.value + std::wstring(after, L'B'))
+              << what;
+          EXPECT_EQ(c.ReadString(L"", L"b", L""), L"C") << what;
+        } catch (const EXMLConfigError& e) {
+          EXPECT_EQ(mark.value, nullptr) << what << ": " << ToUtf8(e.message());
+          EXPECT_NE(e.message().find(L"Line: 2"), std::wstring::npos) << what << ": " << ToUtf8(e.message());
+        }
+      }
+    }
+  }
+}
+
 TEST(ConfigDocument, ReferencesAreResolvedOnceAndWrittenBackTheSame) {
   TempDir dir;
   const auto path = dir.File(L"refs.dvx");
