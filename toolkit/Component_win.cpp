@@ -2,24 +2,46 @@
 
 #include <commctrl.h>
 
+#include <unordered_map>
+
 #include "toolkit/Guard_win.h"
 
 namespace dorvane {
 
 namespace {
-constexpr const wchar_t* kObjectProp = L"Dorvane.Object";
-
 int ScaleDesign(int value, int dpi) { return ::MulDiv(value, dpi, 96); }
+
+// Every message to a form or a control starts with this lookup, so it stays in
+// the process: a window property is a round trip to the window server on some
+// systems, paid for each row measured and drawn. Windows are made, used and
+// destroyed on the user-interface thread only, and each is unbound when it is
+// destroyed, so a handle the system reuses never finds a dead object.
+std::unordered_map<HWND, TWindowObject*>& Objects() {
+  static std::unordered_map<HWND, TWindowObject*> objects;
+  return objects;
 }
+}  // namespace
 
 TWindowObject* TWindowObject::FromHandle(HWND hwnd) noexcept {
   if (!hwnd) return nullptr;
-  return static_cast<TWindowObject*>(::GetPropW(hwnd, kObjectProp));
+  const auto& objects = Objects();
+  const auto it = objects.find(hwnd);
+  return it == objects.end() ? nullptr : it->second;
 }
 
-void TWindowObject::BindHandle(HWND hwnd) noexcept { ::SetPropW(hwnd, kObjectProp, this); }
+void TWindowObject::BindHandle(HWND hwnd) noexcept {
+  try {
+    Objects()[hwnd] = this;
+  } catch (...) {
+    // Out of memory: the window works on as one the toolkit does not know.
+  }
+}
 
-void TWindowObject::UnbindHandle(HWND hwnd) noexcept { ::RemovePropW(hwnd, kObjectProp); }
+void TWindowObject::UnbindHandle(HWND hwnd, const TWindowObject* only) noexcept {
+  auto& objects = Objects();
+  const auto it = objects.find(hwnd);
+  if (it != objects.end() && (!only || it->second == only)) objects.erase(it);
+}
 
 TControl::TControl(std::wstring name, TDesignBounds bounds, unsigned anchors)
     : TComponent(std::move(name)), bounds_(bounds), anchors_(anchors) {}
@@ -29,7 +51,7 @@ TControl::~TControl() {
     // The window may outlive its control: from now on its class handles it alone.
     if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hwnd_.get(), GWLP_WNDPROC)) == ControlProc)
       ::SetWindowLongPtrW(hwnd_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc_));
-    UnbindHandle(hwnd_.get());
+    UnbindHandle(hwnd_.get(), this);
   }
 }
 

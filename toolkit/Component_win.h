@@ -46,7 +46,9 @@ class TWindowObject {
 
  protected:
   void BindHandle(HWND hwnd) noexcept;
-  static void UnbindHandle(HWND hwnd) noexcept;
+  // only: unbind the handle only from that object (a destructor's call, when
+  // the handle may already belong to a newer window).
+  static void UnbindHandle(HWND hwnd, const TWindowObject* only = nullptr) noexcept;
 };
 
 // A window the system destroys on its own (a child with its parent, a

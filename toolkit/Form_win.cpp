@@ -37,7 +37,7 @@ TForm::TForm(std::wstring name, std::wstring caption, TDesignClient designClient
 
 TForm::~TForm() {
   if (hwnd_) {
-    UnbindHandle(hwnd_.get());
+    UnbindHandle(hwnd_.get(), this);
     quitOnDestroy_ = false;
     hwnd_.reset();
   }
