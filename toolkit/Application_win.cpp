@@ -79,7 +79,10 @@ void UseThemedCommonControls() { thread_local ThemedControlsContext context; }
 void InitCommonControlsOnce() {
   thread_local const bool done = [] {
     // Asked for at run time: linking to it would load it with the process,
-    // before the themed version is chosen.
+    // before the themed version is chosen. The first common control (the
+    // editor's, a tooltip) is what needs the themed version, not the start:
+    // the list is owner-drawn and looks the same in either.
+    UseThemedCommonControls();
     HMODULE comctl = ::LoadLibraryW(L"comctl32.dll");
     if (!comctl) return false;
     using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);

@@ -58,18 +58,29 @@ void TForm::AddComponent(ITranslatable& component) { components_.push_back(&comp
 
 bool TForm::CreateHandle(const TFormStyle& style) {
   if (!RegisterFormClass(WndProc)) return false;
-  // Created at the designed place and size; the window's DPI is known only afterwards.
-  HWND h = ::CreateWindowExW(style.exStyle, kFormClass, caption_.c_str(), style.style, 0, 0, designClient_.width,
-                             designClient_.height, nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
+  // The window's DPI is known only once it exists. It is made at the designed
+  // size for the system's DPI, which nearly always is the window's too, so
+  // that resizing a window (a round trip to the window system) is rarely needed.
+  const UINT systemDpi = ::GetDpiForSystem();
+  const auto windowSize = [&](UINT dpi) {
+    RECT r{0, 0, ::MulDiv(designClient_.width, static_cast<int>(dpi), 96),
+           ::MulDiv(designClient_.height, static_cast<int>(dpi), 96)};
+    ::AdjustWindowRectExForDpi(&r, style.style, FALSE, style.exStyle, dpi);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+  };
+  const SIZE first = windowSize(systemDpi > 0 ? systemDpi : 96);
+  HWND h = ::CreateWindowExW(style.exStyle, kFormClass, caption_.c_str(), style.style, 0, 0, first.cx, first.cy,
+                             nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
   if (!h) return false;
   dpi_ = static_cast<int>(::GetDpiForWindow(h));
   if (dpi_ <= 0) dpi_ = 96;
   RebuildFont();
   CreateControls(TCreation::WithForm);
-  RECT want{0, 0, ::MulDiv(designClient_.width, dpi_, 96), ::MulDiv(designClient_.height, dpi_, 96)};
-  ::AdjustWindowRectExForDpi(&want, style.style, FALSE, style.exStyle, static_cast<UINT>(dpi_));
-  ::SetWindowPos(h, nullptr, 0, 0, want.right - want.left, want.bottom - want.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  const SIZE want = windowSize(static_cast<UINT>(dpi_));
+  RECT now{};
+  ::GetWindowRect(h, &now);
+  if (now.right - now.left != want.cx || now.bottom - now.top != want.cy)
+    ::SetWindowPos(h, nullptr, 0, 0, want.cx, want.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
   LayoutControls();
   return true;
 }
@@ -162,10 +173,14 @@ void TForm::SetBoundsRect(const RECT& r) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+int TForm::WindowHeightFor(int clientHeight) const {
+  const RECT window = BoundsRect();
+  return clientHeight + (window.bottom - window.top) - ClientHeight();
+}
+
 void TForm::SetClientHeight(int height) {
-  RECT window = BoundsRect();
-  const int frame = (window.bottom - window.top) - ClientHeight();
-  ::SetWindowPos(hwnd_.get(), nullptr, 0, 0, window.right - window.left, height + frame,
+  const RECT window = BoundsRect();
+  ::SetWindowPos(hwnd_.get(), nullptr, 0, 0, window.right - window.left, WindowHeightFor(height),
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
 }
 

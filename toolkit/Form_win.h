@@ -51,6 +51,8 @@ class TForm : public TComponent, public TWindowObject {
   int ClientHeight() const;
   // Changes the client height and keeps the window's top edge.
   void SetClientHeight(int height);
+  // The window height that gives this client height, with the current frame.
+  int WindowHeightFor(int clientHeight) const;
   RECT BoundsRect() const;
   void SetBoundsRect(const RECT& r);
 

@@ -159,9 +159,6 @@ bool TfrmMain::Create() {
   // The native style is replaced entirely: a popup with a sizing border and
   // nothing else. The tool-window bit keeps it off the taskbar.
   if (!CreateHandle(TFormStyle{WS_POPUP | WS_THICKFRAME, WS_EX_TOPMOST | WS_EX_TOOLWINDOW})) return false;
-  // The list, owner-drawn, looks the same in either version of the controls;
-  // the editor, tooltips and dialogs made from here on are themed.
-  UseThemedCommonControls();
   PopupMenu.SetOwner(Handle());
   ApplyAppearance();
   SetEditorVisible(false);
@@ -195,7 +192,7 @@ void TfrmMain::FormCreate() {
 
   EnableCategories(ActionList, category::Main, category::Edit, true);
   ::DragAcceptFiles(Handle(), TRUE);
-  RefreshList();
+  RefreshRows(false);
   PlaceNearTaskbar();
 }
 
@@ -223,8 +220,12 @@ void TfrmMain::FormDestroy() {
 
 void TfrmMain::PlaceNearTaskbar() {
   const TPlacementInput in = ScaleCursorOffset(ReadPlacementInput(), Dpi());
-  const TRect placed = dorvane::PlaceNearTaskbar(in, ToTRect(BoundsRect()));
-  SetBoundsRect(ToRect(MoveFullyOntoMonitor(placed, MonitorBoundsFor(placed))));
+  // Sized to the list and placed in one move of the window.
+  RECT bounds = BoundsRect();
+  bounds.bottom = bounds.top + WindowHeightFor(FittedClientHeight());
+  const TRect placed = dorvane::PlaceNearTaskbar(in, ToTRect(bounds));
+  const TRect mon = MonitorBoundsFor(placed);
+  SetBoundsRect(ToRect(MoveFullyOntoMonitor(placed, mon)));
 }
 
 void TfrmMain::EnableCategories(TActionList& list, const std::wstring& primary, const std::wstring& secondary,
@@ -279,22 +280,28 @@ void TfrmMain::AddPendingRows() {
 
 int TfrmMain::ShownRows() const { return std::min(FModel.RowCount(), ListBox.Count()); }
 
-void TfrmMain::RefreshList() {
+void TfrmMain::RefreshList() { RefreshRows(true); }
+
+void TfrmMain::RefreshRows(bool fitWindow) {
   if (!FConfig) return;
   ListBox.SetItemHeight(ScaleDesign(design::ItemHeight, Dpi()));
   FModel.Refresh(TranslateText(msg::AddNewItem));
   FillRows();
   // The model keeps the item commands off while the list has no entry.
   SyncActions();
-  FitHeights();
+  FitHeights(fitWindow);
   ApplicationEventsComponent.OnDeactivate = [this] { ApplicationEventsDeactivate(); };
   ProcessMessages();
 }
 
-void TfrmMain::FitHeights() {
+int TfrmMain::FittedClientHeight() const {
   const int listHeight = FModel.ListHeight(Dpi());
-  ListBox.SetHeight(listHeight);
-  SetClientHeight(InEditMode() ? listHeight + ScaleDesign(design::EditorBand, Dpi()) : listHeight);
+  return InEditMode() ? listHeight + ScaleDesign(design::EditorBand, Dpi()) : listHeight;
+}
+
+void TfrmMain::FitHeights(bool resizeWindow) {
+  ListBox.SetHeight(FModel.ListHeight(Dpi()));
+  if (resizeWindow) SetClientHeight(FittedClientHeight());
 }
 
 void TfrmMain::DoDpiChanged() {

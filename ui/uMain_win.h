@@ -97,7 +97,11 @@ class TfrmMain : public TForm {
   void FormDestroy();
   void ApplicationEventsDeactivate();
   void SetEditorVisible(bool visible);
-  void FitHeights();
+  // The list takes its rows' height; the window follows unless resizeWindow
+  // is false (at the start, where placing the window sizes it too).
+  void FitHeights(bool resizeWindow = true);
+  int FittedClientHeight() const;
+  void RefreshRows(bool fitWindow);
 
   void ListBoxMeasureItem(int index, int& height);
   void ListBoxDrawItem(const TDrawItemArgs& args);
