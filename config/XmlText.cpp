@@ -99,12 +99,13 @@ unsigned ControlOrEfBytes(const char* p) {
   const __m128i ef = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xEF)));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, ef)));
 }
-unsigned EndAmpOrBracketBytes(const char* p) {
+unsigned TextMarkBytes(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i end = _mm_cmpeq_epi8(v, _mm_setzero_si128());
   const __m128i amp = _mm_cmpeq_epi8(v, _mm_set1_epi8('&'));
   const __m128i bracket = _mm_cmpeq_epi8(v, _mm_set1_epi8(']'));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(end, amp), bracket)));
+  // The high bit of each byte too: the sign of a character outside ASCII.
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_or_si128(end, amp), bracket), v)));
 }
 #else
 constexpr std::size_t kBlock = 8;
@@ -112,9 +113,9 @@ unsigned ControlOrEfBytes(const char* p) {
   const std::uint64_t v = Load8(p);
   return (HasByteBelow(v, 0x20) | HasByte(v, 0xEF)) ? 0xFFu : 0u;
 }
-unsigned EndAmpOrBracketBytes(const char* p) {
+unsigned TextMarkBytes(const char* p) {
   const std::uint64_t v = Load8(p);
-  return (HasZeroByte(v) | HasByte(v, '&') | HasByte(v, ']')) ? 0xFFu : 0u;
+  return (HasZeroByte(v) | HasByte(v, '&') | HasByte(v, ']') | (v & kHighs)) ? 0xFFu : 0u;
 }
 #endif
 
@@ -581,17 +582,6 @@ bool IsName(const char* name) {
 
 }  // namespace
 
-namespace {
-
-// The length of the text at p, up to its terminating NUL, and whether it holds
-// a "&" or "]]>". Inside the parsed buffer it reads a block at a time, never
-// past the buffer's end; a text anywhere else is read byte by byte.
-struct TextMarks {
-  std::size_t size = 0;
-  bool reference = false;
-  bool cdataEnd = false;
-};
-
 TextMarks ScanText(const char* p, std::string_view buffer) {
   const auto at = reinterpret_cast<std::uintptr_t>(p);
   const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
@@ -600,22 +590,22 @@ TextMarks ScanText(const char* p, std::string_view buffer) {
   TextMarks m;
   const char* q = p;
   for (;;) {
-    if (reinterpret_cast<std::uintptr_t>(q) + kBlock <= limit && !EndAmpOrBracketBytes(q)) {
+    if (reinterpret_cast<std::uintptr_t>(q) + kBlock <= limit && !TextMarkBytes(q)) {
       q += kBlock;
       continue;
     }
     for (const char* stop = q + kBlock; q < stop; ++q) {
-      if (*q == '\0') {
+      const auto c = static_cast<unsigned char>(*q);
+      if (c == '\0') {
         m.size = static_cast<std::size_t>(q - p);
         return m;
       }
-      if (*q == '&') m.reference = true;
-      else if (*q == ']' && q[1] == ']' && q[2] == '>') m.cdataEnd = true;
+      if (c == '&') m.reference = true;
+      else if (c >= 0x80) m.nonAscii = true;
+      else if (c == ']' && q[1] == ']' && q[2] == '>') m.cdataEnd = true;
     }
   }
 }
-
-}  // namespace
 
 StrictCheck CheckAndResolve(pugi::xml_document& doc, std::string_view buffer) {
   std::string resolved;

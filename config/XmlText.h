@@ -76,6 +76,18 @@ StrictCheck FindForbiddenCharacter(std::string_view utf8);
 // read its texts a block at a time.
 StrictCheck CheckAndResolve(pugi::xml_document& doc, std::string_view buffer = {});
 
+// What one text of a document holds: its length up to the terminating NUL,
+// and whether it has a "&", a "]]>" or a byte outside ASCII. Inside buffer
+// (the text the document was parsed from in place) it reads a block at a
+// time, never past the buffer's end; a text anywhere else is read byte by byte.
+struct TextMarks {
+  std::size_t size = 0;
+  bool reference = false;
+  bool cdataEnd = false;
+  bool nonAscii = false;
+};
+TextMarks ScanText(const char* text, std::string_view buffer);
+
 // The store's line layout: CR LF between every "><", every line break made CR
 // LF, and the last line ended.
 std::string LayOutLines(std::string_view text);

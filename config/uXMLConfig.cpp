@@ -1,8 +1,10 @@
 #include "config/uXMLConfig.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <new>
+#include <type_traits>
 
 #include "config/XmlText.h"
 #include "platform/AtomicFile.h"
@@ -591,17 +593,28 @@ std::int64_t DecodeHexInto(std::basic_string_view<Char> text, TMemoryStream& str
   const std::size_t count = text.size() / 2;
   const std::size_t p = std::min(stream.position, stream.bytes.size());
   stream.bytes.resize(stream.bytes.size() + count);
-  const auto digit = [](Char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+  // Every drawn row decodes its icon: a table, not a chain of comparisons.
+  static constexpr auto kDigits = [] {
+    std::array<std::uint8_t, 256> t{};
+    t.fill(0xFF);
+    for (int c = 0; c < 10; ++c) t['0' + c] = static_cast<std::uint8_t>(c);
+    for (int c = 0; c < 6; ++c) t['A' + c] = t['a' + c] = static_cast<std::uint8_t>(10 + c);
+    return t;
+  }();
+  const auto digit = [](Char c) -> unsigned {
+    const auto u = static_cast<std::make_unsigned_t<Char>>(c);
+    if constexpr (sizeof(Char) == 1) {
+      return kDigits[u];
+    } else {
+      return u < 256 ? kDigits[u] : 0xFFu;
+    }
   };
+  std::uint8_t* out = stream.bytes.data() + p;
   for (std::size_t i = 0; i < count; ++i) {
-    const int hi = digit(text[2 * i]);
-    const int lo = digit(text[2 * i + 1]);
-    if (hi < 0 || lo < 0) break;
-    stream.bytes[p + i] = static_cast<std::uint8_t>(hi * 16 + lo);
+    const unsigned hi = digit(text[2 * i]);
+    const unsigned lo = digit(text[2 * i + 1]);
+    if ((hi | lo) > 0x0F) break;
+    out[i] = static_cast<std::uint8_t>(hi << 4 | lo);
   }
   stream.position = p;
   return static_cast<std::int64_t>(stream.bytes.size() - p);
@@ -616,11 +629,11 @@ std::int64_t TXMLConfig::ReadBinaryStream(const std::wstring& section, const std
   FFailed = true;
   const pugi::xml_node n = TDocument::FindValue(*this, ToUtf8(section), ToUtf8(ident));
   if (n && IsTextElement(n)) {
-    const std::string_view raw = n.first_child().value();
-    const bool plain = std::all_of(raw.begin(), raw.end(), [](char c) { return c != '&' && (c & 0x80) == 0; });
-    if (plain) {
+    const char* raw = n.first_child().value();
+    const xmltext::TextMarks marks = xmltext::ScanText(raw, FDoc->buffer);
+    if (!marks.reference && !marks.nonAscii) {
       FFailed = false;
-      return raw.empty() ? 0 : DecodeHexInto(raw, stream);
+      return marks.size == 0 ? 0 : DecodeHexInto(std::string_view(raw, marks.size), stream);
     }
   }
   const std::wstring text = ReadString(section, ident, L"");

@@ -161,6 +161,32 @@ TEST_F(ConfigValues, BytesAsHexadecimalText) {
   }
 }
 
+// Icons come from the loaded file, where the text is read a block at a time.
+TEST_F(ConfigValues, BytesFromTheLoadedFile) {
+  struct Case {
+    const char* stored;
+    std::int64_t result;
+    std::vector<std::uint8_t> bytes;  // the decoded prefix
+  };
+  const Case cases[] = {
+      {"000102030405060708090A0B0C0D0E0F10111213", 20,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+      {"00112233445566778899aabbccddeeff0G0011", 19,
+       {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}},
+      // Outside ASCII or with the store's own escapes, the text as the store
+      // reads it is decoded: a character is one digit, not its UTF-8 bytes.
+      {"00112233445566778899\xC3\xA9", 10, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99}},
+      {"00112233445566778899&amp;amp;", 10, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99}},
+  };
+  for (const auto& k : cases) {
+    TXMLConfig c = Over(std::string("<Bin type=\"section\"><x type=\"binary\">") + k.stored + "</x></Bin>");
+    TMemoryStream out;
+    EXPECT_EQ(c.ReadBinaryStream(L"Bin", L"x", out), k.result) << k.stored;
+    ASSERT_EQ(out.bytes.size(), static_cast<std::size_t>(k.result)) << k.stored;
+    EXPECT_TRUE(std::equal(k.bytes.begin(), k.bytes.end(), out.bytes.begin())) << k.stored;
+  }
+}
+
 TEST_F(ConfigValues, SectionPaths) {
   TXMLConfig c = Over("<A type=\"section\"><v>1</v></A>");
   EXPECT_FALSE(c.FindSection(L"A.B.C", false));
