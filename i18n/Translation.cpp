@@ -128,6 +128,13 @@ void ListLanguages(const std::wstring& domain, std::vector<std::wstring>& list) 
 
 std::wstring LocaleFolder() { return TheLayer().localeFolder; }
 
+std::wstring StartupLanguage(const std::wstring& storedCode) {
+  // One look for the stored code's catalogue, not a listing of every language:
+  // this runs at each start, and the menu that needs the list seldom opens.
+  const std::wstring& folder = TheLayer().localeFolder;
+  return !folder.empty() && FindCatalogueFile(folder, storedCode) ? storedCode : L"en";
+}
+
 std::wstring ChooseStartupLanguage(const std::vector<std::wstring>& languages, const std::wstring& storedCode) {
   for (const auto& code : languages)
     if (EqualsAsciiNoCase(code, storedCode)) return storedCode;

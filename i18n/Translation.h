@@ -28,5 +28,8 @@ std::wstring LocaleFolder();
 // The language to switch to at start-up: storedCode when the listed languages
 // hold it (compared without regard to case), else "en".
 std::wstring ChooseStartupLanguage(const std::vector<std::wstring>& languages, const std::wstring& storedCode);
+// The same choice without a list: storedCode when the locale folder holds its
+// catalogue (the folder's name compared without regard to case), else "en".
+std::wstring StartupLanguage(const std::wstring& storedCode);
 
 }  // namespace dorvane

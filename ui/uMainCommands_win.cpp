@@ -26,9 +26,11 @@ POINT CursorScreenPosition() {
 // ---- the language menu ----
 
 void TfrmMain::actLanguageExecute() {
+  if (FLanguages.empty()) ListLanguages(L"default", FLanguages);
   if (FLanguages.empty()) return;
-  // Built anew each time from the languages listed at start, and kept until the
-  // window goes: the menu is still being shown while its click closes the window.
+  // Built anew each time from the languages listed when it first opened, and
+  // kept until the window goes: the menu is still being shown while its click
+  // closes the window.
   FLanguageMenus.push_back(
       std::make_unique<TPopupMenu>(L"langMenu" + std::to_wstring(FLanguageMenus.size() + 1), Handle()));
   TPopupMenu& menu = *FLanguageMenus.back();

@@ -184,10 +184,10 @@ void TfrmMain::FormCreate() {
   FConfig = std::make_unique<TXMLConfig>(ConfigFileName(FArgs, ExecutablePath()), false);
   FModel.Bind(FConfig.get());
 
+  // The languages are listed when their menu first opens.
   FLanguages.clear();
-  ListLanguages(L"default", FLanguages);
   const std::wstring stored = FConfig->ReadString(names::Options, names::Language, CurrentLanguage());
-  SwitchLanguage(ChooseStartupLanguage(FLanguages, stored));
+  SwitchLanguage(StartupLanguage(stored));
   TranslateComponent(*this);
 
   EnableCategories(ActionList, category::Main, category::Edit, true);

@@ -74,6 +74,7 @@ class TfrmMain : public TForm {
   TXMLConfig* Config() const noexcept { return FConfig.get(); }
   const TLauncherModel& Model() const noexcept { return FModel; }
   const std::wstring& CurrentKey() const noexcept { return FCurrentKey; }
+  // The languages, once the language menu has first listed them.
   const std::vector<std::wstring>& Languages() const noexcept { return FLanguages; }
   bool InEditMode() const noexcept { return FModel.Mode() == TMode::Edit; }
   // The language menus built so far, oldest first; they live as long as the window.

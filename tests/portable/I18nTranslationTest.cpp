@@ -224,8 +224,9 @@ TEST(Translation, StartupLanguageIsAListedStoredCodeElseEnglish) {
   for (const auto& c : cases) EXPECT_EQ(ChooseStartupLanguage(c.languages, c.stored), c.expected) << ToUtf8(c.stored);
 }
 
-// The start of a window: list, read the stored code with the current language
-// as default, switch, translate. Nothing is written to the configuration.
+// The start of a window: read the stored code with the current language as
+// default, look for its catalogue, switch, translate. Nothing is written to
+// the configuration.
 TEST(Translation, StartupAppliesTheStoredLanguage) {
   test::TranslationReset reset;
   LocaleTree tree;
@@ -241,6 +242,8 @@ TEST(Translation, StartupAppliesTheStoredLanguage) {
       {L"DE", L"DE", L"Ja"},
       {L"fr", L"en", L"Yes"},
       {L"", L"en", L"Yes"},
+      {L"de/../de", L"en", L"Yes"},  // names no folder of the locale folder
+      {L"..", L"en", L"Yes"},
   };
   for (const auto& c : cases) {
     test::TempDir dir;
@@ -250,9 +253,7 @@ TEST(Translation, StartupAppliesTheStoredLanguage) {
 
     InitTranslation(tree.Folder(), L"de_DE");
     TXMLConfig config(file, false);
-    std::vector<std::wstring> languages;
-    ListLanguages(L"default", languages);
-    SwitchLanguage(ChooseStartupLanguage(languages, config.ReadString(L"Options", L"language", CurrentLanguage())));
+    SwitchLanguage(StartupLanguage(config.ReadString(L"Options", L"language", CurrentLanguage())));
     EXPECT_EQ(CurrentLanguage(), c.language);
     EXPECT_EQ(TranslateText(msg::Yes), c.yes);
     if (c.stored) {
