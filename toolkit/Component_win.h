@@ -37,8 +37,8 @@ struct TDesignClient {
 };
 
 // One way from a window handle to the toolkit object behind it, for forms and
-// controls alike: a window property that only this toolkit sets, so a window
-// of the system's or of a dialog is never taken for one of ours.
+// controls alike: a table in the process that only this toolkit fills, so a
+// window of the system's or of a dialog is never taken for one of ours.
 class TWindowObject {
  public:
   virtual ~TWindowObject() = default;
