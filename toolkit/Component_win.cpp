@@ -15,10 +15,12 @@ int ScaleDesign(int value, int dpi) { return ::MulDiv(value, dpi, 96); }
 // the process: a window property is a round trip to the window server on some
 // systems, paid for each row measured and drawn. Windows are made, used and
 // destroyed on the user-interface thread only, and each is unbound when it is
-// destroyed, so a handle the system reuses never finds a dead object.
+// destroyed, so a handle the system reuses never finds a dead object. The
+// table itself is never destroyed: a window the system ends while the process
+// exits still finds it.
 std::unordered_map<HWND, TWindowObject*>& Objects() {
-  static std::unordered_map<HWND, TWindowObject*> objects;
-  return objects;
+  static auto* objects = new std::unordered_map<HWND, TWindowObject*>();
+  return *objects;
 }
 }  // namespace
 
