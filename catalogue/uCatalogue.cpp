@@ -86,15 +86,29 @@ std::wstring EntrySection(const TXMLConfig& store, const std::wstring& key) {
   return std::wstring(names::Launchers) + store.FPathDelimiter + key;
 }
 
+namespace {
+
+// The entries' list order: keys compared as the user's locale does, ignoring
+// case; of keys that compare equal the first in the file is the one kept
+// (the sort is stable). A file the program wrote is nearly always in key
+// order already: checking that costs one comparison per entry, sorting a
+// thousand of them (each comparison a call into the system) thirteen.
+template <class T, class KeyOf>
+void OrderByKeyKeepingFirst(std::vector<T>& items, KeyOf keyOf) {
+  const auto compare = [&](const T& a, const T& b) { return CompareTextIgnoreCase(keyOf(a), keyOf(b)); };
+  const auto notBefore = [&](const T& a, const T& b) { return compare(a, b) >= 0; };
+  if (std::adjacent_find(items.begin(), items.end(), notBefore) == items.end()) return;
+  std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return compare(a, b) < 0; });
+  items.erase(std::unique(items.begin(), items.end(), [&](const T& a, const T& b) { return compare(a, b) == 0; }),
+              items.end());
+}
+
+}  // namespace
+
 std::vector<std::wstring> ListEntries(TXMLConfig& store) {
   std::vector<std::wstring> keys;
   store.ReadSections(names::Launchers, keys);
-  // Stable, so of keys that compare equal the first in the file is the one kept.
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const std::wstring& a, const std::wstring& b) { return CompareTextIgnoreCase(a, b) < 0; });
-  keys.erase(std::unique(keys.begin(), keys.end(),
-                         [](const std::wstring& a, const std::wstring& b) { return CompareTextIgnoreCase(a, b) == 0; }),
-             keys.end());
+  OrderByKeyKeepingFirst(keys, [](const std::wstring& key) -> const std::wstring& { return key; });
   return keys;
 }
 
@@ -109,19 +123,8 @@ std::vector<TEntryRow> ListEntryRows(TXMLConfig& store) {
     if (s.texts[1]) row.caption = TXMLConfig::StringFromText(*s.texts[1]);
     rows.push_back(std::move(row));
   }
-  // The same order and the same choice among equal keys as ListEntries. A
-  // file the program wrote is nearly always in key order already; checking
-  // that costs one comparison per entry, sorting a thousand of them (each
-  // comparison a call into the system) thirteen.
-  const auto notBefore = [](const TEntryRow& a, const TEntryRow& b) {
-    return CompareTextIgnoreCase(a.key, b.key) >= 0;
-  };
-  if (std::adjacent_find(rows.begin(), rows.end(), notBefore) == rows.end()) return rows;
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const TEntryRow& a, const TEntryRow& b) { return CompareTextIgnoreCase(a.key, b.key) < 0; });
-  rows.erase(std::unique(rows.begin(), rows.end(),
-                         [](const TEntryRow& a, const TEntryRow& b) { return CompareTextIgnoreCase(a.key, b.key) == 0; }),
-             rows.end());
+  // The same order and the same choice among equal keys as ListEntries.
+  OrderByKeyKeepingFirst(rows, [](const TEntryRow& row) -> const std::wstring& { return row.key; });
   return rows;
 }
 
