@@ -307,6 +307,7 @@ void TfrmMain::FitHeights(bool resizeWindow) {
 void TfrmMain::DoDpiChanged() {
   // Rows are measured when they are added, so they are added again at the new size.
   CloseTheme();
+  FMeasuredFont = nullptr;  // a new font may reuse a freed font's handle
   if (!FConfig) return;
   const int selected = ListBox.Selected();
   ListBox.SetItemHeight(ScaleDesign(design::ItemHeight, Dpi()));
@@ -415,10 +416,16 @@ void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
     theme::DrawThemeTextEx(theme, dc, part, state, title.c_str(), -1, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
                       &rect, &options);
   } else {
-    SIZE m{};
-    ::GetTextExtentPoint32W(dc, L"M", 1, &m);
+    // The height of "M" is measured once per font, not once per drawn row.
+    if (FMeasuredFont != Font()) {
+      SIZE m{};
+      ::GetTextExtentPoint32W(dc, L"M", 1, &m);
+      FMeasuredFont = Font();
+      FLetterHeight = m.cy;
+    }
     // The title sits on the row's upper half, a little below the icon's top.
-    ::TextOutW(dc, rect.left, rect.top + ScaleDesign(2, dpi) + m.cy / 2, title.c_str(), static_cast<int>(title.size()));
+    ::TextOutW(dc, rect.left, rect.top + ScaleDesign(2, dpi) + FLetterHeight / 2, title.c_str(),
+               static_cast<int>(title.size()));
   }
   ::SelectObject(dc, oldFont);
 }

@@ -180,6 +180,9 @@ class TfrmMain : public TForm {
   IShellServices& FShell;
   IPrompts& FPrompts;
   TIconPainter FIconPainter;
+  // The font whose "M" was last measured for placing titles, and that height.
+  HFONT FMeasuredFont = nullptr;
+  int FLetterHeight = 0;
   bool FExitAfterFirstPaint = false;
   bool FFirstPaintSeen = false;
   std::vector<std::wstring> FPendingRows;
