@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include "ConfigTestUtil.h"
 #include "TestUtil.h"
 #include "config/uXMLConfig.h"
 #include "platform/AtomicFile.h"
@@ -98,20 +99,7 @@ TEST(ConfigDocument, UnreadableFilesRaiseTheLoadErrorAndStayUntouched) {
       {"cdata end in text", "<Configuration>\n<a>x]]>y</a></Configuration>", L"Line: 2"},
       {"attribute given twice", "<Configuration>\n<a t=\"1\" t=\"2\">x</a></Configuration>", L"Line: 2"},
   };
-  for (const auto& c : cases) {
-    TempDir dir;
-    const auto path = dir.File(L"bad.dvx");
-    WriteAll(path, c.bytes);
-    try {
-      TXMLConfig store(path, false);
-      ADD_FAILURE() << c.what << ": no load error";
-    } catch (const EXMLConfigError& e) {
-      EXPECT_EQ(e.kind(), EXMLConfigError::Kind::Load) << c.what;
-      EXPECT_NE(e.message().find(c.mustMention), std::wstring::npos) << c.what << ": " << ToUtf8(e.message());
-    }
-    EXPECT_EQ(ReadAll(path), c.bytes) << c.what;
-    EXPECT_EQ(CountFiles(dir), 1u) << c.what;
-  }
+  for (const auto& c : cases) test::ExpectUnreadable(c.what, c.bytes, c.mustMention);
 }
 
 // The checks read long texts a block at a time: what they look for is found

@@ -4,6 +4,7 @@
 // the fixture of what it must then hold, and loaded again.
 #include <gtest/gtest.h>
 
+#include "ConfigTestUtil.h"
 #include "TestUtil.h"
 #include "config/uXMLConfig.h"
 #include "platform/FileSystem.h"
@@ -100,18 +101,7 @@ TEST(ConfigEncoding, BytesThatAreNoCharacterOfTheDeclaredCharsetAreALoadError) {
       {"a charset nobody has", "<?xml version=\"1.0\" encoding=\"x-no-such-charset\"?><Configuration/>",
        L"x-no-such-charset"},
   };
-  for (const auto& c : cases) {
-    TempDir dir;
-    const auto path = dir.File(L"bad.dvx");
-    WriteAll(path, c.bytes);
-    try {
-      TXMLConfig store(path, false);
-      ADD_FAILURE() << c.what << ": no load error";
-    } catch (const EXMLConfigError& e) {
-      EXPECT_NE(e.message().find(c.mustMention), std::wstring::npos) << c.what << ": " << ToUtf8(e.message());
-    }
-    EXPECT_EQ(ReadAll(path), c.bytes) << c.what;
-  }
+  for (const auto& c : cases) test::ExpectUnreadable(c.what, c.bytes, c.mustMention);
 }
 
 // More of the charsets editors write load, by the names they write.
