@@ -91,6 +91,21 @@ using UniqueWindow = UniqueHandle<WindowTraits>;
 using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
 using UniqueDrop = UniqueHandle<DropTraits>;
 
+// A 32-bit, uncompressed DIB section width pixels wide and |height| high:
+// top-down when height is negative, bottom-up otherwise, as BITMAPINFOHEADER
+// has it. bits receives its pixels; dc may be null.
+inline UniqueGdiObject MakeDibSection32(HDC dc, int width, int height, void** bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  *bits = nullptr;
+  return UniqueGdiObject(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0));
+}
+
 // A window DC, released with the window it came from.
 class WindowDc {
  public:

@@ -61,15 +61,8 @@ HDC TListBox::RowBuffer(int w, int h) {
   // A device-independent bitmap: drawing into it stays in this process instead
   // of going to the display for every call.
   const int bw = std::max(w, bufferWidth_), bh = std::max(h, bufferHeight_);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = bw;
-  info.bmiHeader.biHeight = -bh;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  UniqueGdiObject bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  UniqueGdiObject bitmap = MakeDibSection32(nullptr, bw, -bh, &bits);
   if (!bitmap) return nullptr;
   HGDIOBJ previous = ::SelectObject(bufferDc_.get(), bitmap.get());
   if (!bufferFirstBitmap_) bufferFirstBitmap_ = previous;

@@ -40,16 +40,9 @@ bool TIconPainter::Blend(HDC dc, int x, int y, const std::uint8_t* image, std::s
   const std::uint8_t* pixels = image + h.biSize;
 
   if (size_ != size) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = size;
-    bi.bmiHeader.biHeight = size;  // bottom-up, as the icon's rows are stored
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
     dc_.reset(::CreateCompatibleDC(dc));
     void* bits = nullptr;
-    bitmap_.reset(::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    bitmap_ = MakeDibSection32(dc, size, size, &bits);  // bottom-up, as the icon's rows are stored
     if (!dc_ || !bitmap_ || !bits) {
       dc_.reset();
       bitmap_.reset();

@@ -100,18 +100,11 @@ COLORREF PixelOf(HWND window, int x, int y) {
 bool HasPixel(HWND window, const RECT& r, COLORREF colour) {
   const int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return false;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  UniqueGdiObject bitmap = MakeDibSection32(nullptr, w, -h, &bits);
   if (!bitmap) return false;
   HDC mem = ::CreateCompatibleDC(nullptr);
-  HGDIOBJ old = ::SelectObject(mem, bitmap);
+  HGDIOBJ old = ::SelectObject(mem, bitmap.get());
   HDC dc = ::GetDC(window);
   ::BitBlt(mem, 0, 0, w, h, dc, r.left, r.top, SRCCOPY);
   ::ReleaseDC(window, dc);
@@ -123,7 +116,6 @@ bool HasPixel(HWND window, const RECT& r, COLORREF colour) {
   for (int i = 0; i < w * h && !found; ++i) found = (px[i] & 0xFFFFFFu) == want;
   ::SelectObject(mem, old);
   ::DeleteDC(mem);
-  ::DeleteObject(bitmap);
   return found;
 }
 
