@@ -5,7 +5,9 @@
 #include <functional>
 #include <new>
 #include <type_traits>
+#include <unordered_map>
 
+#include "config/DeferredText.h"
 #include "config/XmlText.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
@@ -17,6 +19,36 @@ struct TXMLConfig::TDocument {
   pugi::xml_document document;
   std::string buffer;  // the text the document was parsed from, in place
   xmltext::FileEncoding encoding;  // what the loaded bytes were read as, and how they are written
+
+  // Long binary texts left out of buffer when the file was read, in document
+  // order, with the file they are read from while its identity holds. Nodes
+  // that hold one have no text child until the document is made whole.
+  struct Deferred {
+    pugi::xml_node node;
+    std::uint64_t fileOffset = 0;
+    std::size_t length = 0;
+  };
+  std::vector<Deferred> deferred;
+  std::unordered_map<const void*, std::size_t> deferredAt;  // node to its place in deferred
+  std::wstring deferredFile;
+  FileIdentity deferredIdentity;
+  // The deferred texts read last, [blockFirst, blockFirst + blockCount), as
+  // the file holds them from blockStart on.
+  std::string block;
+  std::uint64_t blockStart = 0;
+  std::size_t blockFirst = 0;
+  std::size_t blockCount = 0;
+
+  void ForgetDeferred() {
+    deferred.clear();
+    deferredAt.clear();
+    std::string().swap(block);
+    blockCount = 0;
+  }
+  // The text of a value element: its single text node's, or its deferred
+  // text as the file holds it. Nothing when it holds no single text, or its
+  // deferred text cannot be read because the file has changed.
+  std::optional<std::string_view> TextOf(pugi::xml_node n);
 
   // Lookups on the XML layer's own nodes, which the public operations wrap.
   static pugi::xml_node FindChild(pugi::xml_node parent, std::string_view name);
@@ -184,11 +216,13 @@ TXMLConfig::TXMLConfig(const std::wstring& fileName, bool readOnly)
     : FFileName(fileName), FDoc(std::make_unique<TDocument>()), FReadOnly(readOnly) {
   if (FReadOnly) FLastError = L"\"" + FFileName + L"\" is opened read-only";
   if (FileExists(FFileName)) {
-    std::optional<std::string> bytes = ReadFileBytes(FFileName);
-    if (!bytes) {
-      throw EXMLConfigError(EXMLConfigError::Kind::Load, L"The file cannot be read: " + FFileName);
+    if (!LoadLeavingOutLongTexts()) {
+      std::optional<std::string> bytes = ReadFileBytes(FFileName);
+      if (!bytes) {
+        throw EXMLConfigError(EXMLConfigError::Kind::Load, L"The file cannot be read: " + FFileName);
+      }
+      LoadFromBytes(std::move(*bytes), FFileName);
     }
-    LoadFromBytes(std::move(*bytes), FFileName);
     FFailed = FState != DocState::Open;
     CheckRoot();
   } else if (!FReadOnly && RecoverFromTemporary()) {
@@ -263,11 +297,167 @@ void TXMLConfig::LoadFromBytes(std::string bytes, const std::wstring& sourceName
   FState = DocState::Open;
 }
 
+namespace {
+
+// A launcher of a few dozen entries with icons is this large; below it,
+// reading the file whole costs less than a second look at it would.
+constexpr std::uint64_t kDeferFromFileSize = 256 * 1024;
+// Shorter runs of digits stay in the document: a small icon still fills one.
+constexpr std::size_t kDeferFromDigits = 512;
+constexpr std::size_t kReadPiece = 256 * 1024;
+// Texts read from the file at once: a screenful of rows, which are drawn in order.
+constexpr std::size_t kBlockTexts = 40;
+constexpr std::size_t kBlockBytes = 1024 * 1024;
+
+// The next element or other node after n in document order.
+pugi::xml_node NextInDocument(pugi::xml_node n) {
+  if (pugi::xml_node child = n.first_child()) return child;
+  while (n) {
+    if (pugi::xml_node next = n.next_sibling()) return next;
+    n = n.parent();
+  }
+  return {};
+}
+
+}  // namespace
+
+bool TXMLConfig::LoadLeavingOutLongTexts() {
+  TFileReader file(FFileName);
+  if (!file.IsOpen() || file.Identity().size < kDeferFromFileSize) return false;
+  xmltext::THexTextStripper strip(kDeferFromDigits);
+  std::string piece(kReadPiece, '\0');
+  bool first = true;
+  for (;;) {
+    const std::optional<std::size_t> got = file.Read(piece.data(), piece.size());
+    if (!got) return false;
+    if (*got == 0) break;
+    const std::string_view bytes(piece.data(), *got);
+    // Only UTF-8 without a byte-order mark is read so: every other encoding
+    // is converted as a whole.
+    if (first && (bytes.size() < 2 || bytes[0] != '<' || bytes[1] == '\0' ||
+                  xmltext::FromDeclaredName(xmltext::DeclaredEncoding(bytes)) != xmltext::Encoding::Utf8)) {
+      return false;
+    }
+    first = false;
+    if (!strip.Feed(bytes)) return false;
+  }
+  if (!strip.Finish()) return false;
+
+  std::vector<xmltext::DeferredText>& spans = strip.Deferred();
+  const auto giveUp = [&] {
+    FDoc->document.reset();
+    FDoc->buffer.clear();
+    FDoc->ForgetDeferred();
+    FDoc->encoding = xmltext::FileEncoding();
+    FState = DocState::Empty;
+    return false;
+  };
+  try {
+    LoadFromBytes(std::move(strip.Text()), FFileName);
+  } catch (const EXMLConfigError&) {
+    // Read whole, the file gives its error with the right place in it.
+    return giveUp();
+  }
+  // Each left-out text belongs to the element whose name follows the "<" at
+  // its tag offset, since names stay where they were parsed.
+  const char* const base = FDoc->buffer.data();
+  std::size_t k = 0;
+  for (pugi::xml_node n = FDoc->document.first_child(); n && k < spans.size(); n = NextInDocument(n)) {
+    if (n.type() != pugi::node_element) continue;
+    const char* name = n.name();
+    if (name <= base || name > base + FDoc->buffer.size()) return giveUp();
+    const std::size_t at = static_cast<std::size_t>(name - base) - 1;
+    if (spans[k].tagOffset < at) return giveUp();
+    if (spans[k].tagOffset > at) continue;
+    if (n.first_child()) return giveUp();
+    FDoc->deferredAt.emplace(n.internal_object(), FDoc->deferred.size());
+    FDoc->deferred.push_back({n, spans[k].fileOffset, spans[k].length});
+    ++k;
+  }
+  if (k != spans.size()) return giveUp();
+  FDoc->deferredFile = FFileName;
+  FDoc->deferredIdentity = file.Identity();
+  return true;
+}
+
+std::optional<std::string_view> TXMLConfig::TDocument::TextOf(pugi::xml_node n) {
+  if (!n) return std::nullopt;
+  if (!deferred.empty()) {
+    if (const auto it = deferredAt.find(n.internal_object()); it != deferredAt.end()) {
+      const std::size_t index = it->second;
+      if (index < blockFirst || index >= blockFirst + blockCount) {
+        // Read this text and the next ones in one go.
+        blockCount = 0;
+        std::size_t last = index;
+        while (last + 1 < deferred.size() && last + 1 - index < kBlockTexts &&
+               deferred[last + 1].fileOffset + deferred[last + 1].length - deferred[index].fileOffset <= kBlockBytes) {
+          ++last;
+        }
+        const std::uint64_t start = deferred[index].fileOffset;
+        TFileReader file(deferredFile);
+        if (!file.IsOpen() || !(file.Identity() == deferredIdentity)) return std::nullopt;
+        block.resize(static_cast<std::size_t>(deferred[last].fileOffset + deferred[last].length - start));
+        if (!file.ReadAt(start, block.data(), block.size())) return std::nullopt;
+        blockStart = start;
+        blockFirst = index;
+        blockCount = last - index + 1;
+      }
+      const Deferred& d = deferred[index];
+      const std::string_view text(block.data() + (d.fileOffset - blockStart), d.length);
+      // The identity held, so these are the digits read at loading; a file
+      // changed within the same instant still gives no non-digit.
+      if (xmltext::HexDigitRun(text) != text.size()) return std::nullopt;
+      return text;
+    }
+  }
+  if (!IsTextElement(n)) return std::nullopt;
+  return std::string_view(n.first_child().value());
+}
+
+bool TXMLConfig::MakeWhole() {
+  if (FDoc->deferred.empty()) return true;
+  std::vector<TDocument::Deferred>& texts = FDoc->deferred;
+  const std::uint64_t start = texts.front().fileOffset;
+  std::string all;
+  bool ok = false;
+  {
+    TFileReader file(FDoc->deferredFile);
+    if (file.IsOpen() && file.Identity() == FDoc->deferredIdentity) {
+      all.resize(static_cast<std::size_t>(texts.back().fileOffset + texts.back().length - start));
+      ok = file.ReadAt(start, all.data(), all.size());
+    }
+  }
+  for (std::size_t i = 0; ok && i < texts.size(); ++i) {
+    ok = xmltext::HexDigitRun(std::string_view(all).substr(texts[i].fileOffset - start, texts[i].length)) ==
+         texts[i].length;
+  }
+  if (!ok) {
+    FState = DocState::Closed;
+    FLastError = L"\"" + FFileName +
+                 L"\" has changed on disk since it was read in, so this change was not saved; it is read in again";
+    return false;
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    pugi::xml_node text = texts[i].node.append_child(pugi::node_pcdata);
+    if (!text || !text.set_value(all.data() + (texts[i].fileOffset - start), texts[i].length)) {
+      // Out of memory: the document stays as it was, every text still deferred.
+      for (std::size_t j = 0; j <= i; ++j) {
+        if (pugi::xml_node added = texts[j].node.first_child()) texts[j].node.remove_child(added);
+      }
+      FLastError = L"Not enough memory to read in \"" + FFileName + L"\" whole";
+      return false;
+    }
+  }
+  FDoc->ForgetDeferred();
+  return true;
+}
+
 void TXMLConfig::TDocument::Parse(TDocument& doc, std::string utf8, const std::wstring& sourceName,
                                   const std::function<std::string()>& original) {
   const std::size_t size = utf8.size();
   doc.document.reset();
   doc.buffer.clear();
+  doc.ForgetDeferred();
   const auto fail = [&](const std::string& reason, std::ptrdiff_t offset) {
     doc.document.reset();
     doc.buffer.clear();
@@ -314,6 +504,8 @@ void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& ba
     FLastError = L"Nothing to save to \"" + fileName + L"\": no document is loaded";
     return;
   }
+  // Every text goes into the file, also those still in the one read in.
+  if (!MakeWhole()) return;
 
   // The file is written in the encoding it was read in. Characters that
   // encoding lacks go into text as references; where no reference can stand
@@ -491,9 +683,10 @@ bool TXMLConfig::BoolFromText(std::wstring_view stored) const {
 std::wstring TXMLConfig::ReadString(const std::wstring& section, const std::wstring& ident,
                                     const std::wstring& defaultValue) {
   FFailed = true;
-  const pugi::xml_node n = TDocument::FindValue(*this, ToUtf8(section), ToUtf8(ident));
-  if (!n || !IsTextElement(n)) return defaultValue;
-  std::wstring result = StringFromText(FromUtf8(n.first_child().value()));
+  const std::optional<std::string_view> text =
+      FDoc->TextOf(TDocument::FindValue(*this, ToUtf8(section), ToUtf8(ident)));
+  if (!text) return defaultValue;
+  std::wstring result = StringFromText(FromUtf8(*text));
   FFailed = false;
   return result;
 }
@@ -521,7 +714,7 @@ std::vector<TSectionValues> TXMLConfig::ReadSectionValues(const std::wstring& se
         // The first match wins, as FindValue's would.
         if (seen[i] || !EqualsAsciiNoCase(name, wanted[i])) continue;
         seen[i] = true;
-        if (IsTextElement(value)) entry.texts[i] = FromUtf8(value.first_child().value());
+        if (const std::optional<std::string_view> text = FDoc->TextOf(value)) entry.texts[i] = FromUtf8(*text);
       }
     }
     out.push_back(std::move(entry));
@@ -539,6 +732,7 @@ void TXMLConfig::WriteStringUtf8(std::string_view section, std::string_view iden
     FLastError = L"Nothing to write to in \"" + FFileName + L"\": no document is loaded";
     return;
   }
+  if (!MakeWhole()) return;
 
   // Everything that can be refused is checked before the document changes.
   pugi::xml_node target;
@@ -576,10 +770,11 @@ void TXMLConfig::WriteString(const std::wstring& section, const std::wstring& id
 
 bool TXMLConfig::ReadBool(const std::wstring& section, const std::wstring& ident, bool defaultValue) {
   FFailed = true;
-  const pugi::xml_node n = TDocument::FindValue(*this, ToUtf8(section), ToUtf8(ident));
-  if (!n || !IsTextElement(n)) return defaultValue;
+  const std::optional<std::string_view> text =
+      FDoc->TextOf(TDocument::FindValue(*this, ToUtf8(section), ToUtf8(ident)));
+  if (!text) return defaultValue;
   FFailed = false;
-  return BoolFromText(FromUtf8(n.first_child().value()));
+  return BoolFromText(FromUtf8(*text));
 }
 
 void TXMLConfig::WriteBool(const std::wstring& section, const std::wstring& ident, bool value) {
@@ -628,6 +823,13 @@ std::int64_t TXMLConfig::ReadBinaryStream(const std::wstring& section, const std
   // would leave as they are, are decoded straight from the document.
   FFailed = true;
   const pugi::xml_node n = TDocument::FindValue(*this, ToUtf8(section), ToUtf8(ident));
+  if (n && FDoc->deferredAt.count(n.internal_object())) {
+    // A left-out text is digits only.
+    const std::optional<std::string_view> text = FDoc->TextOf(n);
+    if (!text) return 0;
+    FFailed = false;
+    return DecodeHexInto(*text, stream);
+  }
   if (n && IsTextElement(n)) {
     const char* raw = n.first_child().value();
     const xmltext::TextMarks marks = xmltext::ScanText(raw, FDoc->buffer);
@@ -669,6 +871,9 @@ void TXMLConfig::ReadSections(const std::wstring& section, std::vector<std::wstr
 
 void TXMLConfig::EraseSection(const std::wstring& path) {
   FFailed = true;
+  // A removed node must not keep a text that is read from the file.
+  EnsureOpen();
+  if (!MakeWhole()) return;
   pugi::xml_node s = TDocument::FindSection(*this, ToUtf8(path), false);
   // The root stays: a document without it could not be read in again.
   if (!s || s == FDoc->document.document_element()) return;
@@ -703,7 +908,7 @@ bool TXMLConfig::RenameNodes(const std::vector<TRename>& renames) {
   FFailed = true;
   if (FReadOnly) return false;
   EnsureOpen();
-  if (FState != DocState::Open) return false;
+  if (FState != DocState::Open || !MakeWhole()) return false;
   // The old names, first seen first, to put back on any failure.
   std::vector<std::pair<pugi::xml_node, std::string>> old;
   const auto undo = [&] {

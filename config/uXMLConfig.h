@@ -2,7 +2,10 @@
 // The configuration store: one XML file per launcher, read through dotted
 // section paths and typed values. Every write saves the whole file at once and
 // reads it in again, so the file on disk and the document in memory always
-// agree, and nothing needs saving at exit.
+// agree, and nothing needs saving at exit. A large file is read without its
+// long binary texts (icons), each read from the file when it is asked for and
+// all of them before anything changes; if the file was replaced or rewritten
+// meanwhile, they are not taken from it, and the change is refused.
 #include <cstdint>
 #include <optional>
 #include <memory>
@@ -151,6 +154,14 @@ class TXMLConfig {
   struct TDocument;  // the XML layer's document and what it was read from
 
   void LoadFromBytes(std::string bytes, const std::wstring& sourceName);
+  // Reads a large UTF-8 file without its long binary texts, which are read
+  // from the file when asked for. False, with nothing loaded, when the file
+  // is not one to read so (the caller then reads it whole).
+  bool LoadLeavingOutLongTexts();
+  // Reads the texts left out at loading into the document, before anything
+  // changes it. False when the file no longer holds them (it was replaced or
+  // written since); the document is then closed, to be read in again.
+  [[nodiscard]] bool MakeWhole();
   // Makes a store whose root is not "Configuration" read-only.
   void CheckRoot();
   // Loads the newest complete temporary of a missing file and moves it into place.

@@ -30,6 +30,41 @@ bool DirectoryExists(const std::wstring& path);
 // The whole file, or nothing when it cannot be opened or read.
 std::optional<std::string> ReadFileBytes(const std::wstring& path);
 
+// What tells one version of a file from another: a file replaced by another
+// (a save elsewhere renames a new file over it) has another id, a file
+// rewritten in place another size or write time.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t id = 0;
+  std::uint64_t size = 0;
+  std::uint64_t writeTime = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// A file open for reading, shared with every other reader and writer, and
+// the identity it had when it was opened.
+class TFileReader {
+ public:
+  explicit TFileReader(const std::wstring& path);
+  ~TFileReader();
+  TFileReader(const TFileReader&) = delete;
+  TFileReader& operator=(const TFileReader&) = delete;
+
+  bool IsOpen() const noexcept { return open_; }
+  const FileIdentity& Identity() const noexcept { return identity_; }
+  // The next bytes in order, at most size of them: their count, 0 at the end,
+  // nothing on a read error.
+  std::optional<std::size_t> Read(char* out, std::size_t size);
+  // Exactly size bytes from offset on; false when the file ends before or
+  // cannot be read.
+  [[nodiscard]] bool ReadAt(std::uint64_t offset, char* out, std::size_t size);
+
+ private:
+  std::intptr_t handle_ = -1;
+  bool open_ = false;
+  FileIdentity identity_;
+};
+
 struct DirEntry {
   std::wstring name;
   bool isDirectory = false;

@@ -1,7 +1,9 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -33,6 +35,46 @@ std::optional<std::string> ReadFileBytes(const std::wstring& path) {
   while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) bytes.append(buf, n);
   if (std::ferror(f.get())) return std::nullopt;
   return bytes;
+}
+
+TFileReader::TFileReader(const std::wstring& path) {
+  const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  handle_ = fd;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return;
+  identity_.volume = static_cast<std::uint64_t>(st.st_dev);
+  identity_.id = static_cast<std::uint64_t>(st.st_ino);
+  identity_.size = static_cast<std::uint64_t>(st.st_size);
+  identity_.writeTime = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+                        static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+  open_ = true;
+}
+
+TFileReader::~TFileReader() {
+  if (handle_ != -1) ::close(static_cast<int>(handle_));
+}
+
+std::optional<std::size_t> TFileReader::Read(char* out, std::size_t size) {
+  if (!open_) return std::nullopt;
+  for (;;) {
+    const ssize_t got = ::read(static_cast<int>(handle_), out, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return std::nullopt;
+  }
+}
+
+bool TFileReader::ReadAt(std::uint64_t offset, char* out, std::size_t size) {
+  if (!open_) return false;
+  while (size > 0) {
+    const ssize_t got = ::pread(static_cast<int>(handle_), out, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    offset += static_cast<std::uint64_t>(got);
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
 }
 
 std::vector<DirEntry> ListDirectory(const std::wstring& folder) {
