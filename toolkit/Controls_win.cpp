@@ -74,7 +74,8 @@ HDC TListBox::RowBuffer(int w, int h) {
 
 void TListBox::CreateIn(HWND parent, int id) {
   CreateNative(parent, L"LISTBOX",
-               WS_VISIBLE | WS_TABSTOP | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+               WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOTIFY |
+                   LBS_NOINTEGRALHEIGHT,
                0, L"", id);
 }
 
@@ -82,11 +83,20 @@ void TListBox::SetHeight(int pixels) {
   height_ = pixels;
   RECT parent{};
   ::GetClientRect(::GetParent(Handle()), &parent);
-  ::SetWindowPos(Handle(), nullptr, 0, 0, parent.right - parent.left, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+  Layout(0, {}, parent.right - parent.left, parent.bottom - parent.top);
 }
 
-void TListBox::Layout(int, TDesignClient, int clientWidth, int) {
-  if (Handle()) ::SetWindowPos(Handle(), nullptr, 0, 0, clientWidth, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+void TListBox::SetSpaceBelow(int pixels) { spaceBelow_ = std::max(0, pixels); }
+
+int TListBox::ShownHeight(int clientHeight) const noexcept {
+  // A window still to be sized (no client height yet) takes the list whole.
+  if (clientHeight <= spaceBelow_) return height_;
+  return std::min(height_, clientHeight - spaceBelow_);
+}
+
+void TListBox::Layout(int, TDesignClient, int clientWidth, int clientHeight) {
+  if (Handle())
+    ::SetWindowPos(Handle(), nullptr, 0, 0, clientWidth, ShownHeight(clientHeight), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TListBox::Clear() { ::SendMessageW(Handle(), LB_RESETCONTENT, 0, 0); }

@@ -62,6 +62,11 @@ TRect MoveFullyOntoMonitor(const TRect& window, const TRect& monitor) {
   return AtTopLeft(left, top, width, height);
 }
 
+TRect NoTallerThanMonitor(const TRect& window, const TRect& monitor) {
+  if (window.Height() <= monitor.Height()) return window;
+  return AtTopLeft(window.left, window.top, window.Width(), monitor.Height());
+}
+
 TPlacementInput ScaleCursorOffset(TPlacementInput in, int dpi) {
   const int extra = ScaleDesign(design::CursorOffset, dpi) - design::CursorOffset;
   in.cursor.x -= extra;

@@ -22,6 +22,11 @@ TRect MoveFullyOntoMonitor(const TRect& window, const TRect& monitor);
 // by the difference, along x always and along y when the taskbar is known.
 TPlacementInput ScaleCursorOffset(TPlacementInput in, int dpi);
 
+// A window taller than monitor cut to its height, its top-left kept; else
+// window itself. The list inside then scrolls instead of running off the screen
+// (or under the editor) where no one can reach its last rows.
+TRect NoTallerThanMonitor(const TRect& window, const TRect& monitor);
+
 // The window's bounds in edit mode: grown upward by the editor's band (scaled
 // to dpi) with the bottom edge kept, then moved fully onto monitor.
 TRect EditModeBounds(const TRect& listBounds, const TRect& monitor, int dpi);

@@ -225,7 +225,7 @@ void TfrmMain::PlaceNearTaskbar() {
   bounds.bottom = bounds.top + WindowHeightFor(FittedClientHeight());
   const TRect placed = dorvane::PlaceNearTaskbar(in, ToTRect(bounds));
   const TRect mon = MonitorBoundsFor(placed);
-  SetBoundsRect(ToRect(MoveFullyOntoMonitor(placed, mon)));
+  SetBoundsRect(ToRect(MoveFullyOntoMonitor(NoTallerThanMonitor(placed, mon), mon)));
 }
 
 void TfrmMain::EnableCategories(TActionList& list, const std::wstring& primary, const std::wstring& secondary,
@@ -300,8 +300,15 @@ int TfrmMain::FittedClientHeight() const {
 }
 
 void TfrmMain::FitHeights(bool resizeWindow) {
+  ListBox.SetSpaceBelow(InEditMode() ? ScaleDesign(design::EditorBand, Dpi()) : 0);
   ListBox.SetHeight(FModel.ListHeight(Dpi()));
-  if (resizeWindow) SetClientHeight(FittedClientHeight());
+  if (!resizeWindow) return;
+  // As tall as the rows want, never taller than the monitor, and on it.
+  RECT bounds = BoundsRect();
+  bounds.bottom = bounds.top + WindowHeightFor(FittedClientHeight());
+  const TRect wanted = ToTRect(bounds);
+  const TRect monitor = MonitorBoundsFor(wanted);
+  SetBoundsRect(ToRect(MoveFullyOntoMonitor(NoTallerThanMonitor(wanted, monitor), monitor)));
 }
 
 void TfrmMain::DoDpiChanged() {
@@ -529,9 +536,13 @@ void TfrmMain::BeginEdit(const std::wstring& key, TEditMode mode) {
   }
   FCurrentKey = content.key;
 
-  // Edit mode: the window grows upward by the editor's band and stays on its monitor.
+  // Edit mode: the window grows upward by the editor's band and stays on its
+  // monitor. Where the monitor is too low for both, the list gives up rows to
+  // the editor rather than lie under it.
+  ListBox.SetSpaceBelow(ScaleDesign(design::EditorBand, Dpi()));
   const TRect list = ToTRect(BoundsRect());
-  SetBoundsRect(ToRect(EditModeBounds(list, MonitorBoundsFor(list), Dpi())));
+  const TRect monitor = MonitorBoundsFor(list);
+  SetBoundsRect(ToRect(NoTallerThanMonitor(EditModeBounds(list, monitor, Dpi()), monitor)));
   LayoutControls();
   SetEditorVisible(true);
   ApplicationEventsComponent.OnDeactivate = nullptr;

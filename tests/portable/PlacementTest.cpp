@@ -151,6 +151,26 @@ TEST(Placement, MovesOntoTheMonitorWithoutResizing) {
   }
 }
 
+TEST(Placement, AWindowTallerThanItsMonitorIsCutToItsHeight) {
+  const TRect secondary{-1280, -200, 0, 824};
+  const struct {
+    const char* name;
+    TRect window;
+    TRect monitor;
+    TRect expected;
+  } cases[] = {
+      {"shorter: unchanged", {100, 300, 361, 1379}, kPrimary, {100, 300, 361, 1379}},
+      {"exactly as tall: unchanged", {100, -50, 361, 1030}, kPrimary, {100, -50, 361, 1030}},
+      {"taller: top-left kept", {100, 300, 361, 1700}, kPrimary, {100, 300, 361, 1380}},
+      {"taller than a monitor at negative coordinates", {-300, -900, -39, 400}, secondary,
+       {-300, -900, -39, 124}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NoTallerThanMonitor(c.window, c.monitor), c.expected) << c.name;
+  // Cut, then moved: a list taller than the screen fills it from its top.
+  EXPECT_EQ(MoveFullyOntoMonitor(NoTallerThanMonitor({100, 300, 361, 4301}, kPrimary), kPrimary),
+            (TRect{100, 0, 361, 1080}));
+}
+
 // What the system reports must be usable by the rules above: a primary screen
 // with a size, a work area inside it, and the primary screen as the monitor of a
 // rectangle on it (also of one far off it, when it is the only monitor).

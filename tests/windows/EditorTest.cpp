@@ -44,6 +44,73 @@ HDROP MakeDrop(const std::wstring& file) {
   return static_cast<HDROP>(memory);
 }
 
+RECT ScreenRect(HWND h) {
+  RECT r{};
+  ::GetWindowRect(h, &r);
+  return r;
+}
+
+// A launcher of more rows than the screen holds, in list mode and in edit mode:
+// the window stays on the screen, the list scrolls, and a click on an editor
+// field reaches the field, not a row lying under it (which would start a program).
+TEST(Editor, AListTallerThanTheScreenMakesRoomForTheEditor) {
+  WindowFixture w;
+  std::vector<EntrySpec> entries;
+  const int count = ::GetSystemMetrics(SM_CYSCREEN) / 40 + 10;
+  for (int i = 0; i < count; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "E%04d", i);
+    entries.push_back(Entry(key, "Row " + std::to_string(i), "x.exe"));
+  }
+  ASSERT_TRUE(w.Open(entries));
+  w.Form().Show();
+  Pump();
+  const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+  const RECT window = ScreenRect(w.Form().Handle());
+  EXPECT_LE(window.bottom - window.top, screenHeight);
+  RECT client{};
+  ::GetClientRect(w.Form().Handle(), &client);
+  ::MapWindowPoints(w.Form().Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+  EXPECT_LE(ScreenRect(w.List()).bottom, client.bottom);
+  SCROLLINFO scroll{};
+  scroll.cbSize = sizeof(scroll);
+  scroll.fMask = SIF_RANGE | SIF_PAGE;
+  ASSERT_TRUE(::GetScrollInfo(w.List(), SB_VERT, &scroll));
+  EXPECT_GT(scroll.nMax - scroll.nMin + 1, static_cast<int>(scroll.nPage)) << "the rows past the screen scroll";
+
+  w.Form().BeginEdit(L"E0003", emEdit);
+  Pump();
+  const RECT edited = ScreenRect(w.Form().Handle());
+  EXPECT_LE(edited.bottom - edited.top, screenHeight);
+  for (TControl* field : std::initializer_list<TControl*>{&w.Form().ledTitle, &w.Form().ledExec, &w.Form().ledFolder}) {
+    const RECT r = ScreenRect(field->Handle());
+    EXPECT_LE(ScreenRect(w.List()).bottom, r.top);
+    EXPECT_GE(r.top, edited.top);
+    EXPECT_LE(r.bottom, edited.bottom);
+    const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    EXPECT_EQ(::ChildWindowFromPointEx(w.Form().Handle(),
+                                       [&] {
+                                         POINT p = middle;
+                                         ::ScreenToClient(w.Form().Handle(), &p);
+                                         return p;
+                                       }(),
+                                       CWP_SKIPINVISIBLE),
+              field->Handle());
+  }
+  EXPECT_EQ(w.Form().ledTitle.Text(), L"Row 3");
+
+  // Back in list mode the list has the whole window again, and the window
+  // is still on the screen.
+  ASSERT_TRUE(w.Form().actSave.Execute());
+  Pump();
+  const RECT saved = ScreenRect(w.Form().Handle());
+  EXPECT_GE(saved.top, 0);
+  EXPECT_LE(saved.bottom, screenHeight);
+  ::GetClientRect(w.Form().Handle(), &client);
+  ::MapWindowPoints(w.Form().Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+  EXPECT_EQ(ScreenRect(w.List()).bottom, client.bottom);
+}
+
 TEST(Editor, BlankTitleTakesTheLaunchFieldAndABlankLaunchFieldWritesNothing) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({Entry("E1", "One")}));
