@@ -88,9 +88,15 @@ void TListBox::SetHeight(int pixels) {
 
 void TListBox::SetSpaceBelow(int pixels) { spaceBelow_ = std::max(0, pixels); }
 
+void TListBox::CutToWindow() {
+  if (cut_) return;
+  cut_ = true;
+  SetHeight(height_);
+}
+
 int TListBox::ShownHeight(int clientHeight) const noexcept {
   // A window still to be sized (no client height yet) takes the list whole.
-  if (clientHeight <= spaceBelow_) return height_;
+  if (!cut_ || clientHeight <= spaceBelow_) return height_;
   return std::min(height_, clientHeight - spaceBelow_);
 }
 

@@ -44,11 +44,13 @@ class TListBox : public TControl {
   // The height a row is offered when it is measured, in pixels.
   void SetItemHeight(int pixels) noexcept { itemHeight_ = pixels; }
   // The list is aligned to the top over the full width; only its height is its
-  // own: the height its rows want. It never reaches into the space kept below
-  // it (for controls under the list) or past the window's bottom: a window the
-  // screen cannot hold gets a shorter list that scrolls.
+  // own: the height its rows want. Once cut to its window, it never reaches
+  // into the space kept below it (for controls under the list) or past the
+  // window's bottom: a window the screen cannot hold gets a shorter list that
+  // scrolls.
   void SetHeight(int pixels);
   void SetSpaceBelow(int pixels);
+  void CutToWindow();
   int Height() const noexcept { return height_; }
   // The height the list has in a window whose client area is clientHeight high.
   int ShownHeight(int clientHeight) const noexcept;
@@ -112,6 +114,7 @@ class TListBox : public TControl {
   int itemHeight_ = 40;
   int height_ = 105;
   int spaceBelow_ = 0;
+  bool cut_ = false;
   bool pressed_ = false;
   bool dragging_ = false;
   HCURSOR cursor_ = nullptr;

@@ -272,6 +272,9 @@ void TfrmMain::FillRows() {
 }
 
 void TfrmMain::AddPendingRows() {
+  // The scroll bar of a list taller than its window comes with the rows
+  // beyond the screen: drawn before the first rows, it delays them.
+  ListBox.CutToWindow();
   if (FPendingRows.empty()) return;
   std::vector<std::wstring> rest;
   rest.swap(FPendingRows);
@@ -514,7 +517,8 @@ void TfrmMain::ListBoxPainted() {
     ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
     return;
   }
-  if (!FPendingRows.empty()) ::PostMessageW(Handle(), kAddPendingRows, 0, 0);
+  if (!FFirstPaintSeen || !FPendingRows.empty()) ::PostMessageW(Handle(), kAddPendingRows, 0, 0);
+  FFirstPaintSeen = true;
 }
 
 // ---- list mode and edit mode ----
@@ -540,6 +544,7 @@ void TfrmMain::BeginEdit(const std::wstring& key, TEditMode mode) {
   // monitor. Where the monitor is too low for both, the list gives up rows to
   // the editor rather than lie under it.
   ListBox.SetSpaceBelow(ScaleDesign(design::EditorBand, Dpi()));
+  ListBox.CutToWindow();
   const TRect list = ToTRect(BoundsRect());
   const TRect monitor = MonitorBoundsFor(list);
   SetBoundsRect(ToRect(NoTallerThanMonitor(EditModeBounds(list, monitor, Dpi()), monitor)));
