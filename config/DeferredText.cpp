@@ -17,17 +17,35 @@ constexpr bool IsHexDigit(unsigned char c) {
 
 }  // namespace
 
+#if defined(__SSE2__)
+namespace {
+
+// 0xFF in each byte of the sixteen at p that is a hexadecimal digit.
+inline __m128i HexDigitBytes(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+  return _mm_or_si128(isDigit, isLetter);
+}
+
+}  // namespace
+#endif
+
 std::size_t HexDigitRun(std::string_view bytes) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  // An icon is kilobytes of digits: sixteen at a time.
+  // An icon is kilobytes of digits: sixty-four at a time with one test, then
+  // sixteen at a time to find where the run ends.
+  const char* p = bytes.data();
+  for (; i + 64 <= bytes.size(); i += 64) {
+    const __m128i all = _mm_and_si128(_mm_and_si128(HexDigitBytes(p + i), HexDigitBytes(p + i + 16)),
+                                      _mm_and_si128(HexDigitBytes(p + i + 32), HexDigitBytes(p + i + 48)));
+    if (_mm_movemask_epi8(all) != 0xFFFF) break;
+  }
   for (; i + 16 <= bytes.size(); i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-    const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
-    const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-    const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(HexDigitBytes(p + i)));
     if (mask != 0xFFFFu) return i + static_cast<std::size_t>(__builtin_ctz(~mask));
   }
 #endif
@@ -106,13 +124,27 @@ bool THexTextStripper::Feed(std::string_view piece) {
         break;
       }
       case State::Tag: {
+        // Up to the next character that matters, copied at once.
+        std::size_t j = i;
+        if (quote_) {
+          const void* q = std::memchr(c + i, quote_, n - i);
+          j = q ? static_cast<std::size_t>(static_cast<const char*>(q) - c) : n;
+        } else {
+          while (j < n && c[j] != '>' && c[j] != '"' && c[j] != '\'') ++j;
+          if (j > i) slash_ = c[j - 1] == '/';
+        }
+        out_.append(c + i, j - i);
+        i = j;
+        if (i == n) break;
         const char ch = c[i++];
         out_ += ch;
         if (quote_) {
-          if (ch == quote_) quote_ = 0;
+          quote_ = 0;
+          slash_ = false;
         } else if (ch == '"' || ch == '\'') {
           quote_ = ch;
-        } else if (ch == '>') {
+          slash_ = false;
+        } else {
           if (!endTag_ && !slash_) {
             state_ = State::Run;
             held_.clear();
@@ -124,7 +156,6 @@ bool THexTextStripper::Feed(std::string_view piece) {
             state_ = State::Text;
           }
         }
-        slash_ = !quote_ && ch == '/';
         break;
       }
       case State::Run: {

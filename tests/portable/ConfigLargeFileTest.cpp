@@ -72,7 +72,9 @@ TEST(HexTextStripper, LeavesOutOnlyWholeLongDigitTextsAtEveryPieceSize) {
 }
 
 TEST(HexTextStripper, DigitRunsEndAtTheFirstOtherByteWhereverItIs) {
-  const std::string digits = "0123456789abcdefABCDEF0123456789abcdefABCDEF";
+  // Long enough for the block steps of 64 and of 16 and the bytes after them.
+  std::string digits;
+  while (digits.size() < 150) digits += "0123456789abcdefABCDEF";
   for (std::size_t at = 0; at <= digits.size(); ++at) {
     for (const char other : {'g', 'G', '/', ':', '@', '`', '\0', '\xC6', '\xE1', ' '}) {
       std::string text = digits;
