@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/AtomicFile.h"
+#include "platform/Collation.h"
 #include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
@@ -43,6 +44,40 @@ TEST(Text, InvalidUtf8IsFoundAndReplaced) {
     }
   }
   EXPECT_EQ(FromUtf8("x\x80y"), L"x\uFFFDy");
+}
+
+TEST(Collation, OrdersKeysByTheirDigitsAndOtherTextsAsTheLocaleDoes) {
+  const struct {
+    const wchar_t* a;
+    const wchar_t* b;
+    int sign;
+  } cases[] = {
+      {L"E20240101120000", L"E20240101120001", -1},
+      {L"E20240101120009", L"E20240101120010", -1},
+      {L"E9", L"E10", 1},  // character by character, not as numbers
+      {L"E1", L"E1", 0},
+      {L"e5", L"E5", 0},  // case is ignored
+      {L"E1", L"E1a", -1},
+      {L"E2a", L"E10", 1},
+      {L"Apple", L"banana", -1},
+      {L"", L"E1", -1},
+  };
+  const auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sign(CompareTextIgnoreCase(c.a, c.b)), c.sign) << ToUtf8(c.a) << " / " << ToUtf8(c.b);
+    EXPECT_EQ(sign(CompareTextIgnoreCase(c.b, c.a)), -c.sign) << ToUtf8(c.b) << " / " << ToUtf8(c.a);
+  }
+#ifdef _WIN32
+  // Keys that differ first in a digit are ordered as the system orders them.
+  const wchar_t* keys[] = {L"E20240101120000", L"E20240101120001", L"E2024010112000", L"E20231231235959",
+                           L"E9", L"E10", L"E1-2", L"E1x", L"Ex1", L"E0", L"E19991231000000a"};
+  for (const wchar_t* a : keys) {
+    for (const wchar_t* b : keys) {
+      const int system = ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a, -1, b, -1) - CSTR_EQUAL;
+      EXPECT_EQ(sign(CompareTextIgnoreCase(a, b)), sign(system)) << ToUtf8(a) << " / " << ToUtf8(b);
+    }
+  }
+#endif
 }
 
 TEST(CommandLine, SplitsAsWindowsDoes) {
