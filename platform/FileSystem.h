@@ -31,13 +31,14 @@ bool DirectoryExists(const std::wstring& path);
 std::optional<std::string> ReadFileBytes(const std::wstring& path);
 
 // What tells one version of a file from another: a file replaced by another
-// (a save elsewhere renames a new file over it) has another id, a file
-// rewritten in place another size or write time.
+// (a save elsewhere renames a new file over it) has another id and change
+// time, a file rewritten in place another size or write time. The id is the
+// file's number on its volume (the index NTFS keeps, the inode elsewhere).
 struct FileIdentity {
-  std::uint64_t volume = 0;
   std::uint64_t id = 0;
   std::uint64_t size = 0;
   std::uint64_t writeTime = 0;
+  std::uint64_t changeTime = 0;
   bool operator==(const FileIdentity&) const = default;
 };
 

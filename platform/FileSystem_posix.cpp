@@ -43,11 +43,12 @@ TFileReader::TFileReader(const std::wstring& path) {
   handle_ = fd;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return;
-  identity_.volume = static_cast<std::uint64_t>(st.st_dev);
   identity_.id = static_cast<std::uint64_t>(st.st_ino);
   identity_.size = static_cast<std::uint64_t>(st.st_size);
   identity_.writeTime = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
                         static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+  identity_.changeTime = static_cast<std::uint64_t>(st.st_ctim.tv_sec) * 1000000000u +
+                         static_cast<std::uint64_t>(st.st_ctim.tv_nsec);
   open_ = true;
 }
 

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <winternl.h>
 
 #include "platform/FileSystem.h"
 #include "platform/Handles_win.h"
@@ -55,12 +56,22 @@ TFileReader::TFileReader(const std::wstring& path) {
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;
   handle_ = reinterpret_cast<std::intptr_t>(h);
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-  identity_.volume = info.dwVolumeSerialNumber;
-  identity_.id = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  identity_.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-  identity_.writeTime = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime;
+  // Not GetFileInformationByHandle: the volume's serial number it also asks
+  // for costs more than the rest together (half a millisecond under Wine),
+  // and the identity is taken again at every read of a left-out text.
+  FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
+  if (!::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof(basic)) ||
+      !::GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof(standard)) || standard.Directory) {
+    return;
+  }
+  IO_STATUS_BLOCK status{};
+  FILE_INTERNAL_INFORMATION internal{};
+  if (::NtQueryInformationFile(h, &status, &internal, sizeof(internal), FileInternalInformation) < 0) return;
+  identity_.id = static_cast<std::uint64_t>(internal.IndexNumber.QuadPart);
+  identity_.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+  identity_.writeTime = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart);
+  identity_.changeTime = static_cast<std::uint64_t>(basic.ChangeTime.QuadPart);
   open_ = true;
 }
 
