@@ -1,7 +1,7 @@
 #pragma once
-// Where the popup goes: beside the taskbar at the mouse cursor, then moved (never
-// resized) fully onto its monitor. Plain functions, so every rule is testable
-// without a window.
+// Where the popup goes: beside the taskbar at the mouse cursor, then moved fully
+// onto its monitor; only a window taller than the monitor is cut to its height.
+// Plain functions, so every rule is testable without a window.
 #include "model/Design.h"
 #include "platform/Geometry.h"
 #include "platform/Screen.h"
