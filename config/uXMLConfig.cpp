@@ -49,6 +49,10 @@ struct TXMLConfig::TDocument {
   // text as the file holds it. Nothing when it holds no single text, or its
   // deferred text cannot be read because the file has changed.
   std::optional<std::string_view> TextOf(pugi::xml_node n);
+  // Reads the file from deferred text first to the end of last into bytes,
+  // checking that the file is still the one read in and that each of those
+  // texts is still all digits.
+  bool ReadDeferred(std::size_t first, std::size_t last, std::string& bytes) const;
 
   // Lookups on the XML layer's own nodes, which the public operations wrap.
   static pugi::xml_node FindChild(pugi::xml_node parent, std::string_view name);
@@ -393,25 +397,32 @@ std::optional<std::string_view> TXMLConfig::TDocument::TextOf(pugi::xml_node n) 
                deferred[last + 1].fileOffset + deferred[last + 1].length - deferred[index].fileOffset <= kBlockBytes) {
           ++last;
         }
-        const std::uint64_t start = deferred[index].fileOffset;
-        TFileReader file(deferredFile);
-        if (!file.IsOpen() || !(file.Identity() == deferredIdentity)) return std::nullopt;
-        block.resize(static_cast<std::size_t>(deferred[last].fileOffset + deferred[last].length - start));
-        if (!file.ReadAt(start, block.data(), block.size())) return std::nullopt;
-        blockStart = start;
+        if (!ReadDeferred(index, last, block)) return std::nullopt;
+        blockStart = deferred[index].fileOffset;
         blockFirst = index;
         blockCount = last - index + 1;
       }
       const Deferred& d = deferred[index];
-      const std::string_view text(block.data() + (d.fileOffset - blockStart), d.length);
-      // The identity held, so these are the digits read at loading; a file
-      // changed within the same instant still gives no non-digit.
-      if (xmltext::HexDigitRun(text) != text.size()) return std::nullopt;
-      return text;
+      return std::string_view(block.data() + (d.fileOffset - blockStart), d.length);
     }
   }
   if (!IsTextElement(n)) return std::nullopt;
   return std::string_view(n.first_child().value());
+}
+
+bool TXMLConfig::TDocument::ReadDeferred(std::size_t first, std::size_t last, std::string& bytes) const {
+  const std::uint64_t start = deferred[first].fileOffset;
+  TFileReader file(deferredFile);
+  if (!file.IsOpen() || !(file.Identity() == deferredIdentity)) return false;
+  bytes.resize(static_cast<std::size_t>(deferred[last].fileOffset + deferred[last].length - start));
+  if (!file.ReadAt(start, bytes.data(), bytes.size())) return false;
+  // The identity held, so these are the digits read at loading; a file
+  // changed within the same instant still gives no non-digit.
+  for (std::size_t i = first; i <= last; ++i) {
+    const std::string_view text = std::string_view(bytes).substr(deferred[i].fileOffset - start, deferred[i].length);
+    if (xmltext::HexDigitRun(text) != text.size()) return false;
+  }
+  return true;
 }
 
 bool TXMLConfig::MakeWhole() {
@@ -419,19 +430,7 @@ bool TXMLConfig::MakeWhole() {
   std::vector<TDocument::Deferred>& texts = FDoc->deferred;
   const std::uint64_t start = texts.front().fileOffset;
   std::string all;
-  bool ok = false;
-  {
-    TFileReader file(FDoc->deferredFile);
-    if (file.IsOpen() && file.Identity() == FDoc->deferredIdentity) {
-      all.resize(static_cast<std::size_t>(texts.back().fileOffset + texts.back().length - start));
-      ok = file.ReadAt(start, all.data(), all.size());
-    }
-  }
-  for (std::size_t i = 0; ok && i < texts.size(); ++i) {
-    ok = xmltext::HexDigitRun(std::string_view(all).substr(texts[i].fileOffset - start, texts[i].length)) ==
-         texts[i].length;
-  }
-  if (!ok) {
+  if (!FDoc->ReadDeferred(0, texts.size() - 1, all)) {
     FState = DocState::Closed;
     FLastError = L"\"" + FFileName +
                  L"\" has changed on disk since it was read in, so this change was not saved; it is read in again";
