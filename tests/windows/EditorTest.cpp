@@ -55,14 +55,8 @@ RECT ScreenRect(HWND h) {
 // field reaches the field, not a row lying under it (which would start a program).
 TEST(Editor, AListTallerThanTheScreenMakesRoomForTheEditor) {
   WindowFixture w;
-  std::vector<EntrySpec> entries;
   const int count = ::GetSystemMetrics(SM_CYSCREEN) / 40 + 10;
-  for (int i = 0; i < count; ++i) {
-    char key[16];
-    std::snprintf(key, sizeof key, "E%04d", i);
-    entries.push_back(Entry(key, "Row " + std::to_string(i), "x.exe"));
-  }
-  ASSERT_TRUE(w.Open(entries));
+  ASSERT_TRUE(w.Open(NumberedRows(count)));
   w.Form().Show();
   Pump();
   const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);

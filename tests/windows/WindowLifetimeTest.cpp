@@ -65,14 +65,8 @@ TEST(WindowAtStart, EnterOnAnEmptyListOpensTheEditor) {
 
 TEST(WindowAtStart, RowsBeyondTheScreenFollowTheFirstPaint) {
   WindowFixture w;
-  std::vector<EntrySpec> entries;
   const int count = ::GetSystemMetrics(SM_CYVIRTUALSCREEN) / 40 + 30;
-  for (int i = 0; i < count; ++i) {
-    char key[16];
-    std::snprintf(key, sizeof key, "E%04d", i);
-    entries.push_back(Entry(key, "Row " + std::to_string(i), "x.exe"));
-  }
-  ASSERT_TRUE(w.Open(entries));
+  ASSERT_TRUE(w.Open(NumberedRows(count)));
   // The list is as tall as every row from the start.
   EXPECT_EQ(w.Form().ListBox.Height(), count * 40 + 1);
   EXPECT_LT(w.Form().ListBox.Count(), count);

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
+
 #include "catalogue/uCatalogue.h"
 #include "i18n/Translation.h"
 #include "platform/Text.h"
@@ -22,6 +24,16 @@ EntrySpec Separator(std::string key) {
   e.key = std::move(key);
   e.separator = true;
   return e;
+}
+
+std::vector<EntrySpec> NumberedRows(int count) {
+  std::vector<EntrySpec> entries;
+  for (int i = 0; i < count; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "E%04d", i);
+    entries.push_back(Entry(key, "Row " + std::to_string(i), "x.exe"));
+  }
+  return entries;
 }
 
 std::string ConfigXml(const std::vector<EntrySpec>& entries) {

@@ -95,6 +95,8 @@ struct EntrySpec {
 // An ordinary entry and a separator, as most window tests write them.
 EntrySpec Entry(std::string key, std::string caption, std::string command = "app.exe");
 EntrySpec Separator(std::string key);
+// count entries keyed "E0000" on, captioned "Row 0" on, each starting x.exe.
+std::vector<EntrySpec> NumberedRows(int count);
 
 std::string ConfigXml(const std::vector<EntrySpec>& entries);
 
