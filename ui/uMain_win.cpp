@@ -223,9 +223,12 @@ void TfrmMain::PlaceNearTaskbar() {
   // Sized to the list and placed in one move of the window.
   RECT bounds = BoundsRect();
   bounds.bottom = bounds.top + WindowHeightFor(FittedClientHeight());
-  const TRect placed = dorvane::PlaceNearTaskbar(in, ToTRect(bounds));
-  const TRect mon = MonitorBoundsFor(placed);
-  SetBoundsRect(ToRect(MoveFullyOntoMonitor(NoTallerThanMonitor(placed, mon), mon)));
+  SetBoundsOnMonitor(dorvane::PlaceNearTaskbar(in, ToTRect(bounds)));
+}
+
+void TfrmMain::SetBoundsOnMonitor(const TRect& bounds) {
+  const TRect monitor = MonitorBoundsFor(bounds);
+  SetBoundsRect(ToRect(MoveFullyOntoMonitor(NoTallerThanMonitor(bounds, monitor), monitor)));
 }
 
 void TfrmMain::EnableCategories(TActionList& list, const std::wstring& primary, const std::wstring& secondary,
@@ -309,9 +312,7 @@ void TfrmMain::FitHeights(bool resizeWindow) {
   // As tall as the rows want, never taller than the monitor, and on it.
   RECT bounds = BoundsRect();
   bounds.bottom = bounds.top + WindowHeightFor(FittedClientHeight());
-  const TRect wanted = ToTRect(bounds);
-  const TRect monitor = MonitorBoundsFor(wanted);
-  SetBoundsRect(ToRect(MoveFullyOntoMonitor(NoTallerThanMonitor(wanted, monitor), monitor)));
+  SetBoundsOnMonitor(ToTRect(bounds));
 }
 
 void TfrmMain::DoDpiChanged() {

@@ -11,6 +11,7 @@
 #include "catalogue/uCatalogue.h"
 #include "config/uXMLConfig.h"
 #include "model/LauncherModel.h"
+#include "platform/Geometry.h"
 #include "toolkit/Actions_win.h"
 #include "toolkit/Controls_win.h"
 #include "toolkit/Form_win.h"
@@ -101,6 +102,8 @@ class TfrmMain : public TForm {
   // The list takes its rows' height; the window follows unless resizeWindow
   // is false (at the start, where placing the window sizes it too).
   void FitHeights(bool resizeWindow = true);
+  // Sets the window's bounds cut to its monitor's height and moved onto it.
+  void SetBoundsOnMonitor(const TRect& bounds);
   int FittedClientHeight() const;
   void RefreshRows(bool fitWindow);
 
