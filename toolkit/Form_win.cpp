@@ -272,6 +272,19 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         if (c->Reflect(msg, wp, lp, r)) return r;
       }
       break;
+    case WM_ACTIVATE:
+      // Windows itself only gives the keyboard back to the form, not to the
+      // control the user was in: after a dialog the arrow keys would go nowhere.
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = ::GetFocus();
+        focusBeforeDeactivation_ = TWindowRef(focus && ::IsChild(h, focus) ? focus : nullptr);
+      } else if (HWND back = focusBeforeDeactivation_.get();
+                 back && ::IsChild(h, back) && (::GetWindowLongW(back, GWL_STYLE) & WS_VISIBLE) &&
+                 ::IsWindowEnabled(back) && !HIWORD(wp)) {
+        ::SetFocus(back);
+        return 0;
+      }
+      break;
     case WM_ACTIVATEAPP:
       if (!wp && ApplicationEvents && ApplicationEvents->OnDeactivate) {
         auto handler = ApplicationEvents->OnDeactivate;

@@ -121,6 +121,9 @@ class TForm : public TComponent, public TWindowObject {
   int dpi_ = 96;
   bool quitOnDestroy_ = false;
   bool shown_ = false;
+  // The control that had the keyboard when another window of the program (a
+  // message, a file prompt) took the activation; it gets it back on return.
+  TWindowRef focusBeforeDeactivation_;
   std::vector<TControl*> controls_;
   std::vector<TCreation> creation_;  // per control
   bool onDemandCreated_ = false;
