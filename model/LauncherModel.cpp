@@ -1,5 +1,6 @@
 #include "model/LauncherModel.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "config/uXMLConfig.h"
@@ -98,6 +99,27 @@ std::wstring TLauncherModel::AccessibleName(int index, const std::wstring& separ
   const TRow* r = Row(index);
   if (!r) return {};
   return r->kind == TRowKind::Separator ? separatorName : r->title;
+}
+
+int TLauncherModel::RowToSelect(const TRowChoice& wanted, const TRowChoice& previous) const {
+  const auto rowOf = [this](const std::wstring& key) {
+    if (key.empty()) return -1;
+    for (int i = 0; i < RowCount(); ++i)
+      if (rows_[static_cast<std::size_t>(i)].key == key) return i;
+    return -1;
+  };
+  // An entry at or after index, else the nearest one before it.
+  const auto entryNear = [this](int index) {
+    for (int i = index; i < RowCount(); ++i)
+      if (!IsSeparatorRow(i)) return i;
+    for (int i = std::min(index, RowCount()) - 1; i >= 0; --i)
+      if (!IsSeparatorRow(i)) return i;
+    return -1;
+  };
+  if (const int row = rowOf(wanted.key); row >= 0) return row;
+  if (wanted.index >= 0 && wanted.index < RowCount()) return wanted.index;
+  if (const int row = rowOf(previous.key); row >= 0) return row;
+  return entryNear(std::max(previous.index, 0));
 }
 
 int TLauncherModel::RowHeight(int index, int dpi) const {

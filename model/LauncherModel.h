@@ -65,6 +65,12 @@ struct TClick {
   TLaunchCommand command;  // Launch
 };
 
+// A row asked for by its key or, failing that, by its index (-1: none).
+struct TRowChoice {
+  std::wstring key;
+  int index = -1;
+};
+
 // The editor's fields as BeginEdit fills them, and the key a save writes to.
 struct TEditorContent {
   TLauncherEntry entry;
@@ -96,6 +102,12 @@ class TLauncherModel {
   const std::vector<std::uint8_t>& IconAt(int index);
   // What a screen reader says for a row: its title, or the separator's name.
   std::wstring AccessibleName(int index, const std::wstring& separatorName) const;
+  // The row to select once the rows were read again, so that the keyboard
+  // goes on where the user was: the row wanted (the entry just saved or
+  // moved), else the row that was selected if its key is still listed, else
+  // the entry now nearest its place (after a removal), else the first entry.
+  // -1 when no row can take the keyboard.
+  int RowToSelect(const TRowChoice& wanted, const TRowChoice& previous) const;
   // Heights at dpi: a row, and the list (all rows and one pixel).
   int RowHeight(int index, int dpi) const;
   int ListHeight(int dpi) const;

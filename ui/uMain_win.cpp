@@ -6,6 +6,7 @@
 #include "platform/Theme_win.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "i18n/Component.h"
 #include "i18n/Messages.h"
@@ -201,14 +202,7 @@ void TfrmMain::FormShow() {
   // taskbar button would need hiding. The list takes the keyboard at once, on
   // its first entry, so the arrow keys, Enter and the menu key work before
   // any click.
-  if (ListBox.Selected() < 0) {
-    for (int i = 0; i < FModel.RowCount(); ++i) {
-      if (!FModel.IsSeparatorRow(i)) {
-        ListBox.SetSelected(i);
-        break;
-      }
-    }
-  }
+  if (ListBox.Selected() < 0) SelectRow(FModel.RowToSelect({}, {}));
   ::SetFocus(ListBox.Handle());
 }
 
@@ -282,6 +276,17 @@ void TfrmMain::AddPendingRows() {
   std::vector<std::wstring> rest;
   rest.swap(FPendingRows);
   ListBox.AppendItems(rest);
+  if (FPendingSelection >= 0) SelectRow(std::exchange(FPendingSelection, -1));
+}
+
+void TfrmMain::SelectRow(int row) {
+  if (row < 0) return;
+  // A row beyond the screen comes with the rows added after the first paint.
+  if (row >= ListBox.Count()) {
+    FPendingSelection = row;
+    return;
+  }
+  ListBox.SetSelected(row);
 }
 
 int TfrmMain::ShownRows() const { return std::min(FModel.RowCount(), ListBox.Count()); }
@@ -291,8 +296,17 @@ void TfrmMain::RefreshList() { RefreshRows(true); }
 void TfrmMain::RefreshRows(bool fitWindow) {
   if (!FConfig) return;
   ListBox.SetItemHeight(ScaleDesign(design::ItemHeight, Dpi()));
+  TRowChoice previous;
+  previous.index = FPendingSelection >= 0 ? FPendingSelection : ListBox.Selected();
+  if (const TRow* row = FModel.Row(previous.index)) previous.key = row->key;
   FModel.Refresh(TranslateText(msg::AddNewItem));
   FillRows();
+  // After a change the keyboard goes on where the user was, not at no row
+  // at all. Before any selection there is none to keep.
+  FPendingSelection = -1;
+  const TRowChoice wanted = std::exchange(FWantedRow, {});
+  if (previous.index >= 0 || !wanted.key.empty() || wanted.index >= 0)
+    SelectRow(FModel.RowToSelect(wanted, previous));
   // The model keeps the item commands off while the list has no entry.
   SyncActions();
   FitHeights(fitWindow);
@@ -467,6 +481,8 @@ void TfrmMain::ListBoxDragDrop(TListBox*, int x, int y) {
   const int row = ListBox.RowAt(x, y);
   if (const TRow* dragged = FModel.Row(FDragIndex)) FCurrentKey = dragged->key;
   const TOutcome outcome = FModel.Move(FDragIndex, row);
+  // The moved entry lands on the target's row, under a key of that place.
+  if (outcome.done()) FWantedRow = {L"", row};
   ShowOutcome(outcome);
 }
 
@@ -574,6 +590,7 @@ void TfrmMain::actSaveExecute() {
   entry.Parameters = ledParams.Text();
   entry.WorkingDir = ledFolder.Text();
   entry.Icon = imgIcon.Bytes();
+  const std::wstring savedKey = FModel.CurrentKey();
   const TOutcome outcome = FModel.Save(entry);
   if (!outcome.done()) {
     // Nothing typed is lost: the editor stays open for another try or Cancel.
@@ -581,6 +598,7 @@ void TfrmMain::actSaveExecute() {
     return;
   }
   SetEditorVisible(false);
+  FWantedRow = {savedKey, -1};
   RefreshList();
   EnableCategories(ActionList, category::Main, category::Edit, true);
   ::SetFocus(ListBox.Handle());

@@ -160,6 +160,8 @@ class TfrmMain : public TForm {
   // Rows of the list box: those that can be on a screen now, the rest once
   // the first paint is done, so a long launcher opens as fast as a short one.
   void FillRows();
+  // Selects a row now, or once the rows after the first paint are added.
+  void SelectRow(int row);
   void AddPendingRows();
   // Rows of the model that the list box holds so far.
   int ShownRows() const;
@@ -189,6 +191,10 @@ class TfrmMain : public TForm {
   bool FExitAfterFirstPaint = false;
   bool FFirstPaintSeen = false;
   std::vector<std::wstring> FPendingRows;
+  // The row a command wants selected after its refresh, and a selection that
+  // waits for its row among the rows added after the first paint.
+  TRowChoice FWantedRow;
+  int FPendingSelection = -1;
   HTHEME FTheme = nullptr;
   bool FThemeTried = false;
   TAppearance FAppearance;

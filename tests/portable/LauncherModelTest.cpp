@@ -118,6 +118,35 @@ TEST_F(Model, ScreenReadersHearTitlesNotKeys) {
   EXPECT_EQ(model.AccessibleName(3, L"Separator"), L"");
 }
 
+TEST_F(Model, TheSelectionAfterARefreshStaysWhereTheUserWas) {
+  struct Case {
+    const char* what;
+    std::string launchers;
+    TRowChoice wanted, previous;
+    int row;
+  };
+  // Rows of the first launcher: 0 E1, 1 E2, 2 separator E3, 3 E4.
+  const std::string four = L(E("E1") + E("E2") + S("E3") + E("E4"));
+  const Case cases[] = {
+      {"nothing known: the first entry", four, {}, {}, 0},
+      {"nothing known, separator first: the entry after it", L(S("E1") + E("E2")), {}, {}, 1},
+      {"the entry just saved", four, {L"E4", -1}, {L"E1", 0}, 3},
+      {"a saved key that is not listed: the earlier selection", four, {L"E9", -1}, {L"E2", 1}, 1},
+      {"the row a move landed on", four, {L"", 3}, {L"E1", 0}, 3},
+      {"a wanted row past the end: the earlier selection", four, {L"", 7}, {L"E2", 1}, 1},
+      {"the selected key still listed, moved down", four, {}, {L"E4", 1}, 3},
+      {"a removed entry: the one now in its place", four, {}, {L"E0", 1}, 1},
+      {"a removed entry before a separator: the entry past it", four, {}, {L"E0", 2}, 3},
+      {"the last entry removed: the one before it", four, {}, {L"E5", 4}, 3},
+      {"a separator alone: nothing to select", L(S("E1")), {}, {L"E0", 0}, -1},
+      {"no entries: the placeholder", "", {}, {L"E1", 0}, 0},
+  };
+  for (const auto& c : cases) {
+    Open(c.launchers);
+    EXPECT_EQ(model.RowToSelect(c.wanted, c.previous), c.row) << c.what;
+  }
+}
+
 TEST_F(Model, ClicksAndItemCommandsTellEntriesFromEverythingElse) {
   TXMLConfig& store = Open(L(E("E1") + S("E18")));
   const TClick launch = model.Click(0);

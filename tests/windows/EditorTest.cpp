@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,55 @@ TEST(Editor, RemovingAnEntryWithoutTitleQuotesNothing) {
   ASSERT_TRUE(w.Form().actDelete.Execute());
   ASSERT_EQ(w.prompts.messages.size(), 1u);
   EXPECT_EQ(w.prompts.messages[0].text, L"Remove \"\" from the launcher?");
+}
+
+TEST(Editor, AfterAChangeTheSelectionStaysWhereTheUserWas) {
+  struct Case {
+    const char* what;
+    int selected;
+    std::function<void(WindowFixture&)> change;
+    std::vector<std::string> rows;
+    std::string selectedAfter;
+  };
+  const auto remove = [](WindowFixture& w) {
+    w.prompts.answers.push_back(TModalResult::Yes);
+    ASSERT_TRUE(w.Form().actDelete.Execute());
+  };
+  const Case cases[] = {
+      {"a removal selects the next entry", 1, remove, {"A", "C"}, "C"},
+      {"removing the last entry selects the one before", 2, remove, {"A", "B"}, "B"},
+      {"a new separator keeps the entry it went under", 0,
+       [](WindowFixture& w) { ASSERT_TRUE(w.Form().actSeparator.Execute()); }, {"A", "S", "B", "C"}, "A"},
+      {"an edited entry stays selected", 0,
+       [](WindowFixture& w) {
+         w.Form().BeginEdit(L"Ec", emEdit);
+         w.Form().ledTitle.SetText(L"C2");
+         ASSERT_TRUE(w.Form().actSave.Execute());
+       },
+       {"A", "B", "C2"}, "C2"},
+      {"a new entry is selected", 0,
+       [](WindowFixture& w) {
+         ASSERT_TRUE(w.Form().actNew.Execute());
+         w.Form().ledTitle.SetText(L"N");
+         w.Form().ledExec.SetText(L"n.exe");
+         ASSERT_TRUE(w.Form().actSave.Execute());
+       },
+       // Its key is made from the time, so it sorts before these letter keys.
+       {"N", "A", "B", "C"}, "N"},
+  };
+  for (const auto& c : cases) {
+    WindowFixture w;
+    ASSERT_TRUE(w.Open({Entry("Ea", "A"), Entry("Eb", "B"), Entry("Ec", "C")}));
+    w.Form().ListBox.SetSelected(c.selected);
+    c.change(w);
+    Pump();
+    const std::vector<std::string> rows = w.RowCaptions();
+    EXPECT_EQ(rows, c.rows) << c.what;
+    const int selected = w.Form().ListBox.Selected();
+    ASSERT_GE(selected, 0) << c.what;
+    ASSERT_LT(selected, static_cast<int>(rows.size())) << c.what;
+    EXPECT_EQ(rows[static_cast<std::size_t>(selected)], c.selectedAfter) << c.what;
+  }
 }
 
 TEST(Editor, SeparatorsGoUnderTheSelectedEntry) {

@@ -269,6 +269,8 @@ TEST_P(CtrlDragMoves, ReorderTheEntriesAndSaveThem) {
   Pump();
   EXPECT_EQ(w.RowCaptions(), c.after);
   EXPECT_EQ(w.FileCaptions(), c.after);
+  // The moved entry stays selected where it landed.
+  EXPECT_EQ(w.Form().ListBox.Selected(), c.to);
   EXPECT_TRUE(w.shell.launches.empty());
   EXPECT_TRUE(w.Alive());
 }
@@ -414,6 +416,32 @@ TEST(MainWindow, LosingActivationClosesTheWindowOnlyInListMode) {
     ::SendMessageW(w.Form().Handle(), WM_ACTIVATEAPP, FALSE, 0);
     Pump();
     EXPECT_EQ(!w.Alive(), s.closes) << s.what;
+  }
+}
+
+TEST(MainWindow, TheKeyboardComesBackToItsControlAfterAnotherWindowOfTheProgram) {
+  for (const bool edit : {false, true}) {
+    WindowFixture w;
+    ASSERT_TRUE(w.Open({Entry("E1", "A"), Entry("E2", "B")}));
+    if (edit) w.Form().BeginEdit(L"E1", emEdit);
+    HWND control = edit ? w.Form().ledParams.Handle() : w.List();
+    ::SetFocus(control);
+    ASSERT_EQ(::GetFocus(), control);
+    // Stands in for a message or a file prompt: a window of the program that
+    // takes the activation and gives it back to the form when it goes.
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, w.Form().Handle(),
+                                   nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    ::SetActiveWindow(other);
+    Pump();
+    ASSERT_EQ(::GetActiveWindow(), other);
+    // As a modal dialog ends: the activation goes back to its owner.
+    ::SetActiveWindow(w.Form().Handle());
+    ::DestroyWindow(other);
+    Pump();
+    ASSERT_TRUE(w.Alive()) << (edit ? "edit mode" : "list mode");
+    EXPECT_EQ(::GetActiveWindow(), w.Form().Handle()) << (edit ? "edit mode" : "list mode");
+    EXPECT_EQ(::GetFocus(), control) << (edit ? "edit mode" : "list mode");
   }
 }
 
