@@ -609,7 +609,11 @@ void TfrmMain::actDeleteExecute() {
   if (!key) return;
   std::wstring question = TranslateText(msg::RemoveQuestion);
   if (const std::size_t at = question.find(L"%s"); at != std::wstring::npos)
-    question.replace(at, 2, ReadEntryCaption(*FConfig, *key, L""));
+    // A separator has no title; the question names it for what it is
+    // rather than asking about "".
+    question.replace(at, 2,
+                     FModel.IsSeparatorRow(ListBox.Selected()) ? TranslateText(msg::SeparatorName)
+                                                                : ReadEntryCaption(*FConfig, *key, L""));
   if (FPrompts.MessageDialog(TranslateText(msg::ConfirmRemoval), question, TMsgDlgType::Confirmation,
                              TMsgDlgButtons::YesNo) != TModalResult::Yes)
     return;

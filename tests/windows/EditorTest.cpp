@@ -317,6 +317,16 @@ TEST(Editor, RemovingAnEntryWithoutTitleQuotesNothing) {
   EXPECT_EQ(w.prompts.messages[0].text, L"Remove \"\" from the launcher?");
 }
 
+TEST(Editor, RemovingASeparatorNamesIt) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A"), Separator("E18")}));
+  w.Form().ListBox.SetSelected(1);
+  w.prompts.answers.push_back(TModalResult::No);
+  ASSERT_TRUE(w.Form().actDelete.Execute());
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  EXPECT_EQ(w.prompts.messages[0].text, L"Remove \"Separator\" from the launcher?");
+}
+
 TEST(Editor, AfterAChangeTheSelectionStaysWhereTheUserWas) {
   struct Case {
     const char* what;
