@@ -67,8 +67,11 @@ class TListBox : public TControl {
   std::wstring Text(int index) const;
   int RowHeightAt(int index) const;
   int Selected() const;
-  // Selecting from code raises no click.
+  // Selecting from code raises no click; a row out of view is scrolled to.
   void SetSelected(int index);
+  // The first row in view.
+  int TopIndex() const;
+  void SetTopIndex(int index);
   // The row at a client point; Count() when the point is on no row.
   int RowAt(int x, int y) const;
   RECT RowRect(int index) const;

@@ -276,6 +276,7 @@ void TfrmMain::AddPendingRows() {
   std::vector<std::wstring> rest;
   rest.swap(FPendingRows);
   ListBox.AppendItems(rest);
+  if (const int top = std::exchange(FPendingTop, 0); top > 0 && top < ListBox.Count()) ListBox.SetTopIndex(top);
   if (FPendingSelection >= 0) SelectRow(std::exchange(FPendingSelection, -1));
 }
 
@@ -299,8 +300,15 @@ void TfrmMain::RefreshRows(bool fitWindow) {
   TRowChoice previous;
   previous.index = FPendingSelection >= 0 ? FPendingSelection : ListBox.Selected();
   if (const TRow* row = FModel.Row(previous.index)) previous.key = row->key;
+  const int top = ListBox.TopIndex();
   FModel.Refresh(TranslateText(msg::AddNewItem));
   FillRows();
+  // A scrolled list stays where it was scrolled to.
+  FPendingTop = 0;
+  if (top >= ListBox.Count())
+    FPendingTop = top;
+  else if (top > 0)
+    ListBox.SetTopIndex(top);
   // After a change the keyboard goes on where the user was, not at no row
   // at all. Before any selection there is none to keep.
   FPendingSelection = -1;

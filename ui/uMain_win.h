@@ -191,10 +191,12 @@ class TfrmMain : public TForm {
   bool FExitAfterFirstPaint = false;
   bool FFirstPaintSeen = false;
   std::vector<std::wstring> FPendingRows;
-  // The row a command wants selected after its refresh, and a selection that
-  // waits for its row among the rows added after the first paint.
+  // The row a command wants selected after its refresh; a selection and a
+  // scroll position that wait for their rows among those added after the
+  // first paint.
   TRowChoice FWantedRow;
   int FPendingSelection = -1;
+  int FPendingTop = 0;
   HTHEME FTheme = nullptr;
   bool FThemeTried = false;
   TAppearance FAppearance;

@@ -376,6 +376,26 @@ TEST(Editor, AfterAChangeTheSelectionStaysWhereTheUserWas) {
   }
 }
 
+TEST(Editor, ARemovalFarDownALongListKeepsItsPlace) {
+  WindowFixture w;
+  const int count = ::GetSystemMetrics(SM_CYSCREEN) / 40 * 3;
+  ASSERT_TRUE(w.Open(NumberedRows(count)));
+  w.Form().Show();
+  Pump();
+  const int top = count / 2, selected = count / 2 + 3;
+  ::SendMessageW(w.List(), LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+  w.Form().ListBox.SetSelected(selected);
+  ASSERT_EQ(::SendMessageW(w.List(), LB_GETTOPINDEX, 0, 0), top);
+  const std::string next = w.RowCaptions()[static_cast<std::size_t>(selected + 1)];
+  w.prompts.answers.push_back(TModalResult::Yes);
+  ASSERT_TRUE(w.Form().actDelete.Execute());
+  Pump();
+  ASSERT_EQ(static_cast<int>(w.RowCaptions().size()), count - 1);
+  EXPECT_EQ(::SendMessageW(w.List(), LB_GETTOPINDEX, 0, 0), top);
+  EXPECT_EQ(w.Form().ListBox.Selected(), selected);
+  EXPECT_EQ(w.RowCaptions()[static_cast<std::size_t>(selected)], next);
+}
+
 TEST(Editor, SeparatorsGoUnderTheSelectedEntry) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({Entry("E1", "A"), Entry("E2", "B")}));
