@@ -186,6 +186,7 @@ void TForm::SetClientHeight(int height) {
 
 void TForm::Show() {
   if (!hwnd_) return;
+  if (!shown_) DoShowing();
   ::ShowWindow(hwnd_.get(), SW_SHOW);
   ::SetForegroundWindow(hwnd_.get());
   if (!shown_) {

@@ -91,6 +91,9 @@ class TForm : public TComponent, public TWindowObject {
   void LayoutControls();
 
   virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+  // Before the first showing, while the window is still hidden: what is set
+  // up here is drawn once, with the first paint.
+  virtual void DoShowing() {}
   virtual void DoShow() {}
   virtual void DoDestroy() {}
   // The DPI changed; sizes are to be scaled anew.

@@ -197,12 +197,16 @@ void TfrmMain::FormCreate() {
   PlaceNearTaskbar();
 }
 
+void TfrmMain::DoShowing() {
+  // The list opens on its first entry, so the arrow keys, Enter and the menu
+  // key work before any click. Selected while the window is hidden, the row is
+  // drawn once, with the others, rather than straight away and again.
+  if (ListBox.Selected() < 0) SelectRow(FModel.RowToSelect({}, {}));
+}
+
 void TfrmMain::FormShow() {
   // The form is a tool window, so there is no application window whose
-  // taskbar button would need hiding. The list takes the keyboard at once, on
-  // its first entry, so the arrow keys, Enter and the menu key work before
-  // any click.
-  if (ListBox.Selected() < 0) SelectRow(FModel.RowToSelect({}, {}));
+  // taskbar button would need hiding. The list takes the keyboard at once.
   ::SetFocus(ListBox.Handle());
 }
 

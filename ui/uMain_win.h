@@ -89,6 +89,7 @@ class TfrmMain : public TForm {
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  void DoShowing() override;
   void DoShow() override { FormShow(); }
   void DoDestroy() override { FormDestroy(); }
   void DoDpiChanged() override;
