@@ -346,10 +346,13 @@ void TfrmMain::DoDpiChanged() {
   CloseTheme();
   FMeasuredFont = nullptr;  // a new font may reuse a freed font's handle
   if (!FConfig) return;
-  const int selected = ListBox.Selected();
+  // Every row is added here, so nothing is left waiting for its row.
+  const int selected = FPendingSelection >= 0 ? std::exchange(FPendingSelection, -1) : ListBox.Selected();
+  const int top = FPendingTop > 0 ? std::exchange(FPendingTop, 0) : ListBox.TopIndex();
   ListBox.SetItemHeight(ScaleDesign(design::ItemHeight, Dpi()));
   FPendingRows.clear();
   ListBox.SetItems(RowNames());
+  if (top > 0) ListBox.SetTopIndex(top);
   ListBox.SetSelected(selected);
   FitHeights();
 }

@@ -610,5 +610,22 @@ TEST(MainWindow, SizesScaleWithTheMonitorDpi) {
   EXPECT_EQ(w.Form().ClientHeight(), 145 + 375);
 }
 
+TEST(MainWindow, ADpiChangeKeepsTheScrolledPlaceAndTheSelection) {
+  WindowFixture w;
+  const int count = ::GetSystemMetrics(SM_CYSCREEN) / 40 * 3;
+  ASSERT_TRUE(w.Open(NumberedRows(count)));
+  w.Form().Show();
+  Pump();
+  const int top = count / 2, selected = count / 2 + 2;
+  ::SendMessageW(w.List(), LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+  w.Form().ListBox.SetSelected(selected);
+  RECT suggested = w.Form().BoundsRect();
+  ::SendMessageW(w.Form().Handle(), WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
+  Pump();
+  ASSERT_EQ(w.Form().ListBox.Count(), count);
+  EXPECT_EQ(w.Form().ListBox.Selected(), selected);
+  EXPECT_EQ(::SendMessageW(w.List(), LB_GETTOPINDEX, 0, 0), top);
+}
+
 }  // namespace
 }  // namespace dorvane::test
