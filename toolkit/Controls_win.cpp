@@ -460,6 +460,12 @@ void TLabeledEdit::SetText(const std::wstring& text) {
   if (Handle()) ::SetWindowTextW(Handle(), text.c_str());
 }
 
+void TLabeledEdit::SetCaretToEnd() {
+  if (!Handle()) return;
+  const int length = ::GetWindowTextLengthW(Handle());
+  ::SendMessageW(Handle(), EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
+}
+
 void TLabeledEdit::SetLabelCaption(const std::wstring& caption) {
   labelCaption_ = caption;
   if (label_) ::SetWindowTextW(label_.get(), caption.c_str());

@@ -154,6 +154,8 @@ class TLabeledEdit : public TControl {
 
   std::wstring Text() const;
   void SetText(const std::wstring& text);
+  // The caret after the last character, where typing goes on.
+  void SetCaretToEnd();
   const std::wstring& LabelCaption() const noexcept { return labelCaption_; }
   void SetLabelCaption(const std::wstring& caption);
   HWND LabelHandle() const noexcept { return label_.get(); }

@@ -660,10 +660,13 @@ void TfrmMain::actDialogExecute() {
   const bool forLaunchField = ::GetFocus() == ledExec.Handle();
   const std::optional<std::wstring> file = PromptForFile(msg::SelectFile, msg::ProgramsFilter, L".exe");
   if (!file) return;
+  // Typing goes on after what the prompt put in, not before it.
   if (forLaunchField) {
     SetLaunchFile(*file);
+    ledExec.SetCaretToEnd();
   } else {
     ledParams.SetText(ledParams.Text() + *file);
+    ledParams.SetCaretToEnd();
   }
 }
 

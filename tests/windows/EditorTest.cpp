@@ -218,6 +218,24 @@ TEST(Editor, ChoosingAProgramForTheLaunchFieldFillsTitleAndFolder) {
   EXPECT_EQ(w.Form().ledFolder.Text(), L"D:\\Mine");
 }
 
+TEST(Editor, AfterTheFilePromptTypingGoesOnAfterTheChosenFile) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({}));
+  w.Form().Show();
+  w.Form().BeginEdit(L"", emNew);
+  w.Form().ledParams.SetText(L"--open ");
+  w.prompts.openAnswers.push_back(L"C:\\Docs\\a.txt");
+  ASSERT_TRUE(::PostMessageW(w.Form().sbParams.Handle(), BM_CLICK, 0, 0));
+  Pump();
+  ASSERT_EQ(w.Form().ledParams.Text(), L"--open C:\\Docs\\a.txt");
+  ASSERT_EQ(::GetFocus(), w.Form().ledParams.Handle());
+  DWORD start = 0, end = 0;
+  ::SendMessageW(w.Form().ledParams.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 20u);
+  EXPECT_EQ(end, 20u);
+}
+
 TEST(Editor, ADroppedShortcutFillsTheEditorFromTheLink) {
   TempDir dir;
   const std::wstring folder = dir.File(L"Pr\u00fcfung \u0416");
