@@ -201,7 +201,7 @@ void TfrmMain::DoShowing() {
   // The list opens on its first entry, so the arrow keys, Enter and the menu
   // key work before any click. Selected while the window is hidden, the row is
   // drawn once, with the others, rather than straight away and again.
-  if (ListBox.Selected() < 0) SelectRow(FModel.RowToSelect({}, {}));
+  if (ListBox.Selected() < 0) ShowRows(0, FModel.RowToSelect({}, {}));
 }
 
 void TfrmMain::FormShow() {
@@ -280,18 +280,20 @@ void TfrmMain::AddPendingRows() {
   std::vector<std::wstring> rest;
   rest.swap(FPendingRows);
   ListBox.AppendItems(rest);
-  if (const int top = std::exchange(FPendingTop, 0); top > 0 && top < ListBox.Count()) ListBox.SetTopIndex(top);
-  if (FPendingSelection >= 0) SelectRow(std::exchange(FPendingSelection, -1));
+  ShowRows(FPendingTop, FPendingSelection);
 }
 
-void TfrmMain::SelectRow(int row) {
-  if (row < 0) return;
+void TfrmMain::ShowRows(int top, int selected) {
   // A row beyond the screen comes with the rows added after the first paint.
-  if (row >= ListBox.Count()) {
-    FPendingSelection = row;
+  if (top >= ListBox.Count() || selected >= ListBox.Count()) {
+    FPendingTop = top;
+    FPendingSelection = selected;
     return;
   }
-  ListBox.SetSelected(row);
+  FPendingTop = 0;
+  FPendingSelection = -1;
+  if (top > 0) ListBox.SetTopIndex(top);
+  if (selected >= 0) ListBox.SetSelected(selected);
 }
 
 int TfrmMain::ShownRows() const { return std::min(FModel.RowCount(), ListBox.Count()); }
@@ -307,18 +309,12 @@ void TfrmMain::RefreshRows(bool fitWindow) {
   const int top = ListBox.TopIndex();
   FModel.Refresh(TranslateText(msg::AddNewItem));
   FillRows();
-  // A scrolled list stays where it was scrolled to.
-  FPendingTop = 0;
-  if (top >= ListBox.Count())
-    FPendingTop = top;
-  else if (top > 0)
-    ListBox.SetTopIndex(top);
-  // After a change the keyboard goes on where the user was, not at no row
-  // at all. Before any selection there is none to keep.
-  FPendingSelection = -1;
+  // A scrolled list stays where it was scrolled to, and after a change the
+  // keyboard goes on where the user was, not at no row at all. Before any
+  // selection there is none to keep.
   const TRowChoice wanted = std::exchange(FWantedRow, {});
-  if (previous.index >= 0 || !wanted.key.empty() || wanted.index >= 0)
-    SelectRow(FModel.RowToSelect(wanted, previous));
+  const bool keep = previous.index >= 0 || !wanted.key.empty() || wanted.index >= 0;
+  ShowRows(top, keep ? FModel.RowToSelect(wanted, previous) : -1);
   // The model keeps the item commands off while the list has no entry.
   SyncActions();
   FitHeights(fitWindow);
@@ -347,13 +343,12 @@ void TfrmMain::DoDpiChanged() {
   FMeasuredFont = nullptr;  // a new font may reuse a freed font's handle
   if (!FConfig) return;
   // Every row is added here, so nothing is left waiting for its row.
-  const int selected = FPendingSelection >= 0 ? std::exchange(FPendingSelection, -1) : ListBox.Selected();
-  const int top = FPendingTop > 0 ? std::exchange(FPendingTop, 0) : ListBox.TopIndex();
+  const int selected = FPendingSelection >= 0 ? FPendingSelection : ListBox.Selected();
+  const int top = FPendingTop > 0 ? FPendingTop : ListBox.TopIndex();
   ListBox.SetItemHeight(ScaleDesign(design::ItemHeight, Dpi()));
   FPendingRows.clear();
   ListBox.SetItems(RowNames());
-  if (top > 0) ListBox.SetTopIndex(top);
-  ListBox.SetSelected(selected);
+  ShowRows(top, selected);
   FitHeights();
 }
 

@@ -161,8 +161,9 @@ class TfrmMain : public TForm {
   // Rows of the list box: those that can be on a screen now, the rest once
   // the first paint is done, so a long launcher opens as fast as a short one.
   void FillRows();
-  // Selects a row now, or once the rows after the first paint are added.
-  void SelectRow(int row);
+  // Scrolls to the top row and selects a row (-1: none) now, or once the
+  // rows after the first paint are added.
+  void ShowRows(int top, int selected);
   void AddPendingRows();
   // Rows of the model that the list box holds so far.
   int ShownRows() const;
