@@ -325,24 +325,22 @@ TEST(Editor, RemovalAsksFirstAndOnlyYesRemoves) {
   }
 }
 
-TEST(Editor, RemovingAnEntryWithoutTitleQuotesNothing) {
-  WindowFixture w;
-  ASSERT_TRUE(w.Open({Entry("E1", "")}));
-  w.Form().ListBox.SetSelected(0);
-  w.prompts.answers.push_back(TModalResult::No);
-  ASSERT_TRUE(w.Form().actDelete.Execute());
-  ASSERT_EQ(w.prompts.messages.size(), 1u);
-  EXPECT_EQ(w.prompts.messages[0].text, L"Remove \"\" from the launcher?");
-}
-
-TEST(Editor, RemovingASeparatorNamesIt) {
-  WindowFixture w;
-  ASSERT_TRUE(w.Open({Entry("E1", "A"), Separator("E18")}));
-  w.Form().ListBox.SetSelected(1);
-  w.prompts.answers.push_back(TModalResult::No);
-  ASSERT_TRUE(w.Form().actDelete.Execute());
-  ASSERT_EQ(w.prompts.messages.size(), 1u);
-  EXPECT_EQ(w.prompts.messages[0].text, L"Remove \"Separator\" from the launcher?");
+TEST(Editor, TheRemovalQuestionQuotesNoTitleAndNamesASeparator) {
+  struct Case {
+    EntrySpec row;
+    const wchar_t* question;
+  };
+  // An entry without a title quotes nothing; a separator is named.
+  for (const Case& c : {Case{Entry("E1", ""), L"Remove \"\" from the launcher?"},
+                        Case{Separator("E18"), L"Remove \"Separator\" from the launcher?"}}) {
+    WindowFixture w;
+    ASSERT_TRUE(w.Open({Entry("E0", "A"), c.row}));
+    w.Form().ListBox.SetSelected(1);
+    w.prompts.answers.push_back(TModalResult::No);
+    ASSERT_TRUE(w.Form().actDelete.Execute());
+    ASSERT_EQ(w.prompts.messages.size(), 1u);
+    EXPECT_EQ(w.prompts.messages[0].text, c.question);
+  }
 }
 
 TEST(Editor, AfterAChangeTheSelectionStaysWhereTheUserWas) {
@@ -396,14 +394,9 @@ TEST(Editor, AfterAChangeTheSelectionStaysWhereTheUserWas) {
 
 TEST(Editor, ARemovalFarDownALongListKeepsItsPlace) {
   WindowFixture w;
-  const int count = ::GetSystemMetrics(SM_CYSCREEN) / 40 * 3;
-  ASSERT_TRUE(w.Open(NumberedRows(count)));
-  w.Form().Show();
-  Pump();
+  const int count = w.OpenLongListScrolledToItsMiddle(3);
+  ASSERT_GT(count, 0);
   const int top = count / 2, selected = count / 2 + 3;
-  ::SendMessageW(w.List(), LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
-  w.Form().ListBox.SetSelected(selected);
-  ASSERT_EQ(::SendMessageW(w.List(), LB_GETTOPINDEX, 0, 0), top);
   const std::string next = w.RowCaptions()[static_cast<std::size_t>(selected + 1)];
   w.prompts.answers.push_back(TModalResult::Yes);
   ASSERT_TRUE(w.Form().actDelete.Execute());

@@ -612,13 +612,9 @@ TEST(MainWindow, SizesScaleWithTheMonitorDpi) {
 
 TEST(MainWindow, ADpiChangeKeepsTheScrolledPlaceAndTheSelection) {
   WindowFixture w;
-  const int count = ::GetSystemMetrics(SM_CYSCREEN) / 40 * 3;
-  ASSERT_TRUE(w.Open(NumberedRows(count)));
-  w.Form().Show();
-  Pump();
+  const int count = w.OpenLongListScrolledToItsMiddle(2);
+  ASSERT_GT(count, 0);
   const int top = count / 2, selected = count / 2 + 2;
-  ::SendMessageW(w.List(), LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
-  w.Form().ListBox.SetSelected(selected);
   RECT suggested = w.Form().BoundsRect();
   ::SendMessageW(w.Form().Handle(), WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
   Pump();

@@ -112,6 +112,17 @@ std::vector<std::string> WindowFixture::FileCaptions() {
   return CaptionsOf(store, ListEntries(store));
 }
 
+int WindowFixture::OpenLongListScrolledToItsMiddle(int below) {
+  const int count = ::GetSystemMetrics(SM_CYSCREEN) / 40 * 3;
+  if (!Open(NumberedRows(count))) return 0;
+  form_->Show();
+  Pump();
+  const int top = count / 2;
+  ::SendMessageW(List(), LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+  form_->ListBox.SetSelected(top + below);
+  return ::SendMessageW(List(), LB_GETTOPINDEX, 0, 0) == top ? count : 0;
+}
+
 POINT WindowFixture::RowCentre(int row) {
   const RECT r = form_->ListBox.RowRect(row);
   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};

@@ -110,6 +110,10 @@ class WindowFixture {
   // Writes the configuration and creates the window on it.
   bool Open(const std::vector<EntrySpec>& entries);
   bool OpenRaw(const std::string& fileBytes);
+  // Opens and shows three screens of numbered rows, scrolled so that the
+  // middle row (count / 2) is the first in view, with the row `below` rows
+  // further down selected. Returns the row count, or 0 when that failed.
+  int OpenLongListScrolledToItsMiddle(int below);
 
   TfrmMain& Form() { return *form_; }
   HWND List() { return form_->ListBox.Handle(); }
