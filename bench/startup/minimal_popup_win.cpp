@@ -1,7 +1,17 @@
 // The least a program can do to show Dorvane's popup: register a class, create a
 // topmost WS_POPUP | WS_THICKFRAME window as large as the list of 100 entries,
 // paint it once (empty) and exit. Dorvane's start-up is measured against this.
+//
+// Built with DV_SHELL_CALLS it also makes the calls any launcher pinned to the
+// taskbar makes before its first paint: COM on the user-interface thread, the
+// process's taskbar identity and the taskbar's position. Against that build,
+// what remains of Dorvane's start-up is its own work.
 #include <windows.h>
+#ifdef DV_SHELL_CALLS
+#include <objbase.h>
+#include <shellapi.h>
+#include <shobjidl.h>
+#endif
 
 namespace dorvane {
 namespace {
@@ -36,7 +46,25 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
+#ifdef DV_SHELL_CALLS
+// In the order the launcher makes them: COM and the identity before any window.
+void ShellCallsBeforeWindow() {
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  ::SetCurrentProcessExplicitAppUserModelID(L"Dorvane.Bench.ShellCalls");
+}
+
+void TaskbarQuery() {
+  APPBARDATA bar{};
+  bar.cbSize = sizeof(bar);
+  bar.hWnd = ::FindWindowW(L"Shell_TrayWnd", nullptr);
+  ::SHAppBarMessage(ABM_GETTASKBARPOS, &bar);
+}
+#endif
+
 int Run(HINSTANCE instance) {
+#ifdef DV_SHELL_CALLS
+  ShellCallsBeforeWindow();
+#endif
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = WindowProc;
@@ -52,6 +80,9 @@ int Run(HINSTANCE instance) {
                                 bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr, nullptr, instance,
                                 nullptr);
   if (!hwnd) return 1;
+#ifdef DV_SHELL_CALLS
+  TaskbarQuery();
+#endif
   ::ShowWindow(hwnd, SW_SHOWNORMAL);
   ::UpdateWindow(hwnd);
 
@@ -60,6 +91,9 @@ int Run(HINSTANCE instance) {
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
+#ifdef DV_SHELL_CALLS
+  ::CoUninitialize();
+#endif
   return gPainted ? 0 : 1;
 }
 

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Times Dorvane's start-up against the least a program can do to show the same
-# popup, both under Wine in one prefix on one running wineserver:
+# popup, all under Wine in one prefix on one running wineserver:
 #   dorvane.exe with a launcher of 100 entries with icons, told to exit right
-#   after its first painted list (DORVANE_EXIT_AFTER_FIRST_PAINT=1), and
+#   after its first painted list (DORVANE_EXIT_AFTER_FIRST_PAINT=1);
 #   minimal_popup.exe, an empty popup of the same size that exits after its
-#   first paint.
-# Prints the median wall time of each and their ratio (goal: at most 1.25).
-# The two alternate run by run; the ratio is the median of the pairs' ratios.
+#   first paint;
+#   minimal_popup_shell.exe, the same popup also making the shell calls any
+#   taskbar launcher makes before its first paint (COM on the user-interface
+#   thread, the taskbar identity, the taskbar's position).
+# Prints the median wall time of each and the ratios: Dorvane to the empty
+# popup (the goal), the shell calls' share, and Dorvane to the popup with them,
+# which is what Dorvane's own work costs.
+# The three alternate run by run; each ratio is the median of the rounds' ratios.
 #
 # Usage: bench/startup/run.sh [RUNS] [ENTRIES]
 #   RUNS     runs of each, after a warm-up (default 20)
@@ -25,9 +30,10 @@ runs=${1:-20}
 entries=${2:-100}
 
 [ -f build/windows/build.ninja ] || { ./scripts/setup.sh && cmake --preset windows; }
-cmake --build --preset windows --target dorvane minimal_popup -j 2 >/dev/null
+cmake --build --preset windows --target dorvane minimal_popup minimal_popup_shell -j 2 >/dev/null
 dorvane=$root/build/windows/bin/dorvane.exe
 minimal=$root/build/windows/bin/minimal_popup.exe
+shell=$root/build/windows/bin/minimal_popup_shell.exe
 
 out=$root/build/bench
 mkdir -p "$out"
@@ -77,9 +83,9 @@ mkfifo "$keep"
 exec 3<>"$keep"
 wine cmd <"$keep" >/dev/null 2>&1 &
 
-# Warm-up, which also proves that both programs show their window and exit.
+# Warm-up, which also proves that every program shows its window and exits.
 for _ in 1 2; do
-  for cmd in "$minimal" "$dorvane $sample_win"; do
+  for cmd in "$minimal" "$shell" "$dorvane $sample_win"; do
     # shellcheck disable=SC2086  # the command and its argument are two words
     if ! timeout 60 wine $cmd >/dev/null 2>&1; then
       echo "bench: '$cmd' did not exit cleanly after its first paint" >&2
@@ -91,21 +97,29 @@ done
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# The two programs alternate, run by run, so that a machine whose speed drifts
-# slows both alike; the ratio is the median of the pairs' ratios.
+# The programs alternate, run by run, so that a machine whose speed drifts
+# slows all alike; each ratio is the median of the rounds' ratios.
 : >"$out/minimal.times"
+: >"$out/shell.times"
 : >"$out/dorvane.times"
 : >"$out/ratios"
+: >"$out/shell.ratios"
+: >"$out/own.ratios"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f\n", a / b }'; }
 for ((i = 0; i < runs; i++)); do
   t0=$(date +%s%N); wine "$minimal" >/dev/null 2>&1; t1=$(date +%s%N)
-  wine "$dorvane" "$sample_win" >/dev/null 2>&1; t2=$(date +%s%N)
+  wine "$shell" >/dev/null 2>&1; t2=$(date +%s%N)
+  wine "$dorvane" "$sample_win" >/dev/null 2>&1; t3=$(date +%s%N)
   echo "$(( t1 - t0 ))e-9" >>"$out/minimal.times"
-  echo "$(( t2 - t1 ))e-9" >>"$out/dorvane.times"
-  awk -v a="$(( t2 - t1 ))" -v b="$(( t1 - t0 ))" 'BEGIN { printf "%.4f\n", a / b }' >>"$out/ratios"
+  echo "$(( t2 - t1 ))e-9" >>"$out/shell.times"
+  echo "$(( t3 - t2 ))e-9" >>"$out/dorvane.times"
+  ratio "$(( t3 - t2 ))" "$(( t1 - t0 ))" >>"$out/ratios"
+  ratio "$(( t2 - t1 ))" "$(( t1 - t0 ))" >>"$out/shell.ratios"
+  ratio "$(( t3 - t2 ))" "$(( t2 - t1 ))" >>"$out/own.ratios"
 done
-m_min=$(median <"$out/minimal.times")
-m_dv=$(median <"$out/dorvane.times")
-ratio=$(median <"$out/ratios")
-echo "median minimal_popup.exe: $(ms "$m_min") ms"
-echo "median dorvane.exe ($entries entries): $(ms "$m_dv") ms"
-echo "ratio dorvane / minimal: $ratio"
+echo "median minimal_popup.exe: $(ms "$(median <"$out/minimal.times")") ms"
+echo "median minimal_popup_shell.exe: $(ms "$(median <"$out/shell.times")") ms"
+echo "median dorvane.exe ($entries entries): $(ms "$(median <"$out/dorvane.times")") ms"
+echo "ratio dorvane / minimal: $(median <"$out/ratios")"
+echo "ratio shell calls / minimal: $(median <"$out/shell.ratios")"
+echo "ratio dorvane / minimal with shell calls: $(median <"$out/own.ratios")"
