@@ -1,6 +1,7 @@
 // One WriteString on launchers of 10, 100 and 1,000 entries with 32x32 icons,
 // against the floor for the same document: parse it, serialize it and write the
 // bytes (the same durable replace the store does, and a plain write).
+// And opening those launchers as the popup does, against reading their bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -125,6 +126,28 @@ void BM_FloorNoFlush(benchmark::State& state) {
   }
 }
 
+// Opening a launcher at start-up: a large one is read without its icons.
+void BM_Open(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  BenchFile file(n);
+  for (auto _ : state) {
+    TXMLConfig store(file.path, true);
+    benchmark::DoNotOptimize(&store);
+  }
+}
+
+// The floor for opening: the file's bytes read into memory, nothing more.
+void BM_ReadBytes(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  BenchFile file(n);
+  for (auto _ : state) {
+    auto bytes = ReadFileBytes(file.path);
+    benchmark::DoNotOptimize(bytes->data());
+  }
+}
+
+BENCHMARK(BM_Open)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBytes)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteString)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorNoFlush)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
