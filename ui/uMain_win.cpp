@@ -308,6 +308,10 @@ void TfrmMain::RefreshRows(bool fitWindow) {
   if (const TRow* row = FModel.Row(previous.index)) previous.key = row->key;
   const int top = ListBox.TopIndex();
   FModel.Refresh(TranslateText(msg::AddNewItem));
+  // Sized before its rows come in: shorter than its rows, the list would show
+  // a scroll bar and hide it again once it is sized, each a round trip to the
+  // window system.
+  SizeList();
   FillRows();
   // A scrolled list stays where it was scrolled to, and after a change the
   // keyboard goes on where the user was, not at no row at all. Before any
@@ -327,9 +331,13 @@ int TfrmMain::FittedClientHeight() const {
   return InEditMode() ? listHeight + ScaleDesign(design::EditorBand, Dpi()) : listHeight;
 }
 
-void TfrmMain::FitHeights(bool resizeWindow) {
+void TfrmMain::SizeList() {
   ListBox.SetSpaceBelow(InEditMode() ? ScaleDesign(design::EditorBand, Dpi()) : 0);
   ListBox.SetHeight(FModel.ListHeight(Dpi()));
+}
+
+void TfrmMain::FitHeights(bool resizeWindow) {
+  SizeList();
   if (!resizeWindow) return;
   // As tall as the rows want, never taller than the monitor, and on it.
   RECT bounds = BoundsRect();

@@ -103,6 +103,8 @@ class TfrmMain : public TForm {
   // The list takes its rows' height; the window follows unless resizeWindow
   // is false (at the start, where placing the window sizes it too).
   void FitHeights(bool resizeWindow = true);
+  // The list as tall as its rows, less the editor's band in edit mode.
+  void SizeList();
   // Sets the window's bounds cut to its monitor's height and moved onto it.
   void SetBoundsOnMonitor(const TRect& bounds);
   int FittedClientHeight() const;
