@@ -98,7 +98,9 @@ ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # The programs alternate, run by run, so that a machine whose speed drifts
-# slows all alike; each ratio is the median of the rounds' ratios.
+# slows all alike, and each takes each place in a round equally often: the
+# first run of a round can be slower or faster than the others. Each ratio
+# is the median of the rounds' ratios.
 : >"$out/minimal.times"
 : >"$out/shell.times"
 : >"$out/dorvane.times"
@@ -106,16 +108,26 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 : >"$out/shell.ratios"
 : >"$out/own.ratios"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f\n", a / b }'; }
+run_program() {
+  case $1 in
+    0) wine "$minimal" ;;
+    1) wine "$shell" ;;
+    2) wine "$dorvane" "$sample_win" ;;
+  esac >/dev/null 2>&1
+}
 for ((i = 0; i < runs; i++)); do
-  t0=$(date +%s%N); wine "$minimal" >/dev/null 2>&1; t1=$(date +%s%N)
-  wine "$shell" >/dev/null 2>&1; t2=$(date +%s%N)
-  wine "$dorvane" "$sample_win" >/dev/null 2>&1; t3=$(date +%s%N)
-  echo "$(( t1 - t0 ))e-9" >>"$out/minimal.times"
-  echo "$(( t2 - t1 ))e-9" >>"$out/shell.times"
-  echo "$(( t3 - t2 ))e-9" >>"$out/dorvane.times"
-  ratio "$(( t3 - t2 ))" "$(( t1 - t0 ))" >>"$out/ratios"
-  ratio "$(( t2 - t1 ))" "$(( t1 - t0 ))" >>"$out/shell.ratios"
-  ratio "$(( t3 - t2 ))" "$(( t2 - t1 ))" >>"$out/own.ratios"
+  took=(0 0 0)
+  for ((k = 0; k < 3; k++)); do
+    j=$(( (i + k) % 3 ))
+    t0=$(date +%s%N); run_program "$j"; t1=$(date +%s%N)
+    took[j]=$(( t1 - t0 ))
+  done
+  echo "${took[0]}e-9" >>"$out/minimal.times"
+  echo "${took[1]}e-9" >>"$out/shell.times"
+  echo "${took[2]}e-9" >>"$out/dorvane.times"
+  ratio "${took[2]}" "${took[0]}" >>"$out/ratios"
+  ratio "${took[1]}" "${took[0]}" >>"$out/shell.ratios"
+  ratio "${took[2]}" "${took[1]}" >>"$out/own.ratios"
 done
 echo "median minimal_popup.exe: $(ms "$(median <"$out/minimal.times")") ms"
 echo "median minimal_popup_shell.exe: $(ms "$(median <"$out/shell.times")") ms"
