@@ -81,6 +81,7 @@ void TListBox::CreateIn(HWND parent, int id) {
 
 void TListBox::SetHeight(int pixels) {
   height_ = pixels;
+  if (!Handle()) return;  // laid out when it is made
   RECT parent{};
   ::GetClientRect(::GetParent(Handle()), &parent);
   Layout(0, {}, parent.right - parent.left, parent.bottom - parent.top);
@@ -101,8 +102,13 @@ int TListBox::ShownHeight(int clientHeight) const noexcept {
 }
 
 void TListBox::Layout(int, TDesignClient, int clientWidth, int clientHeight) {
-  if (Handle())
-    ::SetWindowPos(Handle(), nullptr, 0, 0, clientWidth, ShownHeight(clientHeight), SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!Handle()) return;
+  // Only this places the list; the same size again would be a round trip to
+  // the window system for nothing.
+  const SIZE size{clientWidth, ShownHeight(clientHeight)};
+  if (size.cx == laidOut_.cx && size.cy == laidOut_.cy) return;
+  ::SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  laidOut_ = size;
 }
 
 void TListBox::Clear() { ::SendMessageW(Handle(), LB_RESETCONTENT, 0, 0); }

@@ -56,31 +56,47 @@ void TForm::AddControl(TControl& control, TCreation creation) {
 
 void TForm::AddComponent(ITranslatable& component) { components_.push_back(&component); }
 
-bool TForm::CreateHandle(const TFormStyle& style) {
+UINT TForm::SystemDpi() {
+  const UINT dpi = ::GetDpiForSystem();
+  return dpi > 0 ? dpi : 96;
+}
+
+SIZE TForm::WindowSizeFor(const TFormStyle& style, int clientWidth, int clientHeight, UINT dpi) {
+  RECT r{0, 0, clientWidth, clientHeight};
+  ::AdjustWindowRectExForDpi(&r, style.style, FALSE, style.exStyle, dpi);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+int TForm::DesignClientWidth(UINT dpi) const { return ::MulDiv(designClient_.width, static_cast<int>(dpi), 96); }
+
+bool TForm::CreateHandle(const TFormStyle& style, const RECT* startBounds) {
   if (!RegisterFormClass(WndProc)) return false;
-  // The window's DPI is known only once it exists. It is made at the designed
-  // size for the system's DPI, which nearly always is the window's too, so
-  // that resizing a window (a round trip to the window system) is rarely needed.
-  const UINT systemDpi = ::GetDpiForSystem();
-  const auto windowSize = [&](UINT dpi) {
-    RECT r{0, 0, ::MulDiv(designClient_.width, static_cast<int>(dpi), 96),
-           ::MulDiv(designClient_.height, static_cast<int>(dpi), 96)};
-    ::AdjustWindowRectExForDpi(&r, style.style, FALSE, style.exStyle, dpi);
-    return SIZE{r.right - r.left, r.bottom - r.top};
+  // The window's DPI is known only once it exists. It is made for the
+  // system's DPI, which nearly always is the window's too, so that resizing a
+  // window (a round trip to the window system) is rarely needed.
+  const UINT systemDpi = SystemDpi();
+  const auto designSize = [&](UINT dpi) {
+    return WindowSizeFor(style, DesignClientWidth(dpi), ::MulDiv(designClient_.height, static_cast<int>(dpi), 96), dpi);
   };
-  const SIZE first = windowSize(systemDpi > 0 ? systemDpi : 96);
-  HWND h = ::CreateWindowExW(style.exStyle, kFormClass, caption_.c_str(), style.style, 0, 0, first.cx, first.cy,
-                             nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
+  const SIZE design = designSize(systemDpi);
+  const RECT first = startBounds ? *startBounds : RECT{0, 0, design.cx, design.cy};
+  HWND h = ::CreateWindowExW(style.exStyle, kFormClass, caption_.c_str(), style.style, first.left, first.top,
+                             first.right - first.left, first.bottom - first.top, nullptr, nullptr,
+                             ::GetModuleHandleW(nullptr), this);
   if (!h) return false;
   dpi_ = static_cast<int>(::GetDpiForWindow(h));
   if (dpi_ <= 0) dpi_ = 96;
   RebuildFont();
   CreateControls(TCreation::WithForm);
-  const SIZE want = windowSize(static_cast<UINT>(dpi_));
-  RECT now{};
-  ::GetWindowRect(h, &now);
-  if (now.right - now.left != want.cx || now.bottom - now.top != want.cy)
-    ::SetWindowPos(h, nullptr, 0, 0, want.cx, want.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  // Bounds worked out for the system's DPI do not fit a window of another;
+  // it takes the designed size at its own, to be placed again by its owner.
+  if (!startBounds || static_cast<UINT>(dpi_) != systemDpi) {
+    const SIZE want = designSize(static_cast<UINT>(dpi_));
+    RECT now{};
+    ::GetWindowRect(h, &now);
+    if (now.right - now.left != want.cx || now.bottom - now.top != want.cy)
+      ::SetWindowPos(h, nullptr, 0, 0, want.cx, want.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  }
   LayoutControls();
   return true;
 }
@@ -169,6 +185,9 @@ RECT TForm::BoundsRect() const {
 }
 
 void TForm::SetBoundsRect(const RECT& r) {
+  // A window already there is not moved: a move is a round trip to the window system.
+  const RECT now = BoundsRect();
+  if (::EqualRect(&r, &now)) return;
   ::SetWindowPos(hwnd_.get(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }

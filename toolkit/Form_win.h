@@ -78,7 +78,15 @@ class TForm : public TComponent, public TWindowObject {
  protected:
   // Creates the native window, hidden, with the style given (replacing what
   // a borderless topmost form would get), then its controls in the order added.
-  [[nodiscard]] bool CreateHandle(const TFormStyle& style);
+  // The window is made at startBounds, worked out for the system's DPI, when
+  // given and the window has that DPI; else at the designed size.
+  [[nodiscard]] bool CreateHandle(const TFormStyle& style, const RECT* startBounds = nullptr);
+  // The system's DPI, which a window not yet made most likely gets.
+  static UINT SystemDpi();
+  // The window size that gives a client area of this size, with the style, at dpi.
+  static SIZE WindowSizeFor(const TFormStyle& style, int clientWidth, int clientHeight, UINT dpi);
+  // The designed client width at dpi.
+  int DesignClientWidth(UINT dpi) const;
   // A control or another component owned by the form, in tab order. A control
   // created on demand must be added after every control created with the form,
   // so that creating it later keeps the tab order.

@@ -156,10 +156,32 @@ TfrmMain::~TfrmMain() {
   ForgetComponent(*this);
 }
 
+namespace {
+// The native style is replaced entirely: a popup with a sizing border and
+// nothing else. The tool-window bit keeps it off the taskbar.
+constexpr TFormStyle kPopupStyle{WS_POPUP | WS_THICKFRAME, WS_EX_TOPMOST | WS_EX_TOOLWINDOW};
+}  // namespace
+
 bool TfrmMain::Create() {
-  // The native style is replaced entirely: a popup with a sizing border and
-  // nothing else. The tool-window bit keeps it off the taskbar.
-  if (!CreateHandle(TFormStyle{WS_POPUP | WS_THICKFRAME, WS_EX_TOPMOST | WS_EX_TOOLWINDOW})) return false;
+  // The launcher is read, and where the window shows worked out, before the
+  // window exists: made in its place and at its size, it is not moved before
+  // it first shows (a move is some thirty round trips to the window system
+  // under Wine).
+  const auto loadFailed = [this](const EXMLConfigError& e) {
+    // Nothing may go on without a store: report the load error and end.
+    FPrompts.MessageDialog(L"", e.message(), TMsgDlgType::Error, TMsgDlgButtons::Ok);
+    if (HandleAllocated()) ::DestroyWindow(Handle());
+    return false;
+  };
+  try {
+    OpenLauncher();
+  } catch (const EXMLConfigError& e) {
+    return loadFailed(e);
+  }
+  const RECT start = StartBounds();
+  // The list is made as tall as its rows, as they are added at once.
+  ListBox.SetHeight(FModel.ListHeight(static_cast<int>(SystemDpi())));
+  if (!CreateHandle(kPopupStyle, &start)) return false;
   PopupMenu.SetOwner(Handle());
   ApplyAppearance();
   SetEditorVisible(false);
@@ -171,24 +193,36 @@ bool TfrmMain::Create() {
   try {
     FormCreate();
   } catch (const EXMLConfigError& e) {
-    // Nothing may go on without a store: report the load error and end.
-    FPrompts.MessageDialog(L"", e.message(), TMsgDlgType::Error, TMsgDlgButtons::Ok);
-    ::DestroyWindow(Handle());
-    return false;
+    return loadFailed(e);
   }
   return true;
+}
+
+void TfrmMain::OpenLauncher() {
+  FConfig = std::make_unique<TXMLConfig>(ConfigFileName(FArgs, ExecutablePath()), false);
+  FModel.Bind(FConfig.get());
+  const std::wstring stored = FConfig->ReadString(names::Options, names::Language, CurrentLanguage());
+  SwitchLanguage(StartupLanguage(stored));
+  // The rows, for the window's height.
+  FModel.Refresh(TranslateText(msg::AddNewItem));
+}
+
+RECT TfrmMain::StartBounds() {
+  const UINT dpi = SystemDpi();
+  FStartPlacement = ReadPlacementInput();
+  const SIZE size =
+      WindowSizeFor(kPopupStyle, DesignClientWidth(dpi), FModel.ListHeight(static_cast<int>(dpi)), dpi);
+  const TRect placed = dorvane::PlaceNearTaskbar(ScaleCursorOffset(*FStartPlacement, static_cast<int>(dpi)),
+                                                 TRect{0, 0, size.cx, size.cy});
+  return ToRect(OnMonitor(placed));
 }
 
 void TfrmMain::FormCreate() {
   // The window's font is the system menu font, which the form has taken already.
   FExitAfterFirstPaint = GetEnvironment(L"DORVANE_EXIT_AFTER_FIRST_PAINT").value_or(L"") == L"1";
-  FConfig = std::make_unique<TXMLConfig>(ConfigFileName(FArgs, ExecutablePath()), false);
-  FModel.Bind(FConfig.get());
-
-  // The languages are listed when their menu first opens.
+  // OpenLauncher has opened the store and chosen the language. The
+  // languages are listed when their menu first opens.
   FLanguages.clear();
-  const std::wstring stored = FConfig->ReadString(names::Options, names::Language, CurrentLanguage());
-  SwitchLanguage(StartupLanguage(stored));
   TranslateComponent(*this);
 
   EnableCategories(ActionList, category::Main, category::Edit, true);
@@ -217,17 +251,23 @@ void TfrmMain::FormDestroy() {
 }
 
 void TfrmMain::PlaceNearTaskbar() {
-  const TPlacementInput in = ScaleCursorOffset(ReadPlacementInput(), Dpi());
+  // At the start, the cursor and taskbar as they were when the window was
+  // made in its place, which then stays unless the window's DPI differed.
+  const TPlacementInput raw = FStartPlacement ? *FStartPlacement : ReadPlacementInput();
+  FStartPlacement.reset();
+  const TPlacementInput in = ScaleCursorOffset(raw, Dpi());
   // Sized to the list and placed in one move of the window.
   RECT bounds = BoundsRect();
   bounds.bottom = bounds.top + WindowHeightFor(FittedClientHeight());
   SetBoundsOnMonitor(dorvane::PlaceNearTaskbar(in, ToTRect(bounds)));
 }
 
-void TfrmMain::SetBoundsOnMonitor(const TRect& bounds) {
+TRect TfrmMain::OnMonitor(const TRect& bounds) {
   const TRect monitor = MonitorBoundsFor(bounds);
-  SetBoundsRect(ToRect(MoveFullyOntoMonitor(NoTallerThanMonitor(bounds, monitor), monitor)));
+  return MoveFullyOntoMonitor(NoTallerThanMonitor(bounds, monitor), monitor);
 }
+
+void TfrmMain::SetBoundsOnMonitor(const TRect& bounds) { SetBoundsRect(ToRect(OnMonitor(bounds))); }
 
 void TfrmMain::EnableCategories(TActionList& list, const std::wstring& primary, const std::wstring& secondary,
                                 bool flag) {

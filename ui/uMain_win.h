@@ -5,6 +5,7 @@
 #include <uxtheme.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "config/uXMLConfig.h"
 #include "model/LauncherModel.h"
 #include "platform/Geometry.h"
+#include "platform/Screen.h"
 #include "toolkit/Actions_win.h"
 #include "toolkit/Controls_win.h"
 #include "toolkit/Form_win.h"
@@ -105,6 +107,13 @@ class TfrmMain : public TForm {
   void FitHeights(bool resizeWindow = true);
   // The list as tall as its rows, less the editor's band in edit mode.
   void SizeList();
+  // Opens the store, chooses the language and reads the rows: everything the
+  // window needs to be made in its place. Throws EXMLConfigError.
+  void OpenLauncher();
+  // Where the window shows at the start, for the system's DPI.
+  RECT StartBounds();
+  // The bounds cut to their monitor's height and moved onto it.
+  static TRect OnMonitor(const TRect& bounds);
   // Sets the window's bounds cut to its monitor's height and moved onto it.
   void SetBoundsOnMonitor(const TRect& bounds);
   int FittedClientHeight() const;
@@ -192,6 +201,8 @@ class TfrmMain : public TForm {
   // The font whose "M" was last measured for placing titles, and that height.
   HFONT FMeasuredFont = nullptr;
   int FLetterHeight = 0;
+  // The cursor and taskbar read for the window's start bounds, until it is placed.
+  std::optional<TPlacementInput> FStartPlacement;
   bool FExitAfterFirstPaint = false;
   bool FFirstPaintSeen = false;
   std::vector<std::wstring> FPendingRows;

@@ -548,6 +548,48 @@ TEST(MainWindow, TheIconBoxNeverKeepsAnIconFromAnEarlierEntry) {
 
 // ---- start-up failures and hooks ----
 
+// What the form's window went through while it was made and set up.
+struct FormBirth {
+  RECT created{};
+  int moves = 0;  // position or size changes after it was made
+};
+FormBirth* gBirth = nullptr;
+
+LRESULT CALLBACK WatchFormBirth(int code, WPARAM wp, LPARAM lp) {
+  const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+  wchar_t cls[32] = {};
+  if (code == HC_ACTION && gBirth && ::GetClassNameW(m->hwnd, cls, 32) > 0 && std::wstring(cls) == L"DorvaneForm") {
+    if (m->message == WM_CREATE) {
+      const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(m->lParam);
+      gBirth->created = RECT{cs->x, cs->y, cs->x + cs->cx, cs->y + cs->cy};
+    } else if (m->message == WM_WINDOWPOSCHANGING) {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(m->lParam);
+      if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) ++gBirth->moves;
+    }
+  }
+  return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+
+TEST(MainWindow, IsMadeInItsPlaceAndNotMovedBeforeItShows) {
+  FormBirth birth;
+  gBirth = &birth;
+  HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROC, WatchFormBirth, nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  WindowFixture w;
+  const bool opened = w.Open({Entry("E1", "A"), Entry("E2", "B"), Entry("E3", "C")});
+  ::UnhookWindowsHookEx(hook);
+  gBirth = nullptr;
+  ASSERT_TRUE(opened);
+  // Three rows and the rule below them, at the system's DPI.
+  EXPECT_EQ(w.Form().ClientHeight(), 121);
+  EXPECT_EQ(birth.moves, 0);
+  const RECT now = w.Form().BoundsRect();
+  EXPECT_TRUE(::EqualRect(&birth.created, &now))
+      << "made at " << birth.created.left << "," << birth.created.top << " " << birth.created.right << ","
+      << birth.created.bottom << "; placed at " << now.left << "," << now.top << " " << now.right << ","
+      << now.bottom;
+}
+
 TEST(MainWindow, AnUnreadableConfigurationIsReportedAndLeftUntouched) {
   const std::string broken = "<?xml version=\"1.0\"?>\r\n<Configuration><Launchers>\r\n";
   WindowFixture w;
