@@ -90,7 +90,8 @@ bool TForm::CreateHandle(const TFormStyle& style, const RECT* startBounds) {
   CreateControls(TCreation::WithForm);
   // Bounds worked out for the system's DPI do not fit a window of another;
   // it takes the designed size at its own, to be placed again by its owner.
-  if (!startBounds || static_cast<UINT>(dpi_) != systemDpi) {
+  startBoundsKept_ = startBounds && static_cast<UINT>(dpi_) == systemDpi;
+  if (!startBoundsKept_) {
     const SIZE want = designSize(static_cast<UINT>(dpi_));
     RECT now{};
     ::GetWindowRect(h, &now);

@@ -81,6 +81,8 @@ class TForm : public TComponent, public TWindowObject {
   // The window is made at startBounds, worked out for the system's DPI, when
   // given and the window has that DPI; else at the designed size.
   [[nodiscard]] bool CreateHandle(const TFormStyle& style, const RECT* startBounds = nullptr);
+  // Whether the window kept the start bounds it was made with.
+  bool StartBoundsKept() const noexcept { return startBoundsKept_; }
   // The system's DPI, which a window not yet made most likely gets.
   static UINT SystemDpi();
   // The window size that gives a client area of this size, with the style, at dpi.
@@ -132,6 +134,7 @@ class TForm : public TComponent, public TWindowObject {
   int dpi_ = 96;
   bool quitOnDestroy_ = false;
   bool shown_ = false;
+  bool startBoundsKept_ = false;
   // The control that had the keyboard when another window of the program (a
   // message, a file prompt) took the activation; it gets it back on return.
   TWindowRef focusBeforeDeactivation_;

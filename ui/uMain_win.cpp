@@ -228,7 +228,9 @@ void TfrmMain::FormCreate() {
   EnableCategories(ActionList, category::Main, category::Edit, true);
   ::DragAcceptFiles(Handle(), TRUE);
   RefreshRows(false);
-  PlaceNearTaskbar();
+  // A window made in its place (at the system's DPI) is placed already.
+  if (!StartBoundsKept()) PlaceNearTaskbar();
+  FStartPlacement.reset();
 }
 
 void TfrmMain::DoShowing() {
@@ -251,8 +253,8 @@ void TfrmMain::FormDestroy() {
 }
 
 void TfrmMain::PlaceNearTaskbar() {
-  // At the start, the cursor and taskbar as they were when the window was
-  // made in its place, which then stays unless the window's DPI differed.
+  // At the start, the cursor and taskbar as they were when the start bounds
+  // were worked out, for a window whose DPI turned out another.
   const TPlacementInput raw = FStartPlacement ? *FStartPlacement : ReadPlacementInput();
   FStartPlacement.reset();
   const TPlacementInput in = ScaleCursorOffset(raw, Dpi());
