@@ -178,9 +178,10 @@ bool TfrmMain::Create() {
   } catch (const EXMLConfigError& e) {
     return loadFailed(e);
   }
-  const RECT start = StartBounds();
+  const UINT dpi = SystemDpi();
+  const RECT start = StartBounds(dpi);
   // The list is made as tall as its rows, as they are added at once.
-  ListBox.SetHeight(FModel.ListHeight(static_cast<int>(SystemDpi())));
+  ListBox.SetHeight(FModel.ListHeight(static_cast<int>(dpi)));
   if (!CreateHandle(kPopupStyle, &start)) return false;
   PopupMenu.SetOwner(Handle());
   ApplyAppearance();
@@ -207,8 +208,7 @@ void TfrmMain::OpenLauncher() {
   FModel.Refresh(TranslateText(msg::AddNewItem));
 }
 
-RECT TfrmMain::StartBounds() {
-  const UINT dpi = SystemDpi();
+RECT TfrmMain::StartBounds(UINT dpi) {
   FStartPlacement = ReadPlacementInput();
   const SIZE size =
       WindowSizeFor(kPopupStyle, DesignClientWidth(dpi), FModel.ListHeight(static_cast<int>(dpi)), dpi);
@@ -227,7 +227,7 @@ void TfrmMain::FormCreate() {
 
   EnableCategories(ActionList, category::Main, category::Edit, true);
   ::DragAcceptFiles(Handle(), TRUE);
-  RefreshRows(false);
+  RefreshRows(false, false);  // the rows OpenLauncher read
   // A window made in its place (at the system's DPI) is placed already.
   if (!StartBoundsKept()) PlaceNearTaskbar();
   FStartPlacement.reset();
@@ -256,7 +256,6 @@ void TfrmMain::PlaceNearTaskbar() {
   // At the start, the cursor and taskbar as they were when the start bounds
   // were worked out, for a window whose DPI turned out another.
   const TPlacementInput raw = FStartPlacement ? *FStartPlacement : ReadPlacementInput();
-  FStartPlacement.reset();
   const TPlacementInput in = ScaleCursorOffset(raw, Dpi());
   // Sized to the list and placed in one move of the window.
   RECT bounds = BoundsRect();
@@ -342,14 +341,14 @@ int TfrmMain::ShownRows() const { return std::min(FModel.RowCount(), ListBox.Cou
 
 void TfrmMain::RefreshList() { RefreshRows(true); }
 
-void TfrmMain::RefreshRows(bool fitWindow) {
+void TfrmMain::RefreshRows(bool fitWindow, bool readRows) {
   if (!FConfig) return;
   ListBox.SetItemHeight(ScaleDesign(design::ItemHeight, Dpi()));
   TRowChoice previous;
   previous.index = FPendingSelection >= 0 ? FPendingSelection : ListBox.Selected();
   if (const TRow* row = FModel.Row(previous.index)) previous.key = row->key;
   const int top = ListBox.TopIndex();
-  FModel.Refresh(TranslateText(msg::AddNewItem));
+  if (readRows) FModel.Refresh(TranslateText(msg::AddNewItem));
   // Sized before its rows come in: shorter than its rows, the list would show
   // a scroll bar and hide it again once it is sized, each a round trip to the
   // window system.

@@ -110,14 +110,16 @@ class TfrmMain : public TForm {
   // Opens the store, chooses the language and reads the rows: everything the
   // window needs to be made in its place. Throws EXMLConfigError.
   void OpenLauncher();
-  // Where the window shows at the start, for the system's DPI.
-  RECT StartBounds();
+  // Where the window shows at the start, worked out for dpi; keeps the
+  // cursor and taskbar it read for the placing after creation.
+  RECT StartBounds(UINT dpi);
   // The bounds cut to their monitor's height and moved onto it.
   static TRect OnMonitor(const TRect& bounds);
   // Sets the window's bounds cut to its monitor's height and moved onto it.
   void SetBoundsOnMonitor(const TRect& bounds);
   int FittedClientHeight() const;
-  void RefreshRows(bool fitWindow);
+  // Shows the model's rows, read anew unless readRows is false.
+  void RefreshRows(bool fitWindow, bool readRows = true);
 
   void ListBoxMeasureItem(int index, int& height);
   void ListBoxDrawItem(const TDrawItemArgs& args);
