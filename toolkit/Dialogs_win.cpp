@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "i18n/Messages.h"
@@ -33,6 +34,32 @@ TaskDialogIndirectFn FindTaskDialog() {
   if (!comctl) return nullptr;
   return reinterpret_cast<TaskDialogIndirectFn>(
       reinterpret_cast<void*>(::GetProcAddress(comctl, "TaskDialogIndirect")));
+}
+
+// Centred on its owner, as it should be, a dialog still has to stay on the
+// screen: the popup sits against the taskbar, so centred on it the dialog
+// would hang over the work area's edge with its buttons out of reach. Once
+// the dialog has its size it is moved, where it must be, onto its monitor's
+// work area.
+HRESULT CALLBACK KeepOnWorkArea(HWND hwnd, UINT notification, WPARAM, LPARAM, LONG_PTR) noexcept {
+  if (notification != TDN_CREATED) return S_OK;
+  RECT r{};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  if (!::GetWindowRect(hwnd, &r) ||
+      !::GetMonitorInfoW(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor))
+    return S_OK;
+  const RECT& work = monitor.rcWork;
+  // The right and bottom edges first, so that a dialog larger than the work
+  // area keeps its title bar (and its close button) in view.
+  LONG x = r.left, y = r.top;
+  if (r.right > work.right) x -= r.right - work.right;
+  if (r.bottom > work.bottom) y -= r.bottom - work.bottom;
+  x = std::max(x, work.left);
+  y = std::max(y, work.top);
+  if (x != r.left || y != r.top)
+    ::SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return S_OK;
 }
 
 // The longest path the system can name, terminator included: a buffer this
@@ -124,6 +151,7 @@ TModalResult MessageDialog(HWND owner, const std::wstring& heading, const std::w
     config.cbSize = sizeof(config);
     config.hwndParent = owner;
     config.dwFlags = TDF_POSITION_RELATIVE_TO_WINDOW | TDF_ALLOW_DIALOG_CANCELLATION;
+    config.pfCallback = &KeepOnWorkArea;
     config.pszWindowTitle = title.c_str();
     config.pszMainInstruction = heading.empty() ? nullptr : heading.c_str();
     config.pszContent = text.c_str();

@@ -159,5 +159,33 @@ TEST(MessageDialogs, InformationWithAHeadingAnswersOk) {
   EXPECT_EQ(answer, TModalResult::Ok);
 }
 
+TEST(MessageDialogs, StayOnTheWorkAreaBesideAPopupAtTheTaskbar) {
+  // The launcher's popup sits against the taskbar: a dialog centred on it
+  // would hang over the work area's edge, its buttons out of reach.
+  RECT work{};
+  ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  for (const bool atBottom : {true, false}) {
+    const int top = atBottom ? work.bottom - 50 : work.top;
+    HWND popup = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_VISIBLE,
+                                   work.left + 100, top, 260, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(popup);
+    RECT shown{};
+    {
+      DialogDriver driver([&shown](HWND d) {
+        ::GetWindowRect(d, &shown);
+        ::PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      });
+      (void)MessageDialog(popup, L"New launcher made", L"Its shortcut is on the desktop.\r\nPin it to the taskbar.",
+                          TMsgDlgType::Information, TMsgDlgButtons::Ok);
+    }
+    ::DestroyWindow(popup);
+    ASSERT_GT(shown.bottom, shown.top) << "no dialog seen";
+    EXPECT_GE(shown.top, work.top) << atBottom;
+    EXPECT_LE(shown.bottom, work.bottom) << atBottom;
+    EXPECT_GE(shown.left, work.left) << atBottom;
+    EXPECT_LE(shown.right, work.right) << atBottom;
+  }
+}
+
 }  // namespace
 }  // namespace dorvane
