@@ -49,6 +49,8 @@ struct TXMLConfig::TDocument {
   // text as the file holds it. Nothing when it holds no single text, or its
   // deferred text cannot be read because the file has changed.
   std::optional<std::string_view> TextOf(pugi::xml_node n);
+  // The last deferred text read together with the one at index.
+  std::size_t BlockLast(std::size_t index) const;
   // Reads the file from deferred text first to the end of last into bytes,
   // checking that the file is still the one read in and that each of those
   // texts is still all digits.
@@ -331,6 +333,11 @@ bool TXMLConfig::LoadLeavingOutLongTexts() {
   xmltext::THexTextStripper strip(kDeferFromDigits);
   std::string piece(kReadPiece, '\0');
   bool first = true;
+  // The file's first bytes are kept until they hold the first block of
+  // left-out texts: the first rows drawn need those icons, and keeping them
+  // here spares reading the file a second time before the first paint.
+  std::string head;
+  bool keepHead = true;
   for (;;) {
     const std::optional<std::size_t> got = file.Read(piece.data(), piece.size());
     if (!got) return false;
@@ -344,6 +351,15 @@ bool TXMLConfig::LoadLeavingOutLongTexts() {
     }
     first = false;
     if (!strip.Feed(bytes)) return false;
+    if (keepHead) {
+      head.append(bytes);
+      // Once a text beyond the first block is found, the block lies within
+      // what is kept; a file with none near its start is not kept at all.
+      const std::size_t found = strip.Deferred().size();
+      keepHead = found > kBlockTexts ? false
+                 : found == 0        ? head.size() < kBlockBytes
+                                     : head.size() < strip.Deferred().front().fileOffset + kBlockBytes;
+    }
   }
   if (!strip.Finish()) return false;
 
@@ -381,6 +397,19 @@ bool TXMLConfig::LoadLeavingOutLongTexts() {
   if (k != spans.size()) return giveUp();
   FDoc->deferredFile = FFileName;
   FDoc->deferredIdentity = file.Identity();
+  if (!FDoc->deferred.empty()) {
+    // The stripper has taken each of these texts for digits only, as a read
+    // of the block would check.
+    const std::size_t last = FDoc->BlockLast(0);
+    const std::uint64_t start = FDoc->deferred.front().fileOffset;
+    const std::uint64_t end = FDoc->deferred[last].fileOffset + FDoc->deferred[last].length;
+    if (end <= head.size()) {
+      FDoc->block.assign(head, static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+      FDoc->blockStart = start;
+      FDoc->blockFirst = 0;
+      FDoc->blockCount = last + 1;
+    }
+  }
   return true;
 }
 
@@ -392,11 +421,7 @@ std::optional<std::string_view> TXMLConfig::TDocument::TextOf(pugi::xml_node n) 
       if (index < blockFirst || index >= blockFirst + blockCount) {
         // Read this text and the next ones in one go.
         blockCount = 0;
-        std::size_t last = index;
-        while (last + 1 < deferred.size() && last + 1 - index < kBlockTexts &&
-               deferred[last + 1].fileOffset + deferred[last + 1].length - deferred[index].fileOffset <= kBlockBytes) {
-          ++last;
-        }
+        const std::size_t last = BlockLast(index);
         if (!ReadDeferred(index, last, block)) return std::nullopt;
         blockStart = deferred[index].fileOffset;
         blockFirst = index;
@@ -408,6 +433,15 @@ std::optional<std::string_view> TXMLConfig::TDocument::TextOf(pugi::xml_node n) 
   }
   if (!IsTextElement(n)) return std::nullopt;
   return std::string_view(n.first_child().value());
+}
+
+std::size_t TXMLConfig::TDocument::BlockLast(std::size_t index) const {
+  std::size_t last = index;
+  while (last + 1 < deferred.size() && last + 1 - index < kBlockTexts &&
+         deferred[last + 1].fileOffset + deferred[last + 1].length - deferred[index].fileOffset <= kBlockBytes) {
+    ++last;
+  }
+  return last;
 }
 
 bool TXMLConfig::TDocument::ReadDeferred(std::size_t first, std::size_t last, std::string& bytes) const {

@@ -173,6 +173,22 @@ TEST(LargeLauncher, IconsAndTextsReadAsWritten) {
   EXPECT_EQ(ReadAll(path), Launcher(layout)) << "reading wrote nothing";
 }
 
+TEST(LargeLauncher, TheFirstBlockOfIconsNeedsNoSecondRead) {
+  // The first rows are drawn right after the launcher is read: their icons
+  // come from that reading, even once the file is gone.
+  TempDir dir;
+  const std::wstring path = dir.File(L"large.dvx");
+  Layout layout;
+  layout.entries = kEntries + 20;
+  WriteAll(path, Launcher(layout));
+  TXMLConfig store(path, false);
+  ASSERT_FALSE(store.Failed());
+  std::filesystem::remove(std::filesystem::path(path));
+  for (int i : {0, 1, 3, 20}) EXPECT_EQ(ReadIcon(store, i), IconOf(i)) << "entry " << i;
+  // Beyond the first block the file is read again; without it there is no icon.
+  EXPECT_TRUE(ReadIcon(store, kEntries + 10).empty());
+}
+
 TEST(LargeLauncher, ChangesSaveEveryIconBackByteForByte) {
   TempDir dir;
   const std::wstring path = dir.File(L"large.dvx");
@@ -212,21 +228,26 @@ TEST(LargeLauncher, ChangesSaveEveryIconBackByteForByte) {
 TEST(LargeLauncher, AFileReplacedAfterReadingIsNotOverwritten) {
   TempDir dir;
   const std::wstring path = dir.File(L"large.dvx");
-  WriteAll(path, Launcher(Layout()));
+  // More entries than one block of texts: the later icons are read from the file.
+  Layout mine;
+  mine.entries = kEntries + 20;
+  WriteAll(path, Launcher(mine));
   TXMLConfig store(path, false);
   ASSERT_FALSE(store.Failed());
 
   // Another program saves its own version, the way the store does: a new
   // file renamed over the old one.
   Layout theirs;
-  theirs.entries = kEntries + 1;
+  theirs.entries = mine.entries + 1;
   theirs.salt = 5;
   const std::wstring other = dir.File(L"theirs.tmp");
   WriteAll(other, Launcher(theirs));
   std::filesystem::rename(std::filesystem::path(other), std::filesystem::path(path));
 
-  // No icon of the other version is taken for one of this version.
-  EXPECT_TRUE(ReadIcon(store, 5).empty());
+  // No icon of the other version is taken for one of this version. The
+  // first block's icons were kept from the reading: they are this version's.
+  EXPECT_EQ(ReadIcon(store, 5), IconOf(5));
+  EXPECT_TRUE(ReadIcon(store, kEntries + 10).empty());
   store.WriteString(L"Launchers." + Key(8), L"Caption", L"Mine");
   EXPECT_TRUE(store.Failed());
   EXPECT_NE(store.LastError().find(L"changed on disk"), std::wstring::npos) << ToUtf8(store.LastError());
