@@ -18,4 +18,19 @@ struct TRect {
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
+// Moves window so that it lies inside monitor: right/bottom edges first, then
+// left/top, so a window larger than the monitor keeps its top-left on it
+// (where the first rows, or a dialog's title bar, are).
+constexpr TRect MoveFullyOntoMonitor(const TRect& window, const TRect& monitor) {
+  const int width = window.Width();
+  const int height = window.Height();
+  int left = window.left;
+  int top = window.top;
+  if (left + width > monitor.right) left = monitor.right - width;
+  if (top + height > monitor.bottom) top = monitor.bottom - height;
+  if (left < monitor.left) left = monitor.left;
+  if (top < monitor.top) top = monitor.top;
+  return TRect{left, top, left + width, top + height};
+}
+
 }  // namespace dorvane

@@ -8,6 +8,7 @@
 
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
+#include "platform/Geometry.h"
 #include "toolkit/Application_win.h"
 
 namespace dorvane {
@@ -49,16 +50,11 @@ HRESULT CALLBACK KeepOnWorkArea(HWND hwnd, UINT notification, WPARAM, LPARAM, LO
   if (!::GetWindowRect(hwnd, &r) ||
       !::GetMonitorInfoW(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor))
     return S_OK;
-  const RECT& work = monitor.rcWork;
-  // The right and bottom edges first, so that a dialog larger than the work
-  // area keeps its title bar (and its close button) in view.
-  LONG x = r.left, y = r.top;
-  if (r.right > work.right) x -= r.right - work.right;
-  if (r.bottom > work.bottom) y -= r.bottom - work.bottom;
-  x = std::max(x, work.left);
-  y = std::max(y, work.top);
-  if (x != r.left || y != r.top)
-    ::SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT& w = monitor.rcWork;
+  const TRect moved =
+      MoveFullyOntoMonitor(TRect{r.left, r.top, r.right, r.bottom}, TRect{w.left, w.top, w.right, w.bottom});
+  if (moved.left != r.left || moved.top != r.top)
+    ::SetWindowPos(hwnd, nullptr, moved.left, moved.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return S_OK;
 }
 

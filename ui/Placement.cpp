@@ -48,20 +48,6 @@ TRect PlaceNearTaskbar(const TPlacementInput& in, const TRect& window) {
   return AtTopLeft(left, top, width, height);
 }
 
-TRect MoveFullyOntoMonitor(const TRect& window, const TRect& monitor) {
-  const int width = window.Width();
-  const int height = window.Height();
-  int left = window.left;
-  int top = window.top;
-  // Far edges first, near edges last: when the window is larger than the
-  // monitor, its top-left corner (where the first rows are) stays visible.
-  if (left + width > monitor.right) left = monitor.right - width;
-  if (top + height > monitor.bottom) top = monitor.bottom - height;
-  if (left < monitor.left) left = monitor.left;
-  if (top < monitor.top) top = monitor.top;
-  return AtTopLeft(left, top, width, height);
-}
-
 TRect NoTallerThanMonitor(const TRect& window, const TRect& monitor) {
   if (window.Height() <= monitor.Height()) return window;
   return AtTopLeft(window.left, window.top, window.Width(), monitor.Height());

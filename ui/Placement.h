@@ -13,10 +13,6 @@ namespace dorvane {
 // monitor. window is the current outer rectangle (its size never changes).
 TRect PlaceNearTaskbar(const TPlacementInput& in, const TRect& window);
 
-// Moves window so that it lies inside monitor: right/bottom edges first, then
-// left/top, so a window larger than the monitor keeps its top-left on it.
-TRect MoveFullyOntoMonitor(const TRect& window, const TRect& monitor);
-
 // The placement input with the cursor moved so that the rules' 16-pixel cursor
 // offset, designed at 96 DPI, comes out scaled to dpi: the reference point moves
 // by the difference, along x always and along y when the taskbar is known.
