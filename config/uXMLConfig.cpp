@@ -310,7 +310,9 @@ namespace {
 constexpr std::uint64_t kDeferFromFileSize = 256 * 1024;
 // Shorter runs of digits stay in the document: a small icon still fills one.
 constexpr std::size_t kDeferFromDigits = 512;
-constexpr std::size_t kReadPiece = 256 * 1024;
+// Read through one small buffer: memory touched for the first time is what a
+// start pays for, far more than the copying.
+constexpr std::size_t kReadPiece = 64 * 1024;
 // Texts read from the file at once: a screenful of rows, which are drawn in order.
 constexpr std::size_t kBlockTexts = 40;
 constexpr std::size_t kBlockBytes = 1024 * 1024;
@@ -337,6 +339,9 @@ bool TXMLConfig::LoadLeavingOutLongTexts() {
   // left-out texts: the first rows drawn need those icons, and keeping them
   // here spares reading the file a second time before the first paint.
   std::string head;
+  // Room for all it may keep, so that it grows without being moved: each
+  // move would touch as much new memory again.
+  head.reserve(kBlockBytes + kReadPiece);
   bool keepHead = true;
   for (;;) {
     const std::optional<std::size_t> got = file.Read(piece.data(), piece.size());
@@ -401,11 +406,13 @@ bool TXMLConfig::LoadLeavingOutLongTexts() {
     // The stripper has taken each of these texts for digits only, as a read
     // of the block would check.
     const std::size_t last = FDoc->BlockLast(0);
-    const std::uint64_t start = FDoc->deferred.front().fileOffset;
     const std::uint64_t end = FDoc->deferred[last].fileOffset + FDoc->deferred[last].length;
     if (end <= head.size()) {
-      FDoc->block.assign(head, static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-      FDoc->blockStart = start;
+      // The kept bytes become the block as they are, from the file's start:
+      // a copy of the block's part would touch its size in new memory.
+      head.resize(static_cast<std::size_t>(end));
+      FDoc->block = std::move(head);
+      FDoc->blockStart = 0;
       FDoc->blockFirst = 0;
       FDoc->blockCount = last + 1;
     }
