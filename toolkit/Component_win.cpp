@@ -58,9 +58,10 @@ TControl::~TControl() {
 }
 
 HWND TControl::CreateNative(HWND parent, const wchar_t* cls, DWORD style, DWORD exStyle, const std::wstring& text,
-                            int id) {
-  HWND h = ::CreateWindowExW(exStyle, cls, text.c_str(), style | WS_CHILD, bounds_.left, bounds_.top, bounds_.width,
-                             bounds_.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                            int id, const RECT* at) {
+  const RECT r = at ? *at : RECT{bounds_.left, bounds_.top, bounds_.left + bounds_.width, bounds_.top + bounds_.height};
+  HWND h = ::CreateWindowExW(exStyle, cls, text.c_str(), style | WS_CHILD, r.left, r.top, r.right - r.left,
+                             r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                              ::GetModuleHandleW(nullptr), nullptr);
   hwnd_.reset(h);
   if (h) {

@@ -102,7 +102,10 @@ class TControl : public TComponent, public TWindowObject {
   static TControl* FromHandle(HWND hwnd);
 
  protected:
-  HWND CreateNative(HWND parent, const wchar_t* cls, DWORD style, DWORD exStyle, const std::wstring& text, int id);
+  // Made at its designed bounds, or at where it will be laid out when that is
+  // known already.
+  HWND CreateNative(HWND parent, const wchar_t* cls, DWORD style, DWORD exStyle, const std::wstring& text, int id,
+                    const RECT* at = nullptr);
   // Pixel rectangle from designed bounds and anchors.
   RECT ComputeRect(int dpi, TDesignClient designClient, int clientWidth, int clientHeight) const;
   void SyncTooltip();

@@ -73,10 +73,17 @@ HDC TListBox::RowBuffer(int w, int h) {
 }
 
 void TListBox::CreateIn(HWND parent, int id) {
-  CreateNative(parent, L"LISTBOX",
-               WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOTIFY |
-                   LBS_NOINTEGRALHEIGHT,
-               0, L"", id);
+  // Made where it is laid out: moving a window is a round trip to the window
+  // system.
+  RECT client{};
+  ::GetClientRect(parent, &client);
+  const SIZE size{client.right - client.left, ShownHeight(client.bottom - client.top)};
+  const RECT at{0, 0, size.cx, size.cy};
+  if (CreateNative(parent, L"LISTBOX",
+                   WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOTIFY |
+                       LBS_NOINTEGRALHEIGHT,
+                   0, L"", id, &at))
+    laidOut_ = size;
 }
 
 void TListBox::SetHeight(int pixels) {

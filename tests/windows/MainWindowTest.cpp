@@ -552,12 +552,18 @@ TEST(MainWindow, TheIconBoxNeverKeepsAnIconFromAnEarlierEntry) {
 struct FormBirth {
   RECT created{};
   int moves = 0;  // position or size changes after it was made
+  int listMoves = 0;  // the same of the list inside it
 };
 FormBirth* gBirth = nullptr;
 
 LRESULT CALLBACK WatchFormBirth(int code, WPARAM wp, LPARAM lp) {
   const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
   wchar_t cls[32] = {};
+  if (code == HC_ACTION && gBirth && m->message == WM_WINDOWPOSCHANGING && ::GetClassNameW(m->hwnd, cls, 32) > 0 &&
+      ::lstrcmpiW(cls, L"ListBox") == 0) {
+    const auto* pos = reinterpret_cast<const WINDOWPOS*>(m->lParam);
+    if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) ++gBirth->listMoves;
+  }
   if (code == HC_ACTION && gBirth && ::GetClassNameW(m->hwnd, cls, 32) > 0 && std::wstring(cls) == L"DorvaneForm") {
     if (m->message == WM_CREATE) {
       const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(m->lParam);
@@ -583,6 +589,8 @@ TEST(MainWindow, IsMadeInItsPlaceAndNotMovedBeforeItShows) {
   // Three rows and the rule below them, at the system's DPI.
   EXPECT_EQ(w.Form().ClientHeight(), 121);
   EXPECT_EQ(birth.moves, 0);
+  // Nor is the list, made at the size of its rows.
+  EXPECT_EQ(birth.listMoves, 0);
   const RECT now = w.Form().BoundsRect();
   EXPECT_TRUE(::EqualRect(&birth.created, &now))
       << "made at " << birth.created.left << "," << birth.created.top << " " << birth.created.right << ","
