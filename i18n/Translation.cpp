@@ -49,6 +49,9 @@ bool IsSubFolderName(const std::wstring& code) {
 std::optional<std::wstring> FindCatalogueFile(const std::wstring& localeFolder, const std::wstring& code) {
   if (!IsSubFolderName(code)) return std::nullopt;
   if (auto exact = CatalogueFile(localeFolder, code, kDomain); FileExists(exact)) return exact;
+  // Listing the folder would find nothing more; on Windows it runs at every
+  // start whose system language has no catalogue.
+  if (kFileNamesIgnoreCase) return std::nullopt;
   for (const auto& entry : ListDirectory(localeFolder)) {
     if (!entry.isDirectory || !EqualsAsciiNoCase(entry.name, code)) continue;
     if (auto file = CatalogueFile(localeFolder, entry.name, kDomain); FileExists(file)) return file;

@@ -10,8 +10,11 @@ namespace dorvane {
 
 #ifdef _WIN32
 inline constexpr wchar_t kPathDelimiter = L'\\';
+// A name finds its file whatever the case of its letters.
+inline constexpr bool kFileNamesIgnoreCase = true;
 #else
 inline constexpr wchar_t kPathDelimiter = L'/';
+inline constexpr bool kFileNamesIgnoreCase = false;
 #endif
 
 // Windows accepts both slashes; the native build only the forward one.
