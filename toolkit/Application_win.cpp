@@ -5,6 +5,7 @@
 #include <string>
 
 #include "toolkit/Form_win.h"
+#include "toolkit/ManifestIds.h"
 
 namespace dorvane {
 
@@ -16,7 +17,7 @@ class ThemedControlsContext {
  public:
   ThemedControlsContext() {
     HMODULE exe = ::GetModuleHandleW(nullptr);
-    if (!::FindResourceW(exe, ISOLATIONAWARE_MANIFEST_RESOURCE_ID, RT_MANIFEST)) return;
+    if (!::FindResourceW(exe, MAKEINTRESOURCEW(DORVANE_CONTROLS_MANIFEST), RT_MANIFEST)) return;
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
       const DWORD n = ::GetModuleFileNameW(exe, path.data(), static_cast<DWORD>(path.size()));
@@ -32,7 +33,7 @@ class ThemedControlsContext {
     act.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
     act.lpSource = path.c_str();
     act.hModule = exe;
-    act.lpResourceName = ISOLATIONAWARE_MANIFEST_RESOURCE_ID;
+    act.lpResourceName = MAKEINTRESOURCEW(DORVANE_CONTROLS_MANIFEST);
     HANDLE context = ::CreateActCtxW(&act);
     if (context == INVALID_HANDLE_VALUE) return;
     if (!::ActivateActCtx(context, &cookie_)) {
