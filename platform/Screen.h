@@ -1,5 +1,7 @@
 #pragma once
 // What the placement of the popup needs to know about the screen and the taskbar.
+#include <vector>
+
 #include "platform/Geometry.h"
 
 namespace dorvane {
@@ -12,10 +14,12 @@ struct TPlacementInput {
   TRect primaryWorkArea;       // SPI_GETWORKAREA
   int primaryScreenWidth = 0;  // SM_CXSCREEN
   int primaryScreenHeight = 0; // SM_CYSCREEN
+  std::vector<TRect> monitors; // every monitor's full bounds, read at the same time
 };
 
 
-// Reads cursor, taskbar, primary work area and primary screen size from the system.
+// Reads cursor, taskbar, primary work area, primary screen size and the
+// monitors from the system.
 TPlacementInput ReadPlacementInput();
 // The full bounds of the monitor that holds (or is nearest to) rect.
 TRect MonitorBoundsFor(const TRect& rect);

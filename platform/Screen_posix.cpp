@@ -17,6 +17,7 @@ TPlacementInput ReadPlacementInput() {
   in.primaryWorkArea = kScreen;
   in.primaryScreenWidth = kScreen.Width();
   in.primaryScreenHeight = kScreen.Height();
+  in.monitors = {kScreen};
   return in;
 }
 

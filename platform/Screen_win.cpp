@@ -9,6 +9,11 @@ namespace {
 
 TRect FromRect(const RECT& r) { return TRect{r.left, r.top, r.right, r.bottom}; }
 
+BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT bounds, LPARAM list) {
+  reinterpret_cast<std::vector<TRect>*>(list)->push_back(FromRect(*bounds));
+  return TRUE;
+}
+
 }  // namespace
 
 TPlacementInput ReadPlacementInput() {
@@ -39,8 +44,21 @@ TPlacementInput ReadPlacementInput() {
 
   RECT work{};
   if (::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) in.primaryWorkArea = FromRect(work);
-  in.primaryScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
-  in.primaryScreenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+  // Every monitor in one call: each question about the screens is several
+  // round trips to the window system under Wine, and the window's monitor
+  // and the primary screen's size are both found among them. The primary
+  // monitor is the one whose top-left corner is 0,0.
+  ::EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&in.monitors));
+  for (const TRect& m : in.monitors) {
+    if (m.left == 0 && m.top == 0) {
+      in.primaryScreenWidth = m.Width();
+      in.primaryScreenHeight = m.Height();
+    }
+  }
+  if (in.primaryScreenWidth <= 0 || in.primaryScreenHeight <= 0) {
+    in.primaryScreenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    in.primaryScreenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+  }
   return in;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/Placement.h"
 
+#include <algorithm>
+
 namespace dorvane {
 
 namespace {
@@ -46,6 +48,27 @@ TRect PlaceNearTaskbar(const TPlacementInput& in, const TRect& window) {
     top = y - kCursorOffset;
 
   return AtTopLeft(left, top, width, height);
+}
+
+std::optional<TRect> MonitorHolding(const std::vector<TRect>& monitors, const TRect& rect) {
+  std::optional<TRect> best;
+  long long bestArea = 0;
+  bool tie = false;
+  for (const TRect& m : monitors) {
+    const long long w = std::min(m.right, rect.right) - std::max(m.left, rect.left);
+    const long long h = std::min(m.bottom, rect.bottom) - std::max(m.top, rect.top);
+    if (w <= 0 || h <= 0) continue;
+    const long long area = w * h;
+    if (area > bestArea) {
+      best = m;
+      bestArea = area;
+      tie = false;
+    } else if (area == bestArea) {
+      tie = true;
+    }
+  }
+  if (tie) return std::nullopt;
+  return best;
 }
 
 TRect NoTallerThanMonitor(const TRect& window, const TRect& monitor) {

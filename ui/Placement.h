@@ -2,6 +2,9 @@
 // Where the popup goes: beside the taskbar at the mouse cursor, then moved fully
 // onto its monitor; only a window taller than the monitor is cut to its height.
 // Plain functions, so every rule is testable without a window.
+#include <optional>
+#include <vector>
+
 #include "model/Design.h"
 #include "platform/Geometry.h"
 #include "platform/Screen.h"
@@ -17,6 +20,11 @@ TRect PlaceNearTaskbar(const TPlacementInput& in, const TRect& window);
 // offset, designed at 96 DPI, comes out scaled to dpi: the reference point moves
 // by the difference, along x always and along y when the taskbar is known.
 TPlacementInput ScaleCursorOffset(TPlacementInput in, int dpi);
+
+// Of monitors, the one that holds the largest part of rect: the monitor the
+// system gives a window. Nothing when none holds any of it or two hold equal
+// parts, where the system's own answer is needed.
+std::optional<TRect> MonitorHolding(const std::vector<TRect>& monitors, const TRect& rect);
 
 // A window taller than monitor cut to its height, its top-left kept; else
 // window itself. The list inside then scrolls instead of running off the screen

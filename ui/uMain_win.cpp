@@ -210,6 +210,13 @@ void TfrmMain::OpenLauncher() {
 
 RECT TfrmMain::StartBounds(UINT dpi) {
   FStartPlacement = ReadPlacementInput();
+  // The desktop's height, from the monitors just read.
+  int top = 0, bottom = 0;
+  for (const TRect& m : FStartPlacement->monitors) {
+    top = std::min(top, m.top);
+    bottom = std::max(bottom, m.bottom);
+  }
+  FDesktopHeight = bottom - top;
   const SIZE size =
       WindowSizeFor(kPopupStyle, DesignClientWidth(dpi), FModel.ListHeight(static_cast<int>(dpi)), dpi);
   const TRect placed = dorvane::PlaceNearTaskbar(ScaleCursorOffset(*FStartPlacement, static_cast<int>(dpi)),
@@ -263,8 +270,12 @@ void TfrmMain::PlaceNearTaskbar() {
   SetBoundsOnMonitor(dorvane::PlaceNearTaskbar(in, ToTRect(bounds)));
 }
 
-TRect TfrmMain::OnMonitor(const TRect& bounds) {
-  const TRect monitor = MonitorBoundsFor(bounds);
+TRect TfrmMain::OnMonitor(const TRect& bounds) const {
+  // At the start, the monitors read with the cursor answer without asking
+  // the system again.
+  const std::optional<TRect> known =
+      FStartPlacement ? MonitorHolding(FStartPlacement->monitors, bounds) : std::nullopt;
+  const TRect monitor = known ? *known : MonitorBoundsFor(bounds);
   return MoveFullyOntoMonitor(NoTallerThanMonitor(bounds, monitor), monitor);
 }
 
@@ -302,8 +313,12 @@ constexpr UINT kAddPendingRows = WM_APP + 1;
 
 void TfrmMain::FillRows() {
   std::vector<std::wstring> names = RowNames();
-  // No screen shows more than the desktop's full height of rows.
-  const int limit = std::max(::GetSystemMetrics(SM_CYVIRTUALSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  // No screen shows more than the desktop's full height of rows; the rest
+  // come after the first paint. The height is read once: a desktop changed
+  // since only moves rows to before or after that paint.
+  if (FDesktopHeight <= 0)
+    FDesktopHeight = std::max(::GetSystemMetrics(SM_CYVIRTUALSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  const int limit = FDesktopHeight;
   std::size_t first = 0;
   for (int total = 0; first < names.size() && total <= limit; ++first)
     total += FModel.RowHeight(static_cast<int>(first), Dpi());

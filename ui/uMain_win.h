@@ -114,7 +114,7 @@ class TfrmMain : public TForm {
   // cursor and taskbar it read for the placing after creation.
   RECT StartBounds(UINT dpi);
   // The bounds cut to their monitor's height and moved onto it.
-  static TRect OnMonitor(const TRect& bounds);
+  TRect OnMonitor(const TRect& bounds) const;
   // Sets the window's bounds cut to its monitor's height and moved onto it.
   void SetBoundsOnMonitor(const TRect& bounds);
   int FittedClientHeight() const;
@@ -205,6 +205,7 @@ class TfrmMain : public TForm {
   int FLetterHeight = 0;
   // The cursor and taskbar read for the window's start bounds, until it is placed.
   std::optional<TPlacementInput> FStartPlacement;
+  int FDesktopHeight = 0;  // the virtual screen's height, read once
   bool FExitAfterFirstPaint = false;
   bool FFirstPaintSeen = false;
   std::vector<std::wstring> FPendingRows;

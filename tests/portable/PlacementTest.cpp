@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <ostream>
+#include <vector>
 
 #include "ui/Placement.h"
 
@@ -171,6 +174,27 @@ TEST(Placement, AWindowTallerThanItsMonitorIsCutToItsHeight) {
             (TRect{100, 0, 361, 1080}));
 }
 
+TEST(Placement, AWindowsMonitorHoldsTheLargestPartOfIt) {
+  // The primary screen and one to its left, a little higher.
+  const std::vector<TRect> two{{0, 0, 1920, 1080}, {-1280, -200, 0, 824}};
+  const struct {
+    const char* name;
+    std::vector<TRect> monitors;
+    TRect rect;
+    std::optional<TRect> expected;
+  } cases[] = {
+      {"inside the primary", two, {100, 300, 361, 469}, TRect{0, 0, 1920, 1080}},
+      {"inside the left one", two, {-600, -100, -339, 69}, TRect{-1280, -200, 0, 824}},
+      {"mostly on the left one", two, {-200, 100, 61, 269}, TRect{-1280, -200, 0, 824}},
+      {"mostly on the primary", two, {-61, 100, 200, 269}, TRect{0, 0, 1920, 1080}},
+      {"taller than both, mostly on the primary", two, {10, -500, 271, 3500}, TRect{0, 0, 1920, 1080}},
+      {"equal parts: the system decides", two, {-100, 100, 100, 269}, std::nullopt},
+      {"on none: the system decides", two, {5000, 5000, 5261, 5169}, std::nullopt},
+      {"no monitors read", {}, {100, 300, 361, 469}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MonitorHolding(c.monitors, c.rect), c.expected) << c.name;
+}
+
 // What the system reports must be usable by the rules above: a primary screen
 // with a size, a work area inside it, and the primary screen as the monitor of a
 // rectangle on it (also of one far off it, when it is the only monitor).
@@ -183,6 +207,14 @@ TEST(ScreenServices, ReportAPrimaryScreenThatHoldsItsWorkArea) {
   EXPECT_GT(in.primaryWorkArea.Height(), 0);
   EXPECT_EQ(MoveFullyOntoMonitor(in.primaryWorkArea, primary), in.primaryWorkArea);
   EXPECT_EQ(MonitorBoundsFor(TRect{10, 10, 271, 179}), primary);
+  // The monitors read with the rest include the primary screen and give a
+  // rectangle the monitor the system gives it.
+  EXPECT_NE(std::find(in.monitors.begin(), in.monitors.end(), primary), in.monitors.end());
+  for (const TRect& r : {TRect{10, 10, 271, 179}, TRect{10, -100, 271, 5000}}) {
+    const std::optional<TRect> held = MonitorHolding(in.monitors, r);
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(*held, MonitorBoundsFor(r));
+  }
   const TRect farAway = MonitorBoundsFor(TRect{100000, 100000, 100261, 100169});
   EXPECT_GT(farAway.Width(), 0);
   EXPECT_GT(farAway.Height(), 0);
