@@ -135,6 +135,13 @@ std::string Launcher(const Layout& l) {
   return s + "</Launchers>\r\n</Configuration>\r\n";
 }
 
+// The launcher of layout, written as "large.dvx" in dir; its path.
+std::wstring WrittenLauncher(const TempDir& dir, const Layout& layout) {
+  const std::wstring path = dir.File(L"large.dvx");
+  WriteAll(path, Launcher(layout));
+  return path;
+}
+
 std::vector<std::uint8_t> ReadIcon(TXMLConfig& store, int i) {
   TMemoryStream stream;
   store.ReadBinaryStream(L"Launchers." + Key(i), L"Icon", stream);
@@ -165,9 +172,8 @@ void ExpectEveryEntryAsWritten(TXMLConfig& store, const Layout& l, const std::st
 
 TEST(LargeLauncher, IconsAndTextsReadAsWritten) {
   TempDir dir;
-  const std::wstring path = dir.File(L"large.dvx");
   const Layout layout;
-  WriteAll(path, Launcher(layout));
+  const std::wstring path = WrittenLauncher(dir, layout);
   TXMLConfig store(path, false);
   ExpectEveryEntryAsWritten(store, layout, "read");
   EXPECT_EQ(ReadAll(path), Launcher(layout)) << "reading wrote nothing";
@@ -177,10 +183,9 @@ TEST(LargeLauncher, TheFirstBlockOfIconsNeedsNoSecondRead) {
   // The first rows are drawn right after the launcher is read: their icons
   // come from that reading, even once the file is gone.
   TempDir dir;
-  const std::wstring path = dir.File(L"large.dvx");
   Layout layout;
   layout.entries = kEntries + 20;
-  WriteAll(path, Launcher(layout));
+  const std::wstring path = WrittenLauncher(dir, layout);
   TXMLConfig store(path, false);
   ASSERT_FALSE(store.Failed());
   std::filesystem::remove(std::filesystem::path(path));
@@ -191,9 +196,8 @@ TEST(LargeLauncher, TheFirstBlockOfIconsNeedsNoSecondRead) {
 
 TEST(LargeLauncher, ChangesSaveEveryIconBackByteForByte) {
   TempDir dir;
-  const std::wstring path = dir.File(L"large.dvx");
   Layout layout;
-  WriteAll(path, Launcher(layout));
+  const std::wstring path = WrittenLauncher(dir, layout);
   {
     TXMLConfig store(path, false);
     ReadIcon(store, 30);  // a block of texts is read before the change
@@ -227,11 +231,10 @@ TEST(LargeLauncher, ChangesSaveEveryIconBackByteForByte) {
 
 TEST(LargeLauncher, AFileReplacedAfterReadingIsNotOverwritten) {
   TempDir dir;
-  const std::wstring path = dir.File(L"large.dvx");
   // More entries than one block of texts: the later icons are read from the file.
   Layout mine;
   mine.entries = kEntries + 20;
-  WriteAll(path, Launcher(mine));
+  const std::wstring path = WrittenLauncher(dir, mine);
   TXMLConfig store(path, false);
   ASSERT_FALSE(store.Failed());
 
@@ -280,8 +283,7 @@ TEST(LargeLauncher, FilesNotReadInPartsReadTheSame) {
   cases[4].layout.beforeEntry5 = "<!-- <Icon>" + Hex(IconOf(98)) + "</Icon> -->\r\n";
   for (const Case& c : cases) {
     TempDir dir;
-    const std::wstring path = dir.File(L"large.dvx");
-    WriteAll(path, Launcher(c.layout));
+    const std::wstring path = WrittenLauncher(dir, c.layout);
     TXMLConfig store(path, false);
     ASSERT_FALSE(store.Failed()) << c.what;
     Layout expected = c.layout;
