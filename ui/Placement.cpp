@@ -71,6 +71,16 @@ std::optional<TRect> MonitorHolding(const std::vector<TRect>& monitors, const TR
   return best;
 }
 
+int DesktopHeight(const std::vector<TRect>& monitors) {
+  if (monitors.empty()) return 0;
+  int top = monitors.front().top, bottom = monitors.front().bottom;
+  for (const TRect& m : monitors) {
+    top = std::min(top, m.top);
+    bottom = std::max(bottom, m.bottom);
+  }
+  return bottom - top;
+}
+
 TRect NoTallerThanMonitor(const TRect& window, const TRect& monitor) {
   if (window.Height() <= monitor.Height()) return window;
   return AtTopLeft(window.left, window.top, window.Width(), monitor.Height());

@@ -26,6 +26,10 @@ TPlacementInput ScaleCursorOffset(TPlacementInput in, int dpi);
 // parts, where the system's own answer is needed.
 std::optional<TRect> MonitorHolding(const std::vector<TRect>& monitors, const TRect& rect);
 
+// The height of the desktop the monitors make together (the virtual screen's);
+// 0 without monitors.
+int DesktopHeight(const std::vector<TRect>& monitors);
+
 // A window taller than monitor cut to its height, its top-left kept; else
 // window itself. The list inside then scrolls instead of running off the screen
 // (or under the editor) where no one can reach its last rows.

@@ -210,13 +210,7 @@ void TfrmMain::OpenLauncher() {
 
 RECT TfrmMain::StartBounds(UINT dpi) {
   FStartPlacement = ReadPlacementInput();
-  // The desktop's height, from the monitors just read.
-  int top = 0, bottom = 0;
-  for (const TRect& m : FStartPlacement->monitors) {
-    top = std::min(top, m.top);
-    bottom = std::max(bottom, m.bottom);
-  }
-  FDesktopHeight = bottom - top;
+  FDesktopHeight = DesktopHeight(FStartPlacement->monitors);
   const SIZE size =
       WindowSizeFor(kPopupStyle, DesignClientWidth(dpi), FModel.ListHeight(static_cast<int>(dpi)), dpi);
   const TRect placed = dorvane::PlaceNearTaskbar(ScaleCursorOffset(*FStartPlacement, static_cast<int>(dpi)),

@@ -193,6 +193,10 @@ TEST(Placement, AWindowsMonitorHoldsTheLargestPartOfIt) {
       {"no monitors read", {}, {100, 300, 361, 469}, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(MonitorHolding(c.monitors, c.rect), c.expected) << c.name;
+  // Together the two reach from -200 to 1080.
+  EXPECT_EQ(DesktopHeight(two), 1280);
+  EXPECT_EQ(DesktopHeight({{0, 0, 1920, 1080}}), 1080);
+  EXPECT_EQ(DesktopHeight({}), 0);
 }
 
 // What the system reports must be usable by the rules above: a primary screen
