@@ -50,6 +50,7 @@ TListBox::TListBox(std::wstring name) : TControl(std::move(name), {}, akLeft | a
 
 TListBox::~TListBox() {
   if (g_activeDrag == this) g_activeDrag = nullptr;
+  ReleaseBufferFont();
   // The bitmap is deleted below, and must not be selected into a DC then.
   if (bufferDc_ && bufferFirstBitmap_) ::SelectObject(bufferDc_.get(), bufferFirstBitmap_);
 }
@@ -70,6 +71,12 @@ HDC TListBox::RowBuffer(int w, int h) {
   bufferWidth_ = bw;
   bufferHeight_ = bh;
   return bufferDc_.get();
+}
+
+void TListBox::ReleaseBufferFont() {
+  if (!bufferDc_ || !bufferFont_) return;
+  ::SelectObject(bufferDc_.get(), ::GetStockObject(SYSTEM_FONT));
+  bufferFont_ = nullptr;
 }
 
 void TListBox::CreateIn(HWND parent, int id) {
@@ -244,9 +251,18 @@ void TListBox::DrawBuffered(const DRAWITEMSTRUCT& dis) {
     return;
   }
   // Rows are drawn off screen and copied at once, so a redrawn row never flickers.
-  // Each row starts from the same state of the shared DC.
-  const int saved = ::SaveDC(mem);
-  ::SelectObject(mem, ::GetCurrentObject(dis.hDC, OBJ_FONT));
+  // Each row starts from the same state of the shared DC. That state is set
+  // here rather than saved and restored: restoring a DC chooses its font
+  // again, and the font stays chosen from row to row.
+  const HGDIOBJ font = ::GetCurrentObject(dis.hDC, OBJ_FONT);
+  if (font != bufferFont_) {
+    ::SelectObject(mem, font);
+    bufferFont_ = font;
+  }
+  ::SetTextColor(mem, RGB(0, 0, 0));
+  ::SetBkColor(mem, RGB(255, 255, 255));
+  ::SetBkMode(mem, OPAQUE);
+  ::SetTextAlign(mem, TA_LEFT | TA_TOP | TA_NOUPDATECP);
   ::SetViewportOrgEx(mem, -r.left, -r.top, nullptr);
   args.dc = mem;
   OnDrawItem(args);
@@ -257,7 +273,7 @@ void TListBox::DrawBuffered(const DRAWITEMSTRUCT& dis) {
     ::SetBkColor(mem, RGB(255, 255, 255));
     ::DrawFocusRect(mem, &r);
   }
-  ::RestoreDC(mem, saved);
+  ::SetViewportOrgEx(mem, 0, 0, nullptr);
   ::BitBlt(dis.hDC, r.left, r.top, w, h, mem, 0, 0, SRCCOPY);
 }
 
@@ -289,6 +305,10 @@ bool TListBox::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
 
 bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   switch (msg) {
+    case WM_SETFONT:
+      // The old font is deleted once every control has the new one.
+      ReleaseBufferFont();
+      return false;
     case WM_MOUSEACTIVATE: {
       const UINT button = HIWORD(lp);
       if (button != WM_LBUTTONDOWN && button != WM_RBUTTONDOWN && button != WM_MBUTTONDOWN) return false;

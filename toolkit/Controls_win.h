@@ -92,6 +92,9 @@ class TListBox : public TControl {
   TPopupMenu* PopupMenu = nullptr;
 
   std::function<void(int index, int& height)> OnMeasureItem;
+  // Draws a row into args.dc, which holds the list's font and starts each row
+  // with the default colours, background mode and text alignment. Whatever
+  // else the handler selects into it, it selects out again.
   std::function<void(const TDrawItemArgs&)> OnDrawItem;
   std::function<void()> OnClick;
   std::function<void(int x, int y)> OnMouseMove;
@@ -127,6 +130,11 @@ class TListBox : public TControl {
   UniqueMemoryDc bufferDc_;
   UniqueGdiObject bufferBitmap_;
   HGDIOBJ bufferFirstBitmap_ = nullptr;  // the one the memory DC came with
+  // The font the memory DC holds between rows, or none: the list's own. It is
+  // kept there because choosing a font costs more than drawing a row's title.
+  HGDIOBJ bufferFont_ = nullptr;
+  // Takes the list's font out of the memory DC, before that font is deleted.
+  void ReleaseBufferFont();
   int bufferWidth_ = 0;
   int bufferHeight_ = 0;
 };

@@ -660,6 +660,56 @@ TEST(MainWindow, SizesScaleWithTheMonitorDpi) {
   EXPECT_EQ(w.Form().ClientHeight(), 145 + 375);
 }
 
+// Each row is drawn from the same starting state, in the font the window has
+// now: a row that leaves a colour or a mode behind does not pass it on, and
+// after a DPI change the rows are drawn in the new font from the first.
+TEST(MainWindow, EveryRowStartsFromTheListsFontAndTheDefaultColours) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A"), Entry("E2", "B"), Entry("E3", "C")}));
+  struct Start {
+    HGDIOBJ font;
+    COLORREF text, back;
+    int mode;
+    UINT align;
+  };
+  std::vector<Start> starts;
+  const auto draw = w.Form().ListBox.OnDrawItem;
+  w.Form().ListBox.OnDrawItem = [&](const TDrawItemArgs& a) {
+    starts.push_back({::GetCurrentObject(a.dc, OBJ_FONT), ::GetTextColor(a.dc), ::GetBkColor(a.dc), ::GetBkMode(a.dc),
+                      ::GetTextAlign(a.dc)});
+    draw(a);
+    // What a careless row might leave behind.
+    ::SetTextColor(a.dc, RGB(255, 0, 0));
+    ::SetBkColor(a.dc, RGB(0, 0, 255));
+    ::SetBkMode(a.dc, TRANSPARENT);
+    ::SetTextAlign(a.dc, TA_RIGHT | TA_BOTTOM);
+  };
+  const auto expectDefaults = [&](HGDIOBJ font) {
+    ASSERT_GE(starts.size(), 3u);
+    for (const Start& s : starts) {
+      EXPECT_EQ(s.font, font);
+      EXPECT_EQ(s.text, RGB(0, 0, 0));
+      EXPECT_EQ(s.back, RGB(255, 255, 255));
+      EXPECT_EQ(s.mode, OPAQUE);
+      EXPECT_EQ(s.align, static_cast<UINT>(TA_LEFT | TA_TOP));
+    }
+  };
+  w.Form().Show();
+  ::UpdateWindow(w.List());
+  Pump();
+  expectDefaults(w.Form().Font());
+
+  const HGDIOBJ before = w.Form().Font();
+  starts.clear();
+  RECT suggested = w.Form().BoundsRect();
+  ::SendMessageW(w.Form().Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  ::InvalidateRect(w.List(), nullptr, TRUE);
+  ::UpdateWindow(w.List());
+  Pump();
+  ASSERT_NE(w.Form().Font(), before);
+  expectDefaults(w.Form().Font());
+}
+
 TEST(MainWindow, ADpiChangeKeepsTheScrolledPlaceAndTheSelection) {
   WindowFixture w;
   const int count = w.OpenLongListScrolledToItsMiddle(2);
