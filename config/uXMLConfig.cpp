@@ -49,8 +49,9 @@ struct TXMLConfig::TDocument {
   // text as the file holds it. Nothing when it holds no single text, or its
   // deferred text cannot be read because the file has changed.
   std::optional<std::string_view> TextOf(pugi::xml_node n);
-  // The last deferred text read together with the one at index.
-  std::size_t BlockLast(std::size_t index) const;
+  // The last deferred text read together with the one at index, of at most
+  // texts texts.
+  std::size_t BlockLast(std::size_t index, std::size_t texts) const;
   // Reads the file from deferred text first to the end of last into bytes,
   // checking that the file is still the one read in and that each of those
   // texts is still all digits.
@@ -218,8 +219,11 @@ std::wstring TXMLConfig::ReplacePairs(std::wstring_view text, const std::wstring
   return current;
 }
 
-TXMLConfig::TXMLConfig(const std::wstring& fileName, bool readOnly)
-    : FFileName(fileName), FDoc(std::make_unique<TDocument>()), FReadOnly(readOnly) {
+TXMLConfig::TXMLConfig(const std::wstring& fileName, bool readOnly, std::size_t firstTexts)
+    : FFileName(fileName),
+      FDoc(std::make_unique<TDocument>()),
+      FFirstTexts(std::clamp<std::size_t>(firstTexts, 1, kTextsReadTogether)),
+      FReadOnly(readOnly) {
   if (FReadOnly) FLastError = L"\"" + FFileName + L"\" is opened read-only";
   if (FileExists(FFileName)) {
     if (!LoadLeavingOutLongTexts()) {
@@ -314,7 +318,7 @@ constexpr std::size_t kDeferFromDigits = 512;
 // start pays for, far more than the copying.
 constexpr std::size_t kReadPiece = 64 * 1024;
 // Texts read from the file at once: a screenful of rows, which are drawn in order.
-constexpr std::size_t kBlockTexts = 40;
+constexpr std::size_t kBlockTexts = TXMLConfig::kTextsReadTogether;
 constexpr std::size_t kBlockBytes = 1024 * 1024;
 
 // The next element or other node after n in document order.
@@ -361,7 +365,7 @@ bool TXMLConfig::LoadLeavingOutLongTexts() {
       // Once a text beyond the first block is found, the block lies within
       // what is kept; a file with none near its start is not kept at all.
       const std::size_t found = strip.Deferred().size();
-      keepHead = found > kBlockTexts ? false
+      keepHead = found > FFirstTexts ? false
                  : found == 0        ? head.size() < kBlockBytes
                                      : head.size() < strip.Deferred().front().fileOffset + kBlockBytes;
     }
@@ -405,7 +409,7 @@ bool TXMLConfig::LoadLeavingOutLongTexts() {
   if (!FDoc->deferred.empty()) {
     // The stripper has taken each of these texts for digits only, as a read
     // of the block would check.
-    const std::size_t last = FDoc->BlockLast(0);
+    const std::size_t last = FDoc->BlockLast(0, FFirstTexts);
     const std::uint64_t end = FDoc->deferred[last].fileOffset + FDoc->deferred[last].length;
     if (end <= head.size()) {
       // The kept bytes become the block as they are, from the file's start:
@@ -428,7 +432,7 @@ std::optional<std::string_view> TXMLConfig::TDocument::TextOf(pugi::xml_node n) 
       if (index < blockFirst || index >= blockFirst + blockCount) {
         // Read this text and the next ones in one go.
         blockCount = 0;
-        const std::size_t last = BlockLast(index);
+        const std::size_t last = BlockLast(index, kBlockTexts);
         if (!ReadDeferred(index, last, block)) return std::nullopt;
         blockStart = deferred[index].fileOffset;
         blockFirst = index;
@@ -442,9 +446,9 @@ std::optional<std::string_view> TXMLConfig::TDocument::TextOf(pugi::xml_node n) 
   return std::string_view(n.first_child().value());
 }
 
-std::size_t TXMLConfig::TDocument::BlockLast(std::size_t index) const {
+std::size_t TXMLConfig::TDocument::BlockLast(std::size_t index, std::size_t texts) const {
   std::size_t last = index;
-  while (last + 1 < deferred.size() && last + 1 - index < kBlockTexts &&
+  while (last + 1 < deferred.size() && last + 1 - index < texts &&
          deferred[last + 1].fileOffset + deferred[last + 1].length - deferred[index].fileOffset <= kBlockBytes) {
     ++last;
   }

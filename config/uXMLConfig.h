@@ -85,10 +85,17 @@ struct TSectionValues {
 
 class TXMLConfig {
  public:
+  // A large file's long texts (icons) are read when asked for, this many at a
+  // time, in the order the file holds them.
+  static constexpr std::size_t kTextsReadTogether = 40;
+
   // Opens FileName, or creates and saves a new configuration there when no file
   // exists (unless readOnly). Throws EXMLConfigError (Load) when an existing
   // file cannot be read in; the file is then left untouched.
-  TXMLConfig(const std::wstring& fileName, bool readOnly);
+  // Of a large file, the first firstTexts long texts (at least one, at most
+  // kTextsReadTogether) are kept from reading it in: what the first look at
+  // the file wants, which then needs no second reading.
+  TXMLConfig(const std::wstring& fileName, bool readOnly, std::size_t firstTexts = kTextsReadTogether);
   ~TXMLConfig();
   TXMLConfig(const TXMLConfig&) = delete;
   TXMLConfig& operator=(const TXMLConfig&) = delete;
@@ -172,6 +179,7 @@ class TXMLConfig {
                        std::string_view valueType);
 
   std::unique_ptr<TDocument> FDoc;
+  std::size_t FFirstTexts = kTextsReadTogether;
   bool FReadOnly = false;
   bool FFailed = true;
   bool FForeignRoot = false;

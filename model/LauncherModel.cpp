@@ -126,6 +126,12 @@ int TLauncherModel::RowHeight(int index, int dpi) const {
   return ScaleDesign(IsSeparatorRow(index) ? design::SeparatorHeight : design::ItemHeight, dpi);
 }
 
+int TLauncherModel::MostEntriesShown(int height, int dpi) {
+  const int row = ScaleDesign(design::ItemHeight, dpi);
+  if (height <= 0 || row <= 0) return 0;
+  return (height + row - 1) / row;
+}
+
 int TLauncherModel::ListHeight(int dpi) const {
   int total = 0;
   for (int i = 0; i < RowCount(); ++i) total += RowHeight(i, dpi);

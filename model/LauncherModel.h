@@ -111,6 +111,9 @@ class TLauncherModel {
   // Heights at dpi: a row, and the list (all rows and one pixel).
   int RowHeight(int index, int dpi) const;
   int ListHeight(int dpi) const;
+  // The most entries, each with its icon, that a list of height pixels at
+  // dpi shows from its top, the last one perhaps in part.
+  static int MostEntriesShown(int height, int dpi);
 
   // ---- mode and commands ----
   TMode Mode() const noexcept { return mode_; }

@@ -173,6 +173,10 @@ bool TfrmMain::Create() {
     if (HandleAllocated()) ::DestroyWindow(Handle());
     return false;
   };
+  // Where the window will show is read first: how many rows its screen can
+  // show decides how many icons the one reading of the launcher keeps.
+  FStartPlacement = ReadPlacementInput();
+  FDesktopHeight = DesktopHeight(FStartPlacement->monitors);
   try {
     OpenLauncher();
   } catch (const EXMLConfigError& e) {
@@ -200,7 +204,9 @@ bool TfrmMain::Create() {
 }
 
 void TfrmMain::OpenLauncher() {
-  FConfig = std::make_unique<TXMLConfig>(ConfigFileName(FArgs, ExecutablePath()), false);
+  const int shown = TLauncherModel::MostEntriesShown(FDesktopHeight, static_cast<int>(SystemDpi()));
+  FConfig = std::make_unique<TXMLConfig>(ConfigFileName(FArgs, ExecutablePath()), false,
+                                         shown > 0 ? static_cast<std::size_t>(shown) : TXMLConfig::kTextsReadTogether);
   FModel.Bind(FConfig.get());
   const std::wstring stored = FConfig->ReadString(names::Options, names::Language, CurrentLanguage());
   SwitchLanguage(StartupLanguage(stored));
@@ -209,8 +215,6 @@ void TfrmMain::OpenLauncher() {
 }
 
 RECT TfrmMain::StartBounds(UINT dpi) {
-  FStartPlacement = ReadPlacementInput();
-  FDesktopHeight = DesktopHeight(FStartPlacement->monitors);
   const SIZE size =
       WindowSizeFor(kPopupStyle, DesignClientWidth(dpi), FModel.ListHeight(static_cast<int>(dpi)), dpi);
   const TRect placed = dorvane::PlaceNearTaskbar(ScaleCursorOffset(*FStartPlacement, static_cast<int>(dpi)),

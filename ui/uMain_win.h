@@ -110,8 +110,8 @@ class TfrmMain : public TForm {
   // Opens the store, chooses the language and reads the rows: everything the
   // window needs to be made in its place. Throws EXMLConfigError.
   void OpenLauncher();
-  // Where the window shows at the start, worked out for dpi; keeps the
-  // cursor and taskbar it read for the placing after creation.
+  // Where the window shows at the start, worked out for dpi from the cursor,
+  // taskbar and monitors read before the launcher was opened.
   RECT StartBounds(UINT dpi);
   // The bounds cut to their monitor's height and moved onto it.
   TRect OnMonitor(const TRect& bounds) const;

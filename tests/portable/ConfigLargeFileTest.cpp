@@ -194,6 +194,20 @@ TEST(LargeLauncher, TheFirstBlockOfIconsNeedsNoSecondRead) {
   EXPECT_TRUE(ReadIcon(store, kEntries + 10).empty());
 }
 
+TEST(LargeLauncher, OnlyTheTextsTheFirstLookWantsAreKeptFromTheReading) {
+  TempDir dir;
+  const Layout layout;
+  const std::wstring path = WrittenLauncher(dir, layout);
+  // Five texts: the icons of entries 0 to 2, entry 3's long caption, its icon.
+  TXMLConfig store(path, false, 5);
+  ASSERT_FALSE(store.Failed());
+  std::filesystem::remove(std::filesystem::path(path));
+  for (int i : {0, 1, 2, 3}) EXPECT_EQ(ReadIcon(store, i), IconOf(i)) << "entry " << i;
+  EXPECT_EQ(ToUtf8(store.ReadString(L"Launchers." + Key(3), L"Caption", L"?")), CaptionOf(3));
+  // The sixth text is read from the file, which is gone.
+  EXPECT_TRUE(ReadIcon(store, 4).empty());
+}
+
 TEST(LargeLauncher, ChangesSaveEveryIconBackByteForByte) {
   TempDir dir;
   Layout layout;

@@ -110,6 +110,16 @@ TEST_F(Model, RowsAndHeightsFollowTheCatalogue) {
   }
 }
 
+TEST(ModelScreen, MostEntriesShownCountsAPartlyShownLastRow) {
+  struct Case {
+    int height, dpi, entries;
+  };
+  // Rows are 40 pixels at 96 dpi, 60 at 144.
+  const Case cases[] = {{800, 96, 20}, {801, 96, 21}, {39, 96, 1}, {800, 144, 14}, {1080, 144, 18}, {0, 96, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(TLauncherModel::MostEntriesShown(c.height, c.dpi), c.entries) << c.height << " at " << c.dpi;
+}
+
 TEST_F(Model, ScreenReadersHearTitlesNotKeys) {
   Open(L(E("E1", "Mail") + S("E18") + E("E2")));
   EXPECT_EQ(model.AccessibleName(0, L"Separator"), L"Mail");
