@@ -58,6 +58,11 @@ class TForm : public TComponent, public TWindowObject {
 
   // Shows the window and brings it to the foreground.
   void Show();
+  // The control that takes the keyboard when the window is next activated.
+  // Set before the first showing, it gets it straight from that activation:
+  // the form itself never holds the keyboard in between, which would cost a
+  // second change of focus.
+  void SetActiveControl(const TControl& control) noexcept { focusBeforeDeactivation_.reset(control.Handle()); }
   // Closes the window as the user would.
   void Close();
 

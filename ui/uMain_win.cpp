@@ -243,11 +243,13 @@ void TfrmMain::DoShowing() {
   // key work before any click. Selected while the window is hidden, the row is
   // drawn once, with the others, rather than straight away and again.
   if (ListBox.Selected() < 0) ShowRows(0, FModel.RowToSelect({}, {}));
+  SetActiveControl(ListBox);
 }
 
 void TfrmMain::FormShow() {
   // The form is a tool window, so there is no application window whose
-  // taskbar button would need hiding. The list takes the keyboard at once.
+  // taskbar button would need hiding. The list has the keyboard from the
+  // activation already (DoShowing); this covers a window shown without it.
   ::SetFocus(ListBox.Handle());
 }
 

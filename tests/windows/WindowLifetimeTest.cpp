@@ -42,6 +42,29 @@ TEST(WindowAtStart, TheListHasTheKeyboardWithTheFirstEntrySelected) {
   EXPECT_FALSE(w.Alive());
 }
 
+// The keyboard goes from the activation straight to the list: the form
+// holding it first would cost a second change of focus at every start.
+TEST(WindowAtStart, TheFormNeverHoldsTheKeyboardOnTheWayToTheList) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe"), Entry("E2", "B", "b.exe")}));
+  static std::vector<HWND> focused;
+  focused.clear();
+  HHOOK hook = ::SetWindowsHookExW(
+      WH_CALLWNDPROC,
+      [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
+        const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+        if (code == HC_ACTION && m->message == WM_SETFOCUS) focused.push_back(m->hwnd);
+        return ::CallNextHookEx(nullptr, code, wp, lp);
+      },
+      nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  w.Form().Show();
+  Pump();
+  ::UnhookWindowsHookEx(hook);
+  EXPECT_EQ(::GetFocus(), w.List());
+  EXPECT_EQ(focused, std::vector<HWND>{w.List()});
+}
+
 TEST(WindowAtStart, EnterOpensTheSelectedEntry) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe"), Entry("E2", "B", "b.exe")}));
