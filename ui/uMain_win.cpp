@@ -500,11 +500,8 @@ void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
   rect.left += ScaleDesign(design::TextLeft, dpi);
   const std::wstring& title = row->title;
 
-  // The list hands over its DC with its font, the form's, already chosen.
-  // Choosing a font again is not free: the system looks it up anew each time,
-  // twice a row with the restore, which was most of a row's drawing.
-  const HGDIOBJ font = Font();
-  const HGDIOBJ oldFont = ::GetCurrentObject(dc, OBJ_FONT) == font ? nullptr : ::SelectObject(dc, font);
+  // The DC holds the list's font, which is the form's: the list chooses it
+  // once for all rows.
   ::SetBkMode(dc, TRANSPARENT);
   const COLORREF plainText = FAppearance.Color(a.selected ? R::SelectedText : R::Text);
   ::SetTextColor(dc, plainText);
@@ -530,7 +527,6 @@ void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
     ::TextOutW(dc, rect.left, rect.top + ScaleDesign(2, dpi) + FLetterHeight / 2, title.c_str(),
                static_cast<int>(title.size()));
   }
-  if (oldFont) ::SelectObject(dc, oldFont);
 }
 
 void TfrmMain::ListBoxMouseMove(int x, int y) {
