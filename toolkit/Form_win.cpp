@@ -216,7 +216,7 @@ void TForm::Show() {
 }
 
 void TForm::Close() {
-  if (hwnd_) ::SendMessageW(hwnd_.get(), WM_CLOSE, 0, 0);
+  if (hwnd_ && !closing_) ::SendMessageW(hwnd_.get(), WM_CLOSE, 0, 0);
 }
 
 std::vector<TextProperty> TForm::TranslatableTexts() {
@@ -327,6 +327,13 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       DoDpiChanged();
       LayoutControls();
       return 0;
+    }
+    case WM_CLOSE: {
+      if (closing_) return 0;
+      closing_ = true;
+      const LRESULT r = ::DefWindowProcW(h, msg, wp, lp);
+      closing_ = false;
+      return r;
     }
     case WM_DESTROY:
       DoDestroy();

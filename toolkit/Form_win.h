@@ -140,6 +140,10 @@ class TForm : public TComponent, public TWindowObject {
   bool quitOnDestroy_ = false;
   bool shown_ = false;
   bool startBoundsKept_ = false;
+  // Set while a close destroys the window: hiding it on the way out takes
+  // the activation away, and a form that closes when it loses the activation
+  // would otherwise close again from inside its own destruction.
+  bool closing_ = false;
   // The control that had the keyboard when another window of the program (a
   // message, a file prompt) took the activation; it gets it back on return.
   TWindowRef focusBeforeDeactivation_;

@@ -126,6 +126,39 @@ TEST(WindowLifetime, AnExceptionInAHandlerIsReportedAndTheProgramGoesOn) {
   EXPECT_TRUE(w.Form().InEditMode());
 }
 
+// The popup closes when it loses the activation, and closing it hides it,
+// which takes the activation away: the close must not start again from
+// inside the window's own destruction.
+TEST(WindowLifetime, ClosingTheActivePopupClosesItOnce) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe")}));
+  w.Form().Show();
+  Pump();
+  ASSERT_EQ(::GetActiveWindow(), w.Form().Handle());
+  static HWND form;
+  static int closes, destroys;
+  form = w.Form().Handle();
+  closes = destroys = 0;
+  HHOOK hook = ::SetWindowsHookExW(
+      WH_CALLWNDPROC,
+      [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
+        const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+        if (code == HC_ACTION && m->hwnd == form) {
+          if (m->message == WM_CLOSE) ++closes;
+          if (m->message == WM_DESTROY) ++destroys;
+        }
+        return ::CallNextHookEx(nullptr, code, wp, lp);
+      },
+      nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  w.Form().Close();
+  Pump();
+  ::UnhookWindowsHookEx(hook);
+  EXPECT_FALSE(w.Alive());
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(destroys, 1);
+}
+
 TEST(WindowLifetime, AMenuBuiltAndDroppedAtRunTimeLeavesItsActionsWhole) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe")}));
