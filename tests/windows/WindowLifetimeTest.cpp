@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "i18n/Translation.h"
@@ -25,6 +26,46 @@ void PressKey(UINT key) {
   ::PostMessageW(focus, WM_KEYDOWN, key, 0);
   Pump();
 }
+
+// Every message sent to this thread's windows while it lives, in order:
+// which window got it, and which message it was.
+class SentMessages {
+ public:
+  SentMessages() {
+    log_.clear();
+    hook_ = ::SetWindowsHookExW(WH_CALLWNDPROC, Record, nullptr, ::GetCurrentThreadId());
+  }
+  ~SentMessages() { Stop(); }
+  SentMessages(const SentMessages&) = delete;
+  SentMessages& operator=(const SentMessages&) = delete;
+
+  bool Hooked() const { return hook_ != nullptr; }
+  void Stop() {
+    if (hook_) ::UnhookWindowsHookEx(hook_);
+    hook_ = nullptr;
+  }
+  // The windows that got `message`, in order.
+  std::vector<HWND> Receivers(UINT message) const {
+    std::vector<HWND> out;
+    for (const auto& [hwnd, m] : log_)
+      if (m == message) out.push_back(hwnd);
+    return out;
+  }
+  int Count(HWND hwnd, UINT message) const {
+    int n = 0;
+    for (const auto& [h, m] : log_) n += (h == hwnd && m == message) ? 1 : 0;
+    return n;
+  }
+
+ private:
+  static LRESULT CALLBACK Record(int code, WPARAM wp, LPARAM lp) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+    if (code == HC_ACTION) log_.emplace_back(m->hwnd, m->message);
+    return ::CallNextHookEx(nullptr, code, wp, lp);
+  }
+  static inline std::vector<std::pair<HWND, UINT>> log_;
+  HHOOK hook_ = nullptr;
+};
 
 TEST(WindowAtStart, TheListHasTheKeyboardWithTheFirstEntrySelected) {
   WindowFixture w;
@@ -47,22 +88,13 @@ TEST(WindowAtStart, TheListHasTheKeyboardWithTheFirstEntrySelected) {
 TEST(WindowAtStart, TheFormNeverHoldsTheKeyboardOnTheWayToTheList) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe"), Entry("E2", "B", "b.exe")}));
-  static std::vector<HWND> focused;
-  focused.clear();
-  HHOOK hook = ::SetWindowsHookExW(
-      WH_CALLWNDPROC,
-      [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
-        const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
-        if (code == HC_ACTION && m->message == WM_SETFOCUS) focused.push_back(m->hwnd);
-        return ::CallNextHookEx(nullptr, code, wp, lp);
-      },
-      nullptr, ::GetCurrentThreadId());
-  ASSERT_NE(hook, nullptr);
+  SentMessages sent;
+  ASSERT_TRUE(sent.Hooked());
   w.Form().Show();
   Pump();
-  ::UnhookWindowsHookEx(hook);
+  sent.Stop();
   EXPECT_EQ(::GetFocus(), w.List());
-  EXPECT_EQ(focused, std::vector<HWND>{w.List()});
+  EXPECT_EQ(sent.Receivers(WM_SETFOCUS), std::vector<HWND>{w.List()});
 }
 
 TEST(WindowAtStart, EnterOpensTheSelectedEntry) {
@@ -135,28 +167,15 @@ TEST(WindowLifetime, ClosingTheActivePopupClosesItOnce) {
   w.Form().Show();
   Pump();
   ASSERT_EQ(::GetActiveWindow(), w.Form().Handle());
-  static HWND form;
-  static int closes, destroys;
-  form = w.Form().Handle();
-  closes = destroys = 0;
-  HHOOK hook = ::SetWindowsHookExW(
-      WH_CALLWNDPROC,
-      [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
-        const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
-        if (code == HC_ACTION && m->hwnd == form) {
-          if (m->message == WM_CLOSE) ++closes;
-          if (m->message == WM_DESTROY) ++destroys;
-        }
-        return ::CallNextHookEx(nullptr, code, wp, lp);
-      },
-      nullptr, ::GetCurrentThreadId());
-  ASSERT_NE(hook, nullptr);
+  const HWND form = w.Form().Handle();
+  SentMessages sent;
+  ASSERT_TRUE(sent.Hooked());
   w.Form().Close();
   Pump();
-  ::UnhookWindowsHookEx(hook);
+  sent.Stop();
   EXPECT_FALSE(w.Alive());
-  EXPECT_EQ(closes, 1);
-  EXPECT_EQ(destroys, 1);
+  EXPECT_EQ(sent.Count(form, WM_CLOSE), 1);
+  EXPECT_EQ(sent.Count(form, WM_DESTROY), 1);
 }
 
 TEST(WindowLifetime, AMenuBuiltAndDroppedAtRunTimeLeavesItsActionsWhole) {
