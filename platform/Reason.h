@@ -1,0 +1,41 @@
+#pragma once
+// Why something failed, kept as an English message ID with its arguments
+// instead of a finished sentence, so that the layers below the translation
+// layer can say why without knowing the user's language: the window formats
+// it through the catalogue when it shows it. Arguments are themselves
+// reasons (a cause inside a sentence) or texts shown as they are (a path,
+// the system's own message).
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dorvane {
+
+struct TReason {
+  // An English message ID, marked N_ where it is written; each "%s" takes the
+  // next argument. With verbatim set, a text shown as it stands.
+  std::wstring text;
+  std::vector<TReason> args;
+  bool verbatim = false;
+
+  TReason() = default;
+  TReason(std::wstring id, std::vector<TReason> arguments = {})
+      : text(std::move(id)), args(std::move(arguments)) {}
+  // A text that is never translated: a path, a name, the system's message.
+  static TReason Verbatim(std::wstring shown) {
+    TReason r(std::move(shown));
+    r.verbatim = true;
+    return r;
+  }
+
+  bool empty() const noexcept { return text.empty(); }
+  bool operator==(const TReason&) const = default;
+
+  // The sentence with every message ID passed through translate.
+  std::wstring Format(const std::function<std::wstring(const std::wstring&)>& translate) const;
+  // The sentence in English, for tests and anything that is not shown.
+  std::wstring English() const;
+};
+
+}  // namespace dorvane
