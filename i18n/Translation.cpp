@@ -90,6 +90,8 @@ void InitTranslation() {
   InitTranslation(exeFolder.empty() ? std::wstring() : exeFolder + L"locale", InitialLanguage());
 }
 
+void InitTranslation(const std::wstring& localeFolder) { InitTranslation(localeFolder, InitialLanguage()); }
+
 void InitTranslation(const std::wstring& localeFolder, const std::wstring& initialLanguage) {
   Layer& layer = TheLayer();
   layer.localeFolder = WithDelimiter(localeFolder);
@@ -131,17 +133,43 @@ void ListLanguages(const std::wstring& domain, std::vector<std::wstring>& list) 
 
 std::wstring LocaleFolder() { return TheLayer().localeFolder; }
 
-std::wstring StartupLanguage(const std::wstring& storedCode) {
-  // One look for the stored code's catalogue, not a listing of every language:
-  // this runs at each start, and the menu that needs the list seldom opens.
-  const std::wstring& folder = TheLayer().localeFolder;
-  return !folder.empty() && FindCatalogueFile(folder, storedCode) ? storedCode : L"en";
+namespace {
+
+// One rule for both forms; has tells whether a code has a catalogue.
+template <class Has>
+std::wstring StartupChoice(Has has, const std::optional<std::wstring>& stored, const std::wstring& initial) {
+  if (stored) return has(*stored) ? *stored : std::wstring(L"en");
+  if (has(initial)) return initial;
+  if (const std::wstring language = LanguagePart(initial); language != initial && has(language)) return language;
+  return L"en";
 }
 
-std::wstring ChooseStartupLanguage(const std::vector<std::wstring>& languages, const std::wstring& storedCode) {
-  for (const auto& code : languages)
-    if (EqualsAsciiNoCase(code, storedCode)) return storedCode;
-  return L"en";
+}  // namespace
+
+std::wstring LanguagePart(const std::wstring& code) { return code.substr(0, code.find_first_of(L"_-.@")); }
+
+std::wstring StartupLanguage(const std::optional<std::wstring>& stored, const std::wstring& initial) {
+  // One look per code in question, not a listing of every language: this
+  // runs at each start, and the menu that needs the list seldom opens.
+  const std::wstring& folder = TheLayer().localeFolder;
+  return StartupChoice(
+      [&](const std::wstring& code) { return !folder.empty() && FindCatalogueFile(folder, code).has_value(); },
+      stored, initial);
+}
+
+std::wstring StartupLanguage(const std::wstring& storedCode) {
+  return StartupLanguage(std::optional<std::wstring>(storedCode), CurrentLanguage());
+}
+
+std::wstring ChooseStartupLanguage(const std::vector<std::wstring>& languages,
+                                   const std::optional<std::wstring>& stored, const std::wstring& initial) {
+  return StartupChoice(
+      [&](const std::wstring& code) {
+        for (const auto& listed : languages)
+          if (EqualsAsciiNoCase(listed, code)) return true;
+        return false;
+      },
+      stored, initial);
 }
 
 }  // namespace dorvane

@@ -207,26 +207,100 @@ TEST(Translation, PosixLocaleVariablesInTheirOrder) {
 }
 #endif
 
-TEST(Translation, StartupLanguageIsAListedStoredCodeElseEnglish) {
+TEST(Translation, StartupLanguageIsAStoredChoiceElseTheLocaleOrItsLanguage) {
+  const std::vector<std::wstring> shipped{L"de", L"en", L"es", L"fr", L"it", L"ja",
+                                          L"nl", L"pl", L"pt_br", L"ru", L"zh_cn"};
   struct Case {
     std::vector<std::wstring> languages;
-    std::wstring stored, expected;
+    std::optional<std::wstring> stored;
+    std::wstring initial, expected;
   };
   const Case cases[] = {
-      {{L"de", L"en"}, L"de", L"de"},
-      {{L"de", L"en"}, L"DE", L"DE"},        // kept as read; the folder is found in any case
-      {{L"de", L"en"}, L"de_DE", L"en"},     // no second try with the language alone
-      {{L"de", L"en"}, L"", L"en"},
-      {{}, L"de", L"en"},
-      {{L"pt_br"}, L"pt_BR", L"pt_BR"},
-      {{L"fr"}, L"it", L"en"},
+      // A stored choice decides alone, as it is read.
+      {{L"de", L"en"}, L"de", L"ja_JP", L"de"},
+      {{L"de", L"en"}, L"DE", L"ja_JP", L"DE"},
+      {{L"de", L"en"}, L"de_DE", L"de_DE", L"en"},  // stored: no second try with the language alone
+      {{L"de", L"en"}, L"", L"de_DE", L"en"},
+      {{}, L"de", L"de", L"en"},
+      {{L"pt_br"}, L"pt_BR", L"de_DE", L"pt_BR"},
+      {{L"fr", L"de"}, L"it", L"de_DE", L"en"},
+      // Nothing stored: the locale, then its language, then English.
+      {shipped, std::nullopt, L"de_DE", L"de"},
+      {shipped, std::nullopt, L"de_AT", L"de"},
+      {shipped, std::nullopt, L"ja_JP", L"ja"},
+      {shipped, std::nullopt, L"ru_RU", L"ru"},
+      {shipped, std::nullopt, L"fr_CA", L"fr"},
+      {shipped, std::nullopt, L"es_419", L"es"},
+      {shipped, std::nullopt, L"nl-BE", L"nl"},
+      {shipped, std::nullopt, L"de_DE@euro", L"de"},
+      {shipped, std::nullopt, L"pl", L"pl"},
+      {shipped, std::nullopt, L"pt_BR", L"pt_BR"},
+      {shipped, std::nullopt, L"zh_CN", L"zh_CN"},
+      {shipped, std::nullopt, L"PT_br", L"PT_br"},
+      {shipped, std::nullopt, L"en_US", L"en"},
+      {shipped, std::nullopt, L"pt_PT", L"en"},  // no "pt" of its own; Brazilian is not assumed
+      {shipped, std::nullopt, L"zh_TW", L"en"},  // nor simplified Chinese for traditional
+      {shipped, std::nullopt, L"fil_PH", L"en"},
+      {shipped, std::nullopt, L"sv_SE", L"en"},
+      {shipped, std::nullopt, L"C", L"en"},
+      {shipped, std::nullopt, L"", L"en"},
+      {shipped, std::nullopt, L"_DE", L"en"},
+      {{L"en"}, std::nullopt, L"de_DE", L"en"},
+      {{}, std::nullopt, L"de_DE", L"en"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ChooseStartupLanguage(c.languages, c.stored), c.expected) << ToUtf8(c.stored);
+  for (const auto& c : cases)
+    EXPECT_EQ(ChooseStartupLanguage(c.languages, c.stored, c.initial), c.expected)
+        << ToUtf8(c.stored.value_or(L"(none)")) << " / " << ToUtf8(c.initial);
 }
 
-// The start of a window: read the stored code with the current language as
-// default, look for its catalogue, switch, translate. Nothing is written to
-// the configuration.
+// From LANG as the system gives it to the catalogue the window shows, over a
+// locale folder laid out as the shipped one, of catalogues msgfmt made.
+TEST(Translation, ALocaleWithoutACatalogueOfItsOwnGetsItsLanguage) {
+  test::TranslationReset reset;
+  LocaleTree tree;
+  const std::string german = TestCatalogue(L"de.mo");
+  const std::string brazilian = TestCatalogue(L"pt_BR.mo");
+  const std::string english = TestCatalogue(L"en.mo");
+  tree.Put(L"de", german);
+  tree.Put(L"pt_BR", brazilian);
+  tree.Put(L"ja", TestCatalogue(L"ja.mo"));
+  tree.Put(L"zh_CN", TestCatalogue(L"zh_CN.mo"));
+  // The others only need to be there.
+  for (const wchar_t* code : {L"en", L"es", L"fr", L"it", L"nl", L"pl", L"ru"}) tree.Put(code, english);
+  tree.PutFolder(L"sv/LC_MESSAGES");  // a language folder without a catalogue
+
+  struct Case {
+    std::optional<std::wstring> lang;
+    std::wstring language, addNewItem;
+  };
+  const std::wstring germanAdd = L"Neues Element hinzuf\u00fcgen";
+  const Case cases[] = {
+      {L"de_DE.UTF-8", L"de", germanAdd},
+      {L"de_DE", L"de", germanAdd},
+      {L"de_CH.utf8", L"de", germanAdd},
+      {L"de_DE@euro", L"de", germanAdd},
+      {L"de_AT.ISO-8859-15@euro", L"de", germanAdd},
+      {L"de", L"de", germanAdd},
+      {L"pt_BR.UTF-8", L"pt_BR", L"Adicionar novo item"},
+      {L"ja_JP.UTF-8", L"ja", L"\u65b0\u3057\u3044\u9805\u76ee\u3092\u8ffd\u52a0"},
+      {L"zh_CN.GB18030", L"zh_CN", L"\u6dfb\u52a0\u65b0\u9879\u76ee"},
+      {L"zh_SG.UTF-8", L"en", L"Add new item"},  // "zh" alone has no catalogue
+      {L"sv_SE.UTF-8", L"en", L"Add new item"},
+      {L"pt_PT.UTF-8", L"en", L"Add new item"},
+      {L"C.UTF-8", L"en", L"Add new item"},
+      {L"POSIX", L"en", L"Add new item"},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv env(L"LANG", c.lang);
+    InitTranslation(tree.Folder());
+    SwitchLanguage(StartupLanguage(std::nullopt, CurrentLanguage()));
+    EXPECT_EQ(CurrentLanguage(), c.language) << ToUtf8(c.lang.value_or(L"(unset)"));
+    EXPECT_EQ(TranslateText(msg::AddNewItem), c.addNewItem) << ToUtf8(c.lang.value_or(L"(unset)"));
+  }
+}
+
+// The start of a window: ask the store whether a language is stored and read
+// it, choose, switch, translate. Nothing is written to the configuration.
 TEST(Translation, StartupAppliesTheStoredLanguage) {
   test::TranslationReset reset;
   LocaleTree tree;
@@ -238,10 +312,11 @@ TEST(Translation, StartupAppliesTheStoredLanguage) {
     std::wstring language, yes;
   };
   const Case cases[] = {
-      {std::nullopt, L"en", L"Yes"},  // the initial de_DE is not listed
+      {std::nullopt, L"de", L"Ja"},  // the initial de_DE has no catalogue; its language has
       {L"DE", L"DE", L"Ja"},
       {L"fr", L"en", L"Yes"},
       {L"", L"en", L"Yes"},
+      {L"de_DE", L"en", L"Yes"},     // a stored code is taken as it is, never shortened
       {L"de/../de", L"en", L"Yes"},  // names no folder of the locale folder
       {L"..", L"en", L"Yes"},
   };
@@ -253,13 +328,32 @@ TEST(Translation, StartupAppliesTheStoredLanguage) {
 
     InitTranslation(tree.Folder(), L"de_DE");
     TXMLConfig config(file, false);
-    SwitchLanguage(StartupLanguage(config.ReadString(L"Options", L"language", CurrentLanguage())));
-    EXPECT_EQ(CurrentLanguage(), c.language);
-    EXPECT_EQ(TranslateText(msg::Yes), c.yes);
+    const std::optional<std::wstring> stored =
+        config.ValueExists(L"Options", L"language")
+            ? std::optional<std::wstring>(config.ReadString(L"Options", L"language", L""))
+            : std::nullopt;
+    SwitchLanguage(StartupLanguage(stored, CurrentLanguage()));
+    EXPECT_EQ(CurrentLanguage(), c.language) << ToUtf8(c.stored.value_or(L"(none)"));
+    EXPECT_EQ(TranslateText(msg::Yes), c.yes) << ToUtf8(c.stored.value_or(L"(none)"));
     if (c.stored) {
       EXPECT_EQ(test::ReadAll(file), before);
+    } else {
+      EXPECT_EQ(test::ReadAll(file).find("language"), std::string::npos);
     }
   }
+}
+
+// The form for a code known to be stored keeps its rule: the code when it
+// has a catalogue, else English, whatever the user's locale.
+TEST(Translation, AStoredCodeIsNeverShortened) {
+  test::TranslationReset reset;
+  LocaleTree tree;
+  tree.Put(L"de", TestCatalogue(L"de.mo"));
+  InitTranslation(tree.Folder(), L"de_DE");
+  EXPECT_EQ(StartupLanguage(std::wstring(L"de_DE")), L"en");
+  EXPECT_EQ(StartupLanguage(std::wstring(L"De")), L"De");
+  EXPECT_EQ(StartupLanguage(std::wstring(L"")), L"en");
+  EXPECT_EQ(StartupLanguage(std::nullopt, L"de_DE"), L"de");
 }
 
 }  // namespace
