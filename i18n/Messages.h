@@ -2,8 +2,11 @@
 // Every English message ID that the program shows, in one place. N_ marks a
 // text for the catalogue template (xgettext --keyword=N_) without translating
 // it; the text is translated where it is shown, through TranslateText or the
-// window's component translation.
+// window's component translation. platform/Reason.h defines the same, for
+// the layers that may not include this header.
+#ifndef N_
 #define N_(text) text
+#endif
 
 namespace dorvane::msg {
 

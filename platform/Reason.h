@@ -10,6 +10,13 @@
 #include <utility>
 #include <vector>
 
+// Marks an English message ID for the catalogue template (xgettext
+// --keyword=N_) without translating it. The layers below the translation
+// layer write their reasons with it; i18n/Messages.h defines the same.
+#ifndef N_
+#define N_(text) text
+#endif
+
 namespace dorvane {
 
 struct TReason {
@@ -22,6 +29,9 @@ struct TReason {
   TReason() = default;
   TReason(std::wstring id, std::vector<TReason> arguments = {})
       : text(std::move(id)), args(std::move(arguments)) {}
+  // Message IDs are mostly literals: N_(L"...").
+  TReason(const wchar_t* id, std::vector<TReason> arguments = {})
+      : TReason(std::wstring(id), std::move(arguments)) {}
   // A text that is never translated: a path, a name, the system's message.
   static TReason Verbatim(std::wstring shown) {
     TReason r(std::move(shown));

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Reason.h"
+
 namespace dorvane {
 
 // What a shortcut file points at, as it is stored: every character intact,
@@ -21,7 +23,9 @@ std::optional<TShortcut> ReadShortcut(const std::wstring& path);
 
 struct TShellResult {
   bool ok = false;
-  std::wstring reason;  // the system's message for the failed step; empty on success
+  // Which step failed and the system's own message for it; empty on success.
+  // Shown through the catalogue: reason.Format(TranslateText).
+  TReason reason;
   explicit operator bool() const noexcept { return ok; }
 };
 // Writes a shortcut file. With an application user model id the shortcut

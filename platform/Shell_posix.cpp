@@ -8,7 +8,7 @@ std::optional<TShortcut> ReadShortcut(const std::wstring&) { return std::nullopt
 
 TShellResult WriteShortcut(const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
                            const std::wstring&) {
-  return {false, L"Shortcut files are not supported on this system"};
+  return {false, TReason(N_(L"Shortcut files are not supported on this system."))};
 }
 
 std::optional<TShellFileInfo> ShellFileInfo(const std::wstring&) { return std::nullopt; }

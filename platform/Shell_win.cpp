@@ -20,7 +20,10 @@ namespace {
 // way to ask for the length first.
 constexpr int kLinkBuffer = 32768;
 
-std::wstring Reason(const wchar_t* step, HRESULT hr) {
+// A step of writing a shortcut, marked for the catalogue: the step is
+// translated where it is shown, the system's message stays as the system
+// gives it, in the system's language.
+TReason StepFailed(const wchar_t* step, HRESULT hr) {
   wchar_t* text = nullptr;
   const DWORD n = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -31,7 +34,10 @@ std::wstring Reason(const wchar_t* step, HRESULT hr) {
     message.pop_back();
   wchar_t code[16];
   std::swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(hr));
-  return std::wstring(step) + L": " + (message.empty() ? std::wstring() : message + L" ") + L"(" + code + L")";
+  const std::wstring system = message.empty() ? std::wstring(code) : message + L" (" + code + L")";
+  // TRANSLATORS: the first %s is a step of making a shortcut ("Saving the
+  // shortcut"), the second the system's own message with its error code.
+  return TReason(N_(L"%s failed: %s"), {TReason(step), TReason::Verbatim(system)});
 }
 
 template <class Getter>
@@ -81,14 +87,14 @@ TShellResult WriteShortcut(const std::wstring& linkPath, const std::wstring& tar
   ComScope com;
   ComPtr<IShellLinkW> link;
   HRESULT hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.put_void());
-  if (FAILED(hr)) return {false, Reason(L"Creating the shell link object", hr)};
-  if (FAILED(hr = link->SetPath(target.c_str()))) return {false, Reason(L"Setting the target", hr)};
-  if (FAILED(hr = link->SetArguments(arguments.c_str()))) return {false, Reason(L"Setting the arguments", hr)};
+  if (FAILED(hr)) return {false, StepFailed(N_(L"Creating the shell link object"), hr)};
+  if (FAILED(hr = link->SetPath(target.c_str()))) return {false, StepFailed(N_(L"Setting the target"), hr)};
+  if (FAILED(hr = link->SetArguments(arguments.c_str()))) return {false, StepFailed(N_(L"Setting the arguments"), hr)};
   if (FAILED(hr = link->SetWorkingDirectory(workingDir.c_str())))
-    return {false, Reason(L"Setting the working folder", hr)};
+    return {false, StepFailed(N_(L"Setting the working folder"), hr)};
   if (!appUserModelId.empty()) {
     auto store = link.as<IPropertyStore>(IID_IPropertyStore);
-    if (!store) return {false, Reason(L"Opening the shortcut's properties", E_NOINTERFACE)};
+    if (!store) return {false, StepFailed(N_(L"Opening the shortcut's properties"), E_NOINTERFACE)};
     // Built by hand: the helper that would do it lives in shlwapi, a library
     // every start would then load for the sake of one rare command.
     PROPVARIANT value;
@@ -105,11 +111,11 @@ TShellResult WriteShortcut(const std::wstring& linkPath, const std::wstring& tar
     if (SUCCEEDED(hr)) hr = store->SetValue(PKEY_AppUserModel_ID, value);
     ::PropVariantClear(&value);
     if (SUCCEEDED(hr)) hr = store->Commit();
-    if (FAILED(hr)) return {false, Reason(L"Setting the application id", hr)};
+    if (FAILED(hr)) return {false, StepFailed(N_(L"Setting the application id"), hr)};
   }
   auto file = link.as<IPersistFile>(IID_IPersistFile);
-  if (!file) return {false, Reason(L"Saving the shortcut", E_NOINTERFACE)};
-  if (FAILED(hr = file->Save(linkPath.c_str(), FALSE))) return {false, Reason(L"Saving the shortcut", hr)};
+  if (!file) return {false, StepFailed(N_(L"Saving the shortcut"), E_NOINTERFACE)};
+  if (FAILED(hr = file->Save(linkPath.c_str(), FALSE))) return {false, StepFailed(N_(L"Saving the shortcut"), hr)};
   return {true, {}};
 }
 

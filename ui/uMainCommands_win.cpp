@@ -93,8 +93,8 @@ void TfrmMain::actLauncherExecute() {
   // A shortcut that was not written is never announced as made: the user
   // learns why, the new launcher file stays, and the window stays open.
   if (const TShellResult written = CreateDesktopShortcut(path); !written) {
-    FPrompts.MessageDialog(L"", TranslateText(msg::ShortcutFailed) + L"\r\n" + written.reason, TMsgDlgType::Error,
-                           TMsgDlgButtons::Ok);
+    FPrompts.MessageDialog(L"", TranslateText(msg::ShortcutFailed) + L"\r\n" + written.reason.Format(TranslateText),
+                           TMsgDlgType::Error, TMsgDlgButtons::Ok);
     return;
   }
   FPrompts.MessageDialog(TranslateText(msg::NewShortcutCreated), TranslateText(msg::NewShortcutText),

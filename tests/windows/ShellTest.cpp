@@ -11,6 +11,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/Imaging.h"
 #include "platform/Shell_win.h"
@@ -76,7 +78,7 @@ TEST(Shortcuts, WrittenShortcutsReadBack) {
   const std::wstring args = L"\"C:\\My Files\\a b.txt\" -v";
   const std::wstring folder = t.folder + L"\\";
   const auto written = WriteShortcut(link, t.program, args, folder, L"Dorvane.Launcher.Test");
-  ASSERT_TRUE(written) << ToUtf8(written.reason);
+  ASSERT_TRUE(written) << ToUtf8(written.reason.English());
   const auto shortcut = ReadShortcut(link);
   ASSERT_TRUE(shortcut);
   EXPECT_EQ(shortcut->target, t.program);
@@ -88,7 +90,7 @@ TEST(Shortcuts, WrittenShortcutsCarryTheirApplicationId) {
   UnicodeTarget t;
   const std::wstring link = t.dir.File(L"Werkzeug.lnk");
   const auto written = WriteShortcut(link, t.program, L"", t.folder, L"Dorvane.Launcher.Test");
-  ASSERT_TRUE(written) << ToUtf8(written.reason);
+  ASSERT_TRUE(written) << ToUtf8(written.reason.English());
   // The id is read back through the link's property store, as the taskbar does.
   ComScope com;
   ComPtr<IShellLinkW> sl;
@@ -117,6 +119,31 @@ TEST(Shortcuts, NothingIsReadFromWhatIsNoShortcut) {
   const auto failed = WriteShortcut(dir.File(L"no such folder\\x.lnk"), L"C:\\x.exe", L"", L"", L"");
   EXPECT_FALSE(failed);
   EXPECT_FALSE(failed.reason.empty());
+}
+
+// The failed step reaches the user in the user's language; the system's own
+// message comes as the system gives it, never looked up in a catalogue.
+TEST(Shortcuts, AFailedStepIsAMessageIdAndTheSystemsMessageStaysAsGiven) {
+  test::TempDir dir;
+  const auto failed = WriteShortcut(dir.File(L"no such folder\\x.lnk"), L"C:\\x.exe", L"", L"", L"");
+  ASSERT_FALSE(failed);
+  ASSERT_EQ(failed.reason.args.size(), 2u) << ToUtf8(failed.reason.English());
+  EXPECT_EQ(failed.reason.text, L"%s failed: %s");
+  EXPECT_EQ(failed.reason.args[0], TReason(L"Saving the shortcut"));
+  const TReason& system = failed.reason.args[1];
+  EXPECT_TRUE(system.verbatim);
+  // Wine and Windows both name the error code; the text before it is theirs.
+  EXPECT_NE(system.text.find(L"0x8007"), std::wstring::npos) << ToUtf8(system.text);
+
+  std::vector<std::wstring> asked;
+  const std::wstring shown = failed.reason.Format([&](const std::wstring& id) {
+    asked.push_back(id);
+    if (id == L"%s failed: %s") return std::wstring(L"%s ist fehlgeschlagen: %s");
+    if (id == L"Saving the shortcut") return std::wstring(L"Das Speichern der Verkn\u00fcpfung");
+    return id;
+  });
+  EXPECT_EQ(asked, (std::vector<std::wstring>{L"%s failed: %s", L"Saving the shortcut"}));
+  EXPECT_EQ(shown, L"Das Speichern der Verkn\u00fcpfung ist fehlgeschlagen: " + system.text);
 }
 
 TEST(ShellInfo, TellsLinksByAttributeOrExtensionNotByTypeName) {
