@@ -25,33 +25,25 @@ if [ ! -f "$probe" ]; then
   cmake --build "$build_dir" --target dv_help_probe -j 2 >/dev/null || { echo "package-run-check: cannot build $probe" >&2; exit 1; }
 fi
 
-# Wine sees the Linux file system as drive Z:.
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-wine.XXXXXX")
 work=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-runcheck.XXXXXX")
+. "$root/scripts/lib/wine.sh"
 cleanup() {
-  WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" >/dev/null 2>&1
-  rm -rf "$prefix" "$work"
+  wine_cleanup
+  rm -rf "$work"
 }
 trap cleanup EXIT
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-. "$root/scripts/virtual-display.sh"
-start_virtual_display || { echo "package-run-check: no X display and no virtual display" >&2; exit 1; }
-wineboot -i >/dev/null 2>&1
-wineserver -w >/dev/null 2>&1 || true
+wine_setup --need-display || exit 1
 
 # The languages the zip ships: its locale folders.
 shipped=$(cd "$dir/locale" && ls -1 | sort)
 [ -n "$shipped" ] || fail "the release has no languages"
 
 # What the program finds there.
-wine "$probe" "$(windows_path "$exe")" >"$work/probe.out" 2>"$work/probe.err" || fail "the probe reports a language without help: $(cat "$work/probe.err")"
+wine "$probe" "$(wine_path "$exe")" >"$work/probe.out" 2>"$work/probe.err" || fail "the probe reports a language without help: $(cat "$work/probe.err")"
 tr -d '\r' <"$work/probe.out" >"$work/probe.txt"
 listed=$(cut -f1 "$work/probe.txt" | sort)
 [ "$listed" = "$(tr 'A-Z' 'a-z' <<<"$shipped")" ] || fail "languages listed: $(echo $listed); shipped: $(echo $shipped)"
-win_dir=$(windows_path "$dir")
+win_dir=$(wine_path "$dir")
 while IFS=$'\t' read -r code document; do
   # Each language's own document, not the English fall-back.
   [ "$document" = "$win_dir\\locale\\$code\\dorvane.pdf" ] || fail "help of $code resolves to $document"
@@ -62,7 +54,7 @@ for code in $shipped; do
   launcher="$work/Launcher $code.dvx"
   printf '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n<Configuration>\r\n<Options type="section"><language type="text">%s</language></Options>\r\n</Configuration>\r\n' "$code" >"$launcher"
   cp "$launcher" "$work/before"
-  DORVANE_EXIT_AFTER_FIRST_PAINT=1 timeout 120 wine "$exe" "$(windows_path "$launcher")" >/dev/null 2>&1
+  DORVANE_EXIT_AFTER_FIRST_PAINT=1 timeout 120 wine "$exe" "$(wine_path "$launcher")" >/dev/null 2>&1
   rc=$?
   [ $rc -eq 0 ] || fail "dorvane.exe in $code ended with $rc"
   cmp -s "$launcher" "$work/before" || fail "dorvane.exe in $code changed its launcher file at start"

@@ -10,7 +10,7 @@
 #
 # The Wine prefix is kept between runs (created once, which takes a while):
 #   DORVANE_WINEPREFIX   default ${XDG_CACHE_HOME:-~/.cache}/dorvane/wineprefix
-#   DORVANE_SCREEN       virtual display size, default 1280x800x24
+#   DORVANE_SCREEN       virtual display size, default 1280x800x24 (scripts/lib/wine.sh)
 #   DORVANE_WAIT         seconds to wait for the popup on a virtual display, default 60
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,48 +33,26 @@ if ! cmake --build --preset windows --target dorvane -j 2; then
   exit 1
 fi
 
+. "$root/scripts/lib/wine.sh"
 prefix=${DORVANE_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/dorvane/wineprefix}
-export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all}
-# No Mono or Gecko download prompts: the launcher needs neither.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
-# Wine sees the Linux file system as drive Z:.
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+headless=0
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then headless=1; fi
 
-xvfb_pid=""
 app_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  if [ -n "$xvfb_pid" ]; then
-    # The prefix's wineserver was started on the virtual display, which goes now.
-    wineserver -k 2>/dev/null || true
-    kill "$xvfb_pid" 2>/dev/null
-  fi
+  # The prefix's wineserver was started on the virtual display, which goes now;
+  # on the user's own display it keeps running, as a desktop's would.
+  [ $headless = 1 ] && wine_cleanup
   return 0
 }
 trap cleanup EXIT
-
-headless=0
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-  headless=1
-  . "$root/scripts/virtual-display.sh"
-  start_virtual_display || xvfb_pid=""
-  if [ -z "$xvfb_pid" ]; then
-    echo "run: no X display and no virtual display could be started (is xvfb installed?)" >&2
-    exit 1
-  fi
-fi
-
-if [ ! -f "$prefix/system.reg" ]; then
-  echo "run: making the Wine prefix $prefix (once)"
-  mkdir -p "$prefix"
-  wineboot -i >/dev/null 2>&1
-fi
-wineserver -w >/dev/null 2>&1 || true
+wine_setup --prefix "$prefix" --need-display || exit 1
 
 if [ $headless = 0 ]; then
   if [ -n "$config" ]; then
-    exec wine "$exe" "$(windows_path "$config")"
+    exec wine "$exe" "$(wine_path "$config")"
   fi
   exec wine "$exe"
 fi
@@ -95,7 +73,7 @@ wineboot >/dev/null 2>&1 || true
 read -r width height < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 xdotool mousemove 200 $((height - 20))
 
-wine "$exe" "$(windows_path "$config")" >"$out/dorvane.log" 2>&1 &
+wine "$exe" "$(wine_path "$config")" >"$out/dorvane.log" 2>&1 &
 app_pid=$!
 
 window=""

@@ -39,33 +39,19 @@ out=$root/build/bench
 mkdir -p "$out"
 sample=$out/sample$entries.dvx
 [ -f "$sample" ] || ./scripts/make-sample.sh "$sample" "$entries" >/dev/null
-sample_win="Z:${sample//\//\\}"
 
-export WINEPREFIX=${DORVANE_BENCH_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/dorvane/bench-wineprefix}
-export WINEDEBUG=-all WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+. "$root/scripts/lib/wine.sh"
+sample_win=$(wine_path "$sample")
 export DORVANE_EXIT_AFTER_FIRST_PAINT=1
 
-xvfb_pid=""
 cleanup() {
   exec 3>&- 2>/dev/null
-  wineserver -k 2>/dev/null || true
   [ -n "${keep:-}" ] && rm -f "$keep"
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  return 0
+  wine_cleanup
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-  . "$root/scripts/virtual-display.sh"
-  start_virtual_display || true
-  [ -n "$xvfb_pid" ] || { echo "bench: no X display and no virtual display" >&2; exit 1; }
-fi
-
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "bench: making the Wine prefix $WINEPREFIX (once)"
-  mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1
-  wineserver -w || true
-fi
+wine_setup --prefix "${DORVANE_BENCH_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/dorvane/bench-wineprefix}" \
+  --need-display || exit 1
 if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   wineserver -w || true
