@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks one built help document: every font in it is embedded, the font of
-# its script is among them, and its text (as a PDF reader extracts it) holds
-# the translated title and the translated caption of the new-launcher command.
+# its script is among them, its text (as a PDF reader extracts it) holds the
+# translated title and the translated caption of the new-launcher command, and
+# no page of it is mostly empty.
 # Usage: check-help.sh CODE FILE.pdf
 #        check-help.sh languages LOCALE_DIR HELP_DIR   (every catalogue has a help source)
 set -uo pipefail
@@ -74,5 +75,39 @@ for want in "$title" "$caption"; do
     echo "'$want' is not in the text of $pdf"; status=1
   fi
 done
-[ $status = 0 ] && echo "$pdf: fonts embedded ($(wc -l <<<"$rows")), title '$title' and caption '$caption' found"
+# No page may be mostly empty, as the table of keys once was, alone on the
+# last page. A page's content reaches as far down as its lowest text, the
+# page number excepted (the lowest block of each page); the text area runs
+# from the highest text of any page to the lowest text of the fullest one.
+fills=$(pdftotext -bbox-layout "$pdf" - | awk '
+  /<page / { n++ }
+  /<block / {
+    match($0, /yMin="[0-9.]+"/); y0 = substr($0, RSTART + 6, RLENGTH - 7) + 0
+    match($0, /yMax="[0-9.]+"/); y1 = substr($0, RSTART + 6, RLENGTH - 7) + 0
+    k = ++count[n]; low[n, k] = y0; high[n, k] = y1
+  }
+  END {
+    top = 1e9; bottom = 0
+    for (p = 1; p <= n; p++) {
+      footer = 1
+      for (k = 2; k <= count[p]; k++) if (low[p, k] > low[p, footer]) footer = k
+      reach[p] = 0
+      for (k = 1; k <= count[p]; k++) {
+        if (k == footer) continue
+        if (high[p, k] > reach[p]) reach[p] = high[p, k]
+        if (low[p, k] < top) top = low[p, k]
+      }
+      if (reach[p] > bottom) bottom = reach[p]
+    }
+    for (p = 1; p <= n; p++) printf "%d %d\n", p, 100 * (reach[p] - top) / (bottom - top)
+  }')
+[ -n "$fills" ] || { echo "pdftotext found no text blocks in $pdf"; status=1; }
+while read -r page percent; do
+  [ -z "$page" ] && continue
+  if [ "$percent" -lt 50 ]; then
+    echo "page $page of $pdf is mostly empty: its text reaches $percent % down the text area"; status=1
+  fi
+done <<<"$fills"
+
+[ $status = 0 ] && echo "$pdf: fonts embedded ($(wc -l <<<"$rows")), title '$title' and caption '$caption' found, pages filled to ($(awk '{ printf "%s%d: %d %%", (NR > 1 ? ", " : ""), $1, $2 }' <<<"$fills"))"
 exit $status
