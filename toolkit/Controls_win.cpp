@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/FileSystem.h"
+#include "platform/Geometry.h"
 #include "platform/IcoFile.h"
 #include "platform/Shell_win.h"
 #include "toolkit/Menu_win.h"
@@ -13,8 +14,6 @@
 namespace dorvane {
 
 namespace {
-
-int Scale(int value, int dpi) { return ::MulDiv(value, dpi, 96); }
 
 // The width of text in the font a window shows, or 0.
 int TextWidth(HWND hwnd, const std::wstring& text) {
@@ -294,9 +293,9 @@ bool TListBox::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       return true;
     }
     case WM_COMMAND:
-      // Selection changes that reach here come from the keyboard: the mouse
-      // press is handled below and never lets the list select by itself.
-      if (HIWORD(wp) == LBN_SELCHANGE && OnClick) OnClick();
+      // Selection changes that reach here come from the keyboard, which only
+      // moves the selection: Enter or Space opens a row, never a move.
+      if (HIWORD(wp) == LBN_SELCHANGE && OnSelectionChange) OnSelectionChange();
       result = 0;
       return true;
   }
@@ -371,12 +370,26 @@ bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         result = 0;
         return true;
       }
-      if (wp == VK_RETURN && !dragging_ && OnKeyEnter) {
+      if (dragging_) return false;
+      if ((wp == VK_RETURN || wp == VK_SPACE) && OnKeyEnter) {
         OnKeyEnter();
         result = 0;
         return true;
       }
+      if (wp == VK_ESCAPE && OnKeyEscape) {
+        OnKeyEscape();
+        result = 0;
+        return true;
+      }
       return false;
+    case WM_CHAR:
+      // The list's own search would look at the rows' texts, where a
+      // separator's name reads like a title; the rows' owner decides. Space
+      // opens the row (above) and is no search.
+      if (dragging_ || !OnKeyChar) return false;
+      if (wp > L' ') OnKeyChar(static_cast<wchar_t>(wp));
+      result = 0;
+      return true;
     case WM_SETCURSOR:
       if (cursor_ && LOWORD(lp) == HTCLIENT && !dragging_) {
         ::SetCursor(cursor_);
@@ -434,7 +447,7 @@ void TLabel::CreateIn(HWND parent, int id) { CreateNative(parent, L"STATIC", SS_
 void TLabel::Layout(int dpi, TDesignClient designClient, int clientWidth, int clientHeight) {
   if (!Handle()) return;
   const RECT r = ComputeRect(dpi, designClient, clientWidth, clientHeight);
-  const int width = std::max<int>(r.right - r.left, TextWidth(Handle(), caption_) + Scale(2, dpi));
+  const int width = std::max<int>(r.right - r.left, TextWidth(Handle(), caption_) + ScaleDesign(2, dpi));
   ::SetWindowPos(Handle(), nullptr, r.left, r.top, width, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -467,11 +480,11 @@ void TLabeledEdit::Layout(int dpi, TDesignClient designClient, int clientWidth, 
   if (!Handle() || !label_) return;
   const RECT r = ComputeRect(dpi, designClient, clientWidth, clientHeight);
   // The label sits above the field: its height plus a 3-pixel gap.
-  const int labelHeight = Scale(13, dpi), gap = Scale(3, dpi);
+  const int labelHeight = ScaleDesign(13, dpi), gap = ScaleDesign(3, dpi);
   // The designed width fits the designed font; a wider system font or a longer
   // translation must not cut the label, so it grows up to the field's width.
   const int width =
-      std::max(Scale(labelWidth_, dpi), std::min<int>(TextWidth(label_.get(), labelCaption_) + Scale(2, dpi),
+      std::max(ScaleDesign(labelWidth_, dpi), std::min<int>(TextWidth(label_.get(), labelCaption_) + ScaleDesign(2, dpi),
                                                       r.right - r.left));
   ::SetWindowPos(label_.get(), nullptr, r.left, r.top - labelHeight - gap, width, labelHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE);
@@ -600,13 +613,13 @@ void TBitBtn::Draw(const DRAWITEMSTRUCT& dis) {
   } else {
     ::DrawFrameControl(dis.hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
   }
-  const int size = Scale(18, dpi);
+  const int size = ScaleDesign(18, dpi);
   const int offset = pushed ? 1 : 0;
   const int left = (r.left + r.right - size) / 2 + offset, top = (r.top + r.bottom - size) / 2 + offset;
   auto at = [&](int x18, int y18) { return POINT{left + ::MulDiv(x18, size, 18), top + ::MulDiv(y18, size, 18)}; };
 
   auto stroke = [&](COLORREF colour, int dx, int dy) {
-    UniqueGdiObject pen(::CreatePen(PS_SOLID, Scale(glyph_ == TGlyph::Check ? 3 : 2, dpi), colour));
+    UniqueGdiObject pen(::CreatePen(PS_SOLID, ScaleDesign(glyph_ == TGlyph::Check ? 3 : 2, dpi), colour));
     HGDIOBJ old = ::SelectObject(dis.hDC, pen.get());
     if (glyph_ == TGlyph::Check) {
       POINT pts[3] = {at(3, 9), at(7, 13), at(15, 4)};
@@ -633,7 +646,7 @@ void TBitBtn::Draw(const DRAWITEMSTRUCT& dis) {
   }
   if ((dis.itemState & ODS_FOCUS) && !(dis.itemState & ODS_NOFOCUSRECT)) {
     RECT focus = dis.rcItem;
-    ::InflateRect(&focus, -Scale(3, dpi), -Scale(3, dpi));
+    ::InflateRect(&focus, -ScaleDesign(3, dpi), -ScaleDesign(3, dpi));
     // The dotted cue inverts every other pixel (the pattern's black leaves
     // a pixel, its white inverts it), so it shows on a face of any colour.
     ::SetTextColor(dis.hDC, RGB(0, 0, 0));

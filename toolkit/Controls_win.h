@@ -96,10 +96,19 @@ class TListBox : public TControl {
   // with the default colours, background mode and text alignment. Whatever
   // else the handler selects into it, it selects out again.
   std::function<void(const TDrawItemArgs&)> OnDrawItem;
+  // A press and release of the left button on a row.
   std::function<void()> OnClick;
   std::function<void(int x, int y)> OnMouseMove;
-  // Enter pressed in the list.
+  // Enter or Space pressed in the list: the keys that open a row. The
+  // arrow, page and Home/End keys only move the selection and raise no event.
   std::function<void()> OnKeyEnter;
+  // The keyboard moved the selection.
+  std::function<void()> OnSelectionChange;
+  // Esc pressed in the list while no drag runs.
+  std::function<void()> OnKeyEscape;
+  // A printable character typed in the list; when set, the list's own search
+  // is left out.
+  std::function<void(wchar_t)> OnKeyChar;
   // A mouse button pressed on the list; true eats the press (no activation,
   // no selection, no click).
   std::function<bool(bool leftButton, TShiftState shift, int x, int y)> OnMouseActivate;
