@@ -176,6 +176,15 @@ int TLauncherModel::RowToSelect(const TRowChoice& wanted, const TRowChoice& prev
   return entryNear(std::max(previous.index, 0));
 }
 
+int TLauncherModel::KeyboardStop(int row, int from) const {
+  if (!IsSeparatorRow(row)) return row;
+  const int step = from > row ? -1 : 1;
+  for (const int direction : {step, -step})
+    for (int i = row + direction; i >= 0 && i < RowCount(); i += direction)
+      if (!IsSeparatorRow(i)) return i;
+  return row;
+}
+
 int TLauncherModel::RowStartingWith(std::wstring_view typed, int from) const {
   const int count = RowCount();
   if (typed.empty() || count == 0) return -1;

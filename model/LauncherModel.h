@@ -160,6 +160,11 @@ class TLauncherModel {
   // the entry now nearest its place (after a removal), else the first entry.
   // -1 when no row can take the keyboard.
   int RowToSelect(const TRowChoice& wanted, const TRowChoice& previous) const;
+  // Where the keyboard rests when a key took it from row from to row: a
+  // separator is passed over in the direction of the move (or, at the end of
+  // the list, back the other way). row itself when it is no separator or no
+  // other row is.
+  int KeyboardStop(int row, int from) const;
   // The row a typed text takes the keyboard to, as a list box's search does:
   // the next row after from, round past the end, that is no separator and
   // whose title starts with typed, case ignored. -1 when no row does.

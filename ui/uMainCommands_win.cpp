@@ -3,7 +3,7 @@
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
 #include "platform/FileSystem.h"
-#include "ui/CommandsLogic.h"
+#include "model/CommandsLogic.h"
 #include "ui/TaskbarIdentity_win.h"
 #include "ui/uMain_win.h"
 

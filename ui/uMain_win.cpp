@@ -3,7 +3,7 @@
 #include <shellapi.h>
 #include <vssym32.h>
 
-#include "platform/Theme_win.h"
+#include "toolkit/Theme_win.h"
 
 #include <algorithm>
 #include <utility>
@@ -17,9 +17,9 @@
 #include "platform/Shell_win.h"
 #include "toolkit/Application_win.h"
 #include "toolkit/Guard_win.h"
-#include "ui/EditorLogic.h"
+#include "model/EditorLogic.h"
 #include "ui/Icons_win.h"
-#include "ui/Placement.h"
+#include "model/Placement.h"
 #include "ui/TaskbarIdentity_win.h"
 
 namespace dorvane {
@@ -123,7 +123,7 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   ListBox.OnKeyEnter = [this] { ListBoxKeyEnter(); };
   ListBox.OnKeyEscape = [this] { ListBoxKeyEscape(); };
   ListBox.OnKeyChar = [this](wchar_t typed) { ListBoxKeyChar(typed); };
-  ListBox.OnSelectionChange = [this] { SyncActions(); };
+  ListBox.OnSelectionChange = [this](int from) { ListBoxKeyMove(from); };
   PopupMenu.OnPopup = [this] { SyncActions(); };
 
   actNew.OnExecute = [this] { actNewExecute(); };
@@ -149,6 +149,13 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   };
   imgIcon.OnClick = [this] { (void)actIcon.Execute(); };
 
+  FCommandActions = {{TCommandId::New, &actNew},           {TCommandId::Navigate, &actNavigate},
+                     {TCommandId::Cancel, &actCancel},     {TCommandId::Save, &actSave},
+                     {TCommandId::Icon, &actIcon},         {TCommandId::Dialog, &actDialog},
+                     {TCommandId::Delete, &actDelete},     {TCommandId::Like, &actLike},
+                     {TCommandId::Edit, &actEdit},         {TCommandId::Launcher, &actLauncher},
+                     {TCommandId::Help, &actHelp},         {TCommandId::Separator, &actSeparator},
+                     {TCommandId::Language, &actLanguage}};
   ShortcutActions = &ActionList;
   ApplicationEvents = &ApplicationEventsComponent;
 }
@@ -285,11 +292,8 @@ TRect TfrmMain::OnMonitor(const TRect& bounds) const {
 void TfrmMain::SetBoundsOnMonitor(const TRect& bounds) { SetBoundsRect(ToRect(OnMonitor(bounds))); }
 
 void TfrmMain::SyncActions() {
-  // The actions are added in the model's order of its commands.
-  const std::vector<TAction*>& actions = ActionList.Actions();
   const int selected = ListBox.Selected();
-  for (std::size_t i = 0; i < actions.size() && i < std::size(kCommandIds); ++i)
-    actions[i]->SetEnabled(FModel.Enabled(kCommandIds[i], selected));
+  for (const auto& [id, action] : FCommandActions) action->SetEnabled(FModel.Enabled(id, selected));
 }
 
 std::vector<std::wstring> TfrmMain::RowNames() const {
@@ -585,6 +589,14 @@ void TfrmMain::ListBoxKeyEscape() {
   // A popup closes on Esc. In edit mode Esc is the editor's Cancel, which
   // runs before the key reaches the list.
   if (!InEditMode()) Close();
+}
+
+void TfrmMain::ListBoxKeyMove(int from) {
+  // The keyboard does not rest on a separator, as the mouse does not.
+  const int selected = ListBox.Selected();
+  const int stop = FModel.KeyboardStop(selected, from);
+  if (stop != selected && stop < ListBox.Count()) ListBox.SetSelected(stop);
+  SyncActions();
 }
 
 void TfrmMain::ListBoxKeyChar(wchar_t typed) {

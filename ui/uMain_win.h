@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/uCatalogue.h"
@@ -18,10 +19,10 @@
 #include "toolkit/Form_win.h"
 #include "toolkit/Menu_win.h"
 #include "ui/Appearance_win.h"
-#include "ui/Services.h"
+#include "model/Services.h"
 #include "ui/Icons_win.h"
 #include "ui/OpenEditor_win.h"
-#include "ui/WindowLogic.h"
+#include "model/WindowLogic.h"
 
 namespace dorvane {
 
@@ -130,6 +131,7 @@ class TfrmMain : public TForm {
   void ListBoxKeyEnter();
   void ListBoxKeyEscape();
   void ListBoxKeyChar(wchar_t typed);
+  void ListBoxKeyMove(int from);
 
   void actNewExecute();
   void actLikeExecute();
@@ -194,6 +196,8 @@ class TfrmMain : public TForm {
   bool AppearanceMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
 
   int FDragIndex = -1;
+  // Each action with the model's command whose state it shows.
+  std::vector<std::pair<TCommandId, TAction*>> FCommandActions;
   std::vector<std::wstring> FLanguages;
   std::unique_ptr<TPopupMenu> FLanguageMenu;
 

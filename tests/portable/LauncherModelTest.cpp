@@ -186,6 +186,23 @@ TEST_F(Model, ATypedTextFindsTheNextTitleStartingWithIt) {
   EXPECT_EQ(model.RowStartingWith(L"b", -1), -1);
 }
 
+TEST_F(Model, TheKeyboardPassesSeparatorsInTheDirectionItMoves) {
+  struct Case {
+    const char* what;
+    int row, from, stop;
+  };
+  // Rows: 0 separator, 1 A, 2 separator, 3 separator, 4 B, 5 separator.
+  Open(L(S("E0") + E("E1", "A") + S("E18") + S("E19") + E("E2", "B") + S("E28")));
+  const Case cases[] = {
+      {"an entry stays", 1, 0, 1},           {"down over two", 2, 1, 4},  {"up over two", 3, 4, 1},
+      {"up at the top: back down", 0, 1, 1}, {"down at the end: back up", 5, 4, 4},
+      {"no earlier row: down", 0, -1, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(model.KeyboardStop(c.row, c.from), c.stop) << c.what;
+  Open(L(S("E0")));
+  EXPECT_EQ(model.KeyboardStop(0, -1), 0);  // nothing else to rest on
+}
+
 TEST_F(Model, ClicksAndItemCommandsTellEntriesFromEverythingElse) {
   TXMLConfig& store = Open(L(E("E1") + S("E18")));
   const TClick launch = model.Click(0);

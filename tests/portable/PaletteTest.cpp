@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Palette.h"
+#include "model/Palette.h"
 
 namespace dorvane::test {
 namespace {

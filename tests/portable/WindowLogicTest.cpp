@@ -10,7 +10,7 @@
 #include "config/uXMLConfig.h"
 #include "portable/TestUtil.h"
 #include "platform/IcoFile.h"
-#include "ui/WindowLogic.h"
+#include "model/WindowLogic.h"
 
 namespace dorvane::test {
 namespace {

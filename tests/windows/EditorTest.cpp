@@ -347,10 +347,12 @@ TEST(Editor, EditItemAndNewLikeThisAreOffOnASeparator) {
   w.Form().Show();
   Pump();
   const std::string before = ReadAll(w.Path());
-  // The keyboard reaches the separator; the mouse never selects one.
-  ::PostMessageW(w.List(), WM_KEYDOWN, VK_DOWN, 0);
-  Pump();
-  ASSERT_EQ(w.Form().ListBox.Selected(), 1);
+  // A drag shows its target there and may end on it; the context menu then
+  // opens on the separator.
+  w.Form().ListBox.SetSelected(1);
+  SetPopupChooserForTesting([](const TPopupMenu&, int, int) -> UINT { return 0; });
+  ::SendMessageW(w.List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.List()), MAKELPARAM(10, 10));
+  SetPopupChooserForTesting(nullptr);
   EXPECT_FALSE(w.Form().actEdit.Enabled());
   EXPECT_FALSE(w.Form().actLike.Enabled());
   EXPECT_TRUE(w.Form().actDelete.Enabled());
@@ -367,7 +369,7 @@ TEST(Editor, EditItemAndNewLikeThisAreOffOnASeparator) {
   w.Form().BeginEdit(L"E18", emLike);
   EXPECT_FALSE(w.Form().InEditMode());
   EXPECT_EQ(ReadAll(w.Path()), before);
-  // Back on an entry, both are offered again.
+  // Back on an entry by the keyboard, both are offered again.
   ::PostMessageW(w.List(), WM_KEYDOWN, VK_DOWN, 0);
   Pump();
   ASSERT_EQ(w.Form().ListBox.Selected(), 2);

@@ -273,9 +273,11 @@ TEST(MainWindow, NavigationKeysAndTypedLettersMoveWithoutLaunching) {
     int selected;
   };
   const Step steps[] = {
-      {"Down", VK_DOWN, 0, 1},  {"Down", VK_DOWN, 0, 2},   {"Up", VK_UP, 0, 1},     {"End", VK_END, 0, 4},
-      {"Home", VK_HOME, 0, 0},  {"b", 0, L'b', 2},         {"b again", 0, L'b', 3}, {"B round", 0, L'B', 2},
-      {"d", 0, L'd', 4},        {"x: no title", 0, L'x', 4}, {"PgUp", VK_PRIOR, 0, 0}, {"PgDn", VK_NEXT, 0, 4},
+      {"Down over the separator", VK_DOWN, 0, 2}, {"Down", VK_DOWN, 0, 3},     {"Up", VK_UP, 0, 2},
+      {"Up over the separator", VK_UP, 0, 0},     {"End", VK_END, 0, 4},        {"Home", VK_HOME, 0, 0},
+      {"b", 0, L'b', 2},                          {"b again", 0, L'b', 3},      {"B round", 0, L'B', 2},
+      {"d", 0, L'd', 4},                          {"x: no title", 0, L'x', 4},  {"PgUp", VK_PRIOR, 0, 0},
+      {"PgDn", VK_NEXT, 0, 4},
   };
   for (const Step& s : steps) {
     if (s.key) {
@@ -308,8 +310,8 @@ TEST(MainWindow, EnterOnASeparatorOpensNothing) {
   ASSERT_TRUE(w.Open(KeyboardRows()));
   w.Form().Show();
   Pump();
-  Key(w.List(), VK_DOWN);
-  ASSERT_EQ(w.Form().ListBox.Selected(), 1);
+  // Left there by a drag over it, say: the keys never stop on one.
+  w.Form().ListBox.SetSelected(1);
   Key(w.List(), VK_RETURN);
   EXPECT_TRUE(w.shell.launches.empty());
   EXPECT_TRUE(w.Alive());

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "portable/TestUtil.h"
-#include "ui/Services.h"
+#include "model/Services.h"
 #include "ui/uMain_win.h"
 
 namespace dorvane::test {

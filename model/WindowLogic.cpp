@@ -1,4 +1,4 @@
-#include "ui/WindowLogic.h"
+#include "model/WindowLogic.h"
 
 namespace dorvane {
 
