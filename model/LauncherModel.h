@@ -1,6 +1,7 @@
 #pragma once
-// The launcher window as every front end sees it, without a window: the rows
-// of the item list, the mode, which commands are enabled, and what each
+// The launcher window as every front end sees it, without a window: the
+// launcher file it owns (opened, switched, the language stored in it), the
+// rows of the item list, the mode, which commands are enabled, and what each
 // command that changes the launcher did. The Windows window binds to it and
 // only carries out its answers; another front end can bind to it the same way.
 #include <cstdint>

@@ -102,10 +102,11 @@ std::string Lower(std::string text) {
 }  // namespace
 
 std::vector<std::string> WindowFixture::RowCaptions() {
-  // The rows' texts are what a screen reader reads: the titles.
+  // As the list box shows them: a separator is a thin row; the others' texts
+  // are what a screen reader reads, the titles.
   std::vector<std::string> out;
   for (int i = 0; i < form_->ListBox.Count(); ++i)
-    out.push_back(form_->Model().IsSeparatorRow(i) ? "S" : ToUtf8(form_->ListBox.Text(i)));
+    out.push_back(form_->ListBox.RowHeightAt(i) < form_->ListBox.ItemHeight() ? "S" : ToUtf8(form_->ListBox.Text(i)));
   return out;
 }
 
