@@ -1,33 +1,16 @@
 // The program entry: one popup window per start; closing it ends the process.
 #include <windows.h>
-#include <objbase.h>
 
 #include "catalogue/uCatalogue.h"
 #include "i18n/Translation.h"
 #include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
+#include "platform/Handles_win.h"
 #include "toolkit/Application_win.h"
 #include "ui/Services_win.h"
+#include "ui/OpenEditor_win.h"
 #include "ui/TaskbarIdentity_win.h"
 #include "ui/uMain_win.h"
-
-namespace {
-
-// COM for the shell calls, on the user-interface thread, for the whole run.
-class ComApartment {
- public:
-  ComApartment() : ok_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
-  ~ComApartment() {
-    if (ok_) ::CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool ok_;
-};
-
-}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // The program runs from wherever the user put it, often Downloads: every DLL
@@ -37,11 +20,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   // The manifest asks for per-monitor awareness; this covers a copy started without it.
   ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-  ComApartment com;
+  // COM for the shell calls, on the user-interface thread, for the whole run.
+  dorvane::ComScope com;
   // Before any window exists: the taskbar groups this run under the same ID as
   // the shortcut made for its configuration file, and apart from other launchers.
+  std::wstring launcherId;
   (void)dorvane::ApplyTaskbarIdentity(dorvane::ConfigFileName(dorvane::ProcessArguments(), dorvane::ExecutablePath()),
-                                      dorvane::SetProcessAppUserModelId);
+                                      [&launcherId](const std::wstring& id) {
+                                        launcherId = id;
+                                        return dorvane::SetProcessAppUserModelId(id);
+                                      });
+  // A launcher whose editor is open in another run is shown there, not twice.
+  if (dorvane::BringOpenEditorForward(launcherId)) return 0;
   dorvane::InitTranslation();
 
   dorvane::TShellServices shell;

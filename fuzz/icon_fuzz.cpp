@@ -7,7 +7,6 @@
 #include <span>
 
 #include "platform/IcoFile.h"
-#include "ui/WindowLogic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
@@ -24,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const int wanted : {1, 16, 29, 32, 48, 256}) {
     const auto picked = dorvane::PickIcoEntry(ico, wanted);
     if (picked && !picked->drawable) std::abort();
-    const auto list = dorvane::PickIcoImage(bytes, wanted);
-    if (picked.has_value() != list.has_value()) std::abort();
+    if (picked && picked->offset + picked->size > size) std::abort();
   }
   return 0;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // Sizes of the window as designed at 96 pixels per inch, and their scaling to
 // a monitor's DPI.
+#include "platform/Geometry.h"
+
 namespace dorvane {
 
 namespace design {
-inline constexpr int Dpi = 96;
+inline constexpr int Dpi = kDesignDpi;
 inline constexpr int ItemHeight = 40;
 inline constexpr int SeparatorHeight = 16;
 inline constexpr int EditorBand = 250;
@@ -16,8 +18,5 @@ inline constexpr int IconSize = 32;
 inline constexpr int TextLeft = 44;
 inline constexpr int CursorOffset = 16;
 }  // namespace design
-
-// A designed size at dpi, rounded like MulDiv (halves away from zero).
-int ScaleDesign(int value, int dpi);
 
 }  // namespace dorvane

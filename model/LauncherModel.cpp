@@ -4,15 +4,10 @@
 #include <cstdint>
 
 #include "config/uXMLConfig.h"
+#include "i18n/Translation.h"
+#include "platform/Collation.h"
 
 namespace dorvane {
-
-int ScaleDesign(int value, int dpi) {
-  const std::int64_t product = static_cast<std::int64_t>(value) * dpi;
-  const std::int64_t half = design::Dpi / 2;
-  const std::int64_t q = (product >= 0 ? product + half : product - half) / design::Dpi;
-  return static_cast<int>(q);
-}
 
 std::optional<bool> CategorySwitch(std::wstring_view category, std::wstring_view primary,
                                    std::wstring_view secondary, bool flag) {
@@ -22,36 +17,95 @@ std::optional<bool> CategorySwitch(std::wstring_view category, std::wstring_view
   return std::nullopt;
 }
 
-namespace {
+TCommandInfo CommandInfo(TCommandId id) noexcept {
+  switch (id) {
+    case TCommandId::New:
+    case TCommandId::Launcher:
+    case TCommandId::Language:
+      return {category::Main, false};
+    case TCommandId::Delete:
+    case TCommandId::Like:
+    case TCommandId::Edit:
+    case TCommandId::Separator:
+      return {category::Main, true};
+    case TCommandId::Navigate:
+    case TCommandId::Cancel:
+    case TCommandId::Save:
+    case TCommandId::Icon:
+    case TCommandId::Dialog:
+      return {category::Edit, false};
+    case TCommandId::Help:
+      return {category::Help, false};
+  }
+  return {L"", false};
+}
 
-// The window's commands: name, category, tag. Tag 1 marks the commands that
-// work on the selected entry.
-struct CommandSpec {
-  const wchar_t* name;
-  const wchar_t* category;
-  int tag;
-};
-constexpr CommandSpec kCommands[] = {
-    {L"actNew", category::Main, 0},     {L"actNavigate", category::Edit, 0}, {L"actCancel", category::Edit, 0},
-    {L"actSave", category::Edit, 0},    {L"actIcon", category::Edit, 0},     {L"actDialog", category::Edit, 0},
-    {L"actDelete", category::Main, 1},  {L"actLike", category::Main, 1},     {L"actEdit", category::Main, 1},
-    {L"actLauncher", category::Main, 0}, {L"actHelp", category::Help, 0},    {L"actSeparator", category::Main, 1},
-    {L"actLanguage", category::Main, 0},
-};
+namespace {
 
 const std::vector<std::uint8_t> kNoIcon;
 
-}  // namespace
-
-TLauncherModel::TLauncherModel() {
-  for (const auto& c : kCommands) commands_.push_back({c.name, c.category, c.tag, true});
+// A file that is no launcher is never written: its reason, or none.
+std::optional<TReason> NotALauncher(const TXMLConfig& store) {
+  if (store.ForeignRoot()) return StoreReason(store);
+  return std::nullopt;
 }
 
-void TLauncherModel::Bind(TXMLConfig* store) {
-  store_ = store;
+}  // namespace
+
+TReason StoreReason(const TXMLConfig& store) {
+  // The one place the store's reason becomes the model's.
+  if (store.LastError().empty()) return TReason::Verbatim(store.FFileName);
+  return TReason::Verbatim(store.LastError());
+}
+
+TLauncherModel::TLauncherModel() = default;
+TLauncherModel::~TLauncherModel() = default;
+
+void TLauncherModel::Open(const std::wstring& path, std::size_t firstTexts) {
+  store_.reset();
   rows_.clear();
   icons_.clear();
-  placeholder_ = false;
+  store_ = std::make_unique<TXMLConfig>(path, false, firstTexts);
+  // A stored choice wins; the start-up rule covers none or one without a catalogue.
+  SwitchLanguage(StartupLanguage(store_->ReadString(names::Options, names::Language, CurrentLanguage())));
+}
+
+std::wstring TLauncherModel::FileName() const { return store_ ? store_->FFileName : std::wstring(); }
+
+TOutcome TLauncherModel::PrepareOther(const std::wstring& path) {
+  other_.reset();
+  std::unique_ptr<TXMLConfig> other;
+  try {
+    other = std::make_unique<TXMLConfig>(path, false);
+  } catch (const EXMLConfigError& e) {
+    return TOutcome::Failure(TReason::Verbatim(e.message()));
+  }
+  if (const std::optional<TReason> why = NotALauncher(*other)) return TOutcome::Failure(*why);
+  if (other->Failed()) return TOutcome::Failure(StoreReason(*other));
+  other_ = std::move(other);
+  return TOutcome::Done();
+}
+
+bool TLauncherModel::SwitchToOther(const std::wstring& placeholderText) {
+  if (!other_) return false;
+  store_ = std::move(other_);
+  currentKey_.clear();
+  Refresh(placeholderText);
+  return true;
+}
+
+void TLauncherModel::DropOther() { other_.reset(); }
+
+TOutcome TLauncherModel::StoreLanguage(const std::wstring& code) {
+  if (!store_) return {};
+  try {
+    store_->WriteString(names::Options, names::Language, code, names::TextType);
+  } catch (const EXMLConfigError& e) {
+    // A hand-made section where the value belongs.
+    return TOutcome::Failure(TReason::Verbatim(e.message()));
+  }
+  if (store_->Failed()) return FailedSave();
+  return TOutcome::Done();
 }
 
 void TLauncherModel::Refresh(const std::wstring& placeholderText) {
@@ -122,6 +176,28 @@ int TLauncherModel::RowToSelect(const TRowChoice& wanted, const TRowChoice& prev
   return entryNear(std::max(previous.index, 0));
 }
 
+int TLauncherModel::KeyboardStop(int row, int from) const {
+  if (!IsSeparatorRow(row)) return row;
+  const int step = from > row ? -1 : 1;
+  for (const int direction : {step, -step})
+    for (int i = row + direction; i >= 0 && i < RowCount(); i += direction)
+      if (!IsSeparatorRow(i)) return i;
+  return row;
+}
+
+int TLauncherModel::RowStartingWith(std::wstring_view typed, int from) const {
+  const int count = RowCount();
+  if (typed.empty() || count == 0) return -1;
+  const int start = from < 0 || from >= count ? count - 1 : from;
+  for (int step = 1; step <= count; ++step) {
+    const int i = (start + step) % count;
+    const TRow& r = rows_[static_cast<std::size_t>(i)];
+    if (r.kind == TRowKind::Separator || r.title.size() < typed.size()) continue;
+    if (CompareTextIgnoreCase(std::wstring_view(r.title).substr(0, typed.size()), typed) == 0) return i;
+  }
+  return -1;
+}
+
 int TLauncherModel::RowHeight(int index, int dpi) const {
   return ScaleDesign(IsSeparatorRow(index) ? design::SeparatorHeight : design::ItemHeight, dpi);
 }
@@ -138,27 +214,18 @@ int TLauncherModel::ListHeight(int dpi) const {
   return total + 1;
 }
 
-TCommand* TLauncherModel::FindCommand(std::wstring_view name) noexcept {
-  for (auto& c : commands_)
-    if (c.name == name) return &c;
-  return nullptr;
-}
-
-const TCommand* TLauncherModel::Command(std::wstring_view name) const noexcept {
-  for (const auto& c : commands_)
-    if (c.name == name) return &c;
-  return nullptr;
-}
-
-bool TLauncherModel::Enabled(std::wstring_view name) const noexcept {
-  const TCommand* c = Command(name);
+bool TLauncherModel::Enabled(TCommandId id, int selected) const noexcept {
+  const TCommandInfo info = CommandInfo(id);
+  const bool listMode = mode_ == TMode::List;
+  const std::optional<bool> state =
+      CategorySwitch(info.category, listMode ? category::Main : category::Edit, listMode ? category::Edit : category::Main, true);
+  // Help is in neither mode's category: always offered.
+  if (state.has_value() && !*state) return false;
+  if (!info.onItem) return true;
   // The item commands would work on the placeholder, which is no entry.
-  return c && c->enabled && !(c->tag == 1 && placeholder_);
-}
-
-void TLauncherModel::EnableCategories(std::wstring_view primary, std::wstring_view secondary, bool flag) {
-  for (auto& c : commands_)
-    if (const auto state = CategorySwitch(c.category, primary, secondary, flag)) c.enabled = *state;
+  if (placeholder_) return false;
+  if ((id == TCommandId::Edit || id == TCommandId::Like) && IsSeparatorRow(selected)) return false;
+  return true;
 }
 
 TClick TLauncherModel::Click(int index) const {
@@ -174,12 +241,9 @@ TClick TLauncherModel::Click(int index) const {
   return click;
 }
 
-TOutcome TLauncherModel::FailedSave() const {
-  TOutcome o;
-  o.result = TOutcome::Result::Failed;
-  // The store's own reason names the file and what the system said.
-  if (store_) o.reason = store_->LastError().empty() ? store_->FFileName : store_->LastError();
-  return o;
+TReason TLauncherModel::StoreFailure() const {
+  if (!store_) return {};
+  return StoreReason(*store_);
 }
 
 TOutcome TLauncherModel::Move(int dragIndex, int targetIndex) {
@@ -189,37 +253,50 @@ TOutcome TLauncherModel::Move(int dragIndex, int targetIndex) {
       target->kind == TRowKind::Placeholder)
     return {};
   const std::wstring draggedKey = dragged->key, targetKey = target->key;
+  currentKey_ = draggedKey;
   const bool moved = MoveEntry(*store_, draggedKey, targetKey, dragIndex < targetIndex);
-  if (moved && !store_->Failed()) return {TOutcome::Result::Done, {}};
+  if (moved && !store_->Failed()) return TOutcome::Done();
   // Entries that are gone change nothing and are no failure to report.
   if (!moved && (!EntryExists(*store_, draggedKey) || !EntryExists(*store_, targetKey))) return {};
   return FailedSave();
 }
 
-TOutcome TLauncherModel::Remove(int index) {
+std::optional<TRemovalSubject> TLauncherModel::RemovalSubject(int index) const {
   const std::optional<std::wstring> key = EntryKeyAt(index);
-  if (!key) return {};
-  if (!RemoveEntry(*store_, *key) || store_->Failed()) return FailedSave();
-  return {TOutcome::Result::Done, {}};
+  if (!key) return std::nullopt;
+  TRemovalSubject subject;
+  subject.key = *key;
+  subject.separator = IsSeparatorRow(index);
+  if (!subject.separator) subject.caption = ReadEntryCaption(*store_, *key, L"");
+  return subject;
 }
 
-TOutcome TLauncherModel::AddSeparatorAfter(int index, std::wstring* separatorKey) {
+TOutcome TLauncherModel::Remove(const std::wstring& key) {
+  if (!store_ || key.empty() || !EntryExists(*store_, key)) return {};
+  if (!RemoveEntry(*store_, key) || store_->Failed()) return FailedSave();
+  return TOutcome::Done();
+}
+
+TOutcome TLauncherModel::AddSeparatorAfter(int index) {
   const std::optional<std::wstring> key = EntryKeyAt(index);
   if (!key) return {};
   const std::optional<std::wstring> added = AddSeparator(*store_, *key);
   if (!added || store_->Failed()) return FailedSave();
-  if (separatorKey) *separatorKey = *added;
-  return {TOutcome::Result::Done, {}};
+  currentKey_ = *added;
+  return TOutcome::Done();
 }
 
-TEditorContent TLauncherModel::BeginEdit(const std::wstring& key, TEditMode mode, const TLocalTime& now) {
+std::optional<TEditorContent> TLauncherModel::BeginEdit(const std::wstring& key, TEditMode mode,
+                                                        const TLocalTime& now) {
+  if (!store_) return std::nullopt;
   TEditorContent content;
-  if (!store_) return content;
-  if (mode != emNew) content.entry = ReadEntry(*store_, key);
+  if (mode != emNew) {
+    if (!EntryExists(*store_, key) || IsSeparator(*store_, key)) return std::nullopt;
+    content.entry = ReadEntry(*store_, key);
+  }
   content.key = mode == emEdit ? key : NewEntryKey(*store_, now);
   currentKey_ = content.key;
   mode_ = TMode::Edit;
-  EnableCategories(category::Main, category::Edit, false);
   return content;
 }
 
@@ -230,13 +307,9 @@ TOutcome TLauncherModel::Save(const TLauncherEntry& entry) {
   }
   // A blank launch field writes nothing; the editor closes all the same.
   mode_ = TMode::List;
-  EnableCategories(category::Main, category::Edit, true);
-  return {TOutcome::Result::Done, {}};
+  return TOutcome::Done();
 }
 
-void TLauncherModel::Cancel() {
-  mode_ = TMode::List;
-  EnableCategories(category::Main, category::Edit, true);
-}
+void TLauncherModel::Cancel() { mode_ = TMode::List; }
 
 }  // namespace dorvane

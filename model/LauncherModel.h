@@ -1,9 +1,11 @@
 #pragma once
-// The launcher window as every front end sees it, without a window: the rows
-// of the item list, the mode, which commands are enabled, and what each
+// The launcher window as every front end sees it, without a window: the
+// launcher file it owns (opened, switched, the language stored in it), the
+// rows of the item list, the mode, which commands are enabled, and what each
 // command that changes the launcher did. The Windows window binds to it and
 // only carries out its answers; another front end can bind to it the same way.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 
 #include "catalogue/uCatalogue.h"
 #include "model/Design.h"
+#include "platform/Reason.h"
 
 namespace dorvane {
 
@@ -29,7 +32,7 @@ enum class TMode { List, Edit };
 // The editor's modes: a new entry, a copy of an entry, an entry itself.
 enum TEditMode { emNew = 0, emLike = 1, emEdit = 2 };
 
-// Category texts the mode switch compares; never translated.
+// Category texts of the commands; never translated.
 namespace category {
 inline constexpr const wchar_t* Main = L"Main";
 inline constexpr const wchar_t* Edit = L"Edit";
@@ -41,21 +44,32 @@ inline constexpr const wchar_t* Help = L"Help";
 std::optional<bool> CategorySwitch(std::wstring_view category, std::wstring_view primary,
                                    std::wstring_view secondary, bool flag);
 
-// A user command: its name, category and tag say when it is offered.
-struct TCommand {
-  std::wstring name;
-  std::wstring category;
-  int tag = 0;
-  bool enabled = true;
+// The user's commands, in the order the window lists its actions.
+enum class TCommandId {
+  New, Navigate, Cancel, Save, Icon, Dialog, Delete, Like, Edit, Launcher, Help, Separator, Language
 };
+inline constexpr TCommandId kCommandIds[] = {
+    TCommandId::New,      TCommandId::Navigate, TCommandId::Cancel, TCommandId::Save,     TCommandId::Icon,
+    TCommandId::Dialog,   TCommandId::Delete,   TCommandId::Like,   TCommandId::Edit,     TCommandId::Launcher,
+    TCommandId::Help,     TCommandId::Separator, TCommandId::Language};
+
+// When a command is offered: its category says in which mode, and an item
+// command works on the selected entry.
+struct TCommandInfo {
+  const wchar_t* category;
+  bool onItem;
+};
+TCommandInfo CommandInfo(TCommandId id) noexcept;
 
 // What a command that changes the launcher came to.
-struct TOutcome {
+struct [[nodiscard]] TOutcome {
   enum class Result { Done, NothingToDo, Failed };
   Result result = Result::NothingToDo;
-  std::wstring reason;  // Failed: why, for the user
+  TReason reason;  // Failed: why, for the user
   bool done() const noexcept { return result == Result::Done; }
   bool failed() const noexcept { return result == Result::Failed; }
+  static TOutcome Done() { return {Result::Done, {}}; }
+  static TOutcome Failure(TReason why) { return {Result::Failed, std::move(why)}; }
 };
 
 // What a click on a row asks for.
@@ -77,14 +91,53 @@ struct TEditorContent {
   std::wstring key;
 };
 
+// What the removal question is about: the entry by its key, and how the
+// question names it.
+struct TRemovalSubject {
+  std::wstring key;
+  std::wstring caption;  // the entry's title; empty when it has none
+  bool separator = false;
+};
+
+// Why the store failed, as the user is told: the one place the store's reason
+// is taken.
+TReason StoreReason(const TXMLConfig& store);
+
 class TLauncherModel {
  public:
   TLauncherModel();
+  ~TLauncherModel();
+  TLauncherModel(const TLauncherModel&) = delete;
+  TLauncherModel& operator=(const TLauncherModel&) = delete;
 
-  // The open store; none until the window has opened one. The model reads and
-  // writes through it and never owns it.
-  void Bind(TXMLConfig* store);
-  TXMLConfig* Store() const noexcept { return store_; }
+  // ---- the launcher ----
+  // Opens the launcher file (a missing one is created; one a killed save left
+  // only in a temporary is recovered), switches to the language it stores
+  // (or the start-up rule's). firstTexts: the icons the
+  // first screen can show, read with the file. Throws EXMLConfigError when
+  // the file cannot be read in; the model then has no launcher.
+  // The caller reads the rows (Refresh) once the language is chosen.
+  void Open(const std::wstring& path, std::size_t firstTexts);
+  bool IsOpen() const noexcept { return store_ != nullptr; }
+  // The open launcher's file; empty when none is open.
+  std::wstring FileName() const;
+  // The store, for tests that look in; the window never reaches it.
+  TXMLConfig* Store() const noexcept { return store_.get(); }
+
+  // Another launcher file is made ready for the window to switch to: a
+  // missing file is created as an empty launcher, an existing one must be a
+  // launcher that loads. Nothing changes for the launcher shown until
+  // SwitchToOther; Failed: the reason, and the chosen file untouched.
+  TOutcome PrepareOther(const std::wstring& path);
+  // The prepared launcher becomes the one shown, its rows read; false when
+  // none was prepared.
+  bool SwitchToOther(const std::wstring& placeholderText);
+  // The prepared launcher is let go; the one shown stays.
+  void DropOther();
+
+  // Stores the language chosen; Failed, with the store's reason, when the
+  // file cannot take it. The caller switches the language shown.
+  TOutcome StoreLanguage(const std::wstring& code);
 
   // ---- rows ----
   // Reads the rows anew: entries in key order, or the placeholder alone.
@@ -108,6 +161,15 @@ class TLauncherModel {
   // the entry now nearest its place (after a removal), else the first entry.
   // -1 when no row can take the keyboard.
   int RowToSelect(const TRowChoice& wanted, const TRowChoice& previous) const;
+  // Where the keyboard rests when a key took it from row from to row: a
+  // separator is passed over in the direction of the move (or, at the end of
+  // the list, back the other way). row itself when it is no separator or no
+  // other row is.
+  int KeyboardStop(int row, int from) const;
+  // The row a typed text takes the keyboard to, as a list box's search does:
+  // the next row after from, round past the end, that is no separator and
+  // whose title starts with typed, case ignored. -1 when no row does.
+  int RowStartingWith(std::wstring_view typed, int from) const;
   // Heights at dpi: a row, and the list (all rows and one pixel).
   int RowHeight(int index, int dpi) const;
   int ListHeight(int dpi) const;
@@ -117,26 +179,34 @@ class TLauncherModel {
 
   // ---- mode and commands ----
   TMode Mode() const noexcept { return mode_; }
-  // The commands with the state their category gives them; Enabled() also
-  // keeps the item commands off while the list has no entry.
-  const std::vector<TCommand>& Commands() const noexcept { return commands_; }
-  const TCommand* Command(std::wstring_view name) const noexcept;
-  bool Enabled(std::wstring_view name) const noexcept;
-  // Commands of a category found in primary get flag, those found in secondary
-  // the opposite; others stay. Item commands stay off while there is no entry.
-  void EnableCategories(std::wstring_view primary, std::wstring_view secondary, bool flag);
+  // A command's state, derived: Main commands in list mode, Edit commands in
+  // edit mode, Help always; an item command only on a row that is an
+  // entry (a separator takes Remove and Add Separator, not Edit or New like
+  // this) and never while the list has no entry. selected: the selected row,
+  // -1 for none (the commands then stay offered while there are entries, and
+  // do nothing when run).
+  bool Enabled(TCommandId id, int selected = -1) const noexcept;
 
   // ---- list mode ----
   TClick Click(int index) const;
   TOutcome Move(int dragIndex, int targetIndex);
-  TOutcome Remove(int index);
-  // A separator under the entry of the row; its key on success.
-  TOutcome AddSeparatorAfter(int index, std::wstring* separatorKey = nullptr);
+  // The removal question's subject: the entry of the row, by its key.
+  std::optional<TRemovalSubject> RemovalSubject(int index) const;
+  // Removes the entry the user confirmed, by its key: what the row shows
+  // after the question does not matter.
+  TOutcome Remove(const std::wstring& key);
+  // A separator under the entry of the row; the current key becomes the
+  // separator's.
+  TOutcome AddSeparatorAfter(int index);
 
   // ---- the editor ----
   // Fills the editor for a mode and switches to edit mode. For emLike and
-  // emEdit, key names the entry; a copy gets a new key from now.
-  TEditorContent BeginEdit(const std::wstring& key, TEditMode mode, const TLocalTime& now);
+  // emEdit, key names the entry; a copy gets a new key from now. Nothing (and
+  // list mode stays) when that key is no entry: a separator has no values
+  // to edit or copy, and a save would write them into a row that stays one.
+  std::optional<TEditorContent> BeginEdit(const std::wstring& key, TEditMode mode, const TLocalTime& now);
+  // The key the editor writes to; a separator just added and an entry just
+  // dragged hold their key here too.
   const std::wstring& CurrentKey() const noexcept { return currentKey_; }
   // Writes the entry under the current key. Done: back to list mode (the
   // caller refreshes the rows). A blank launch field writes nothing and also
@@ -147,15 +217,16 @@ class TLauncherModel {
   void Cancel();
 
  private:
-  TCommand* FindCommand(std::wstring_view name) noexcept;
-  TOutcome FailedSave() const;
+  // Why the store failed, as the user is told.
+  TReason StoreFailure() const;
+  TOutcome FailedSave() const { return TOutcome::Failure(StoreFailure()); }
 
-  TXMLConfig* store_ = nullptr;
+  std::unique_ptr<TXMLConfig> store_;
+  std::unique_ptr<TXMLConfig> other_;
   std::vector<TRow> rows_;
   std::vector<std::optional<std::vector<std::uint8_t>>> icons_;
   bool placeholder_ = false;
   TMode mode_ = TMode::List;
-  std::vector<TCommand> commands_;
   std::wstring currentKey_;
 };
 

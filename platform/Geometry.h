@@ -1,6 +1,20 @@
 #pragma once
 // Plain screen geometry, free of any window system's types.
+#include <cstdint>
+
 namespace dorvane {
+
+// Sizes are designed at 96 pixels per inch.
+inline constexpr int kDesignDpi = 96;
+
+// A size designed at 96 pixels per inch, at dpi: rounded as MulDiv rounds
+// (halves away from zero). The one scaling of designed sizes, for the model's
+// rows and the toolkit's controls alike.
+constexpr int ScaleDesign(int value, int dpi) {
+  const std::int64_t product = static_cast<std::int64_t>(value) * dpi;
+  const std::int64_t half = kDesignDpi / 2;
+  return static_cast<int>((product >= 0 ? product + half : product - half) / kDesignDpi);
+}
 
 struct TPoint {
   int x = 0;

@@ -4,12 +4,12 @@
 
 #include <unordered_map>
 
+#include "platform/Geometry.h"
 #include "toolkit/Guard_win.h"
 
 namespace dorvane {
 
 namespace {
-int ScaleDesign(int value, int dpi) { return ::MulDiv(value, dpi, 96); }
 
 // Every message to a form or a control starts with this lookup, so it stays in
 // the process: a window property is a round trip to the window server on some

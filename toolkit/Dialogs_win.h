@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/Dialogs.h"
+#include "platform/Dialogs.h"
 
 namespace dorvane {
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/Geometry.h"
 #include "toolkit/Application_win.h"
 #include "toolkit/Controls_win.h"
 #include "toolkit/Guard_win.h"
@@ -67,7 +68,7 @@ SIZE TForm::WindowSizeFor(const TFormStyle& style, int clientWidth, int clientHe
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-int TForm::DesignClientWidth(UINT dpi) const { return ::MulDiv(designClient_.width, static_cast<int>(dpi), 96); }
+int TForm::DesignClientWidth(UINT dpi) const { return ScaleDesign(designClient_.width, static_cast<int>(dpi)); }
 
 bool TForm::CreateHandle(const TFormStyle& style, const RECT* startBounds) {
   if (!RegisterFormClass(WndProc)) return false;
@@ -76,7 +77,7 @@ bool TForm::CreateHandle(const TFormStyle& style, const RECT* startBounds) {
   // window (a round trip to the window system) is rarely needed.
   const UINT systemDpi = SystemDpi();
   const auto designSize = [&](UINT dpi) {
-    return WindowSizeFor(style, DesignClientWidth(dpi), ::MulDiv(designClient_.height, static_cast<int>(dpi), 96), dpi);
+    return WindowSizeFor(style, DesignClientWidth(dpi), ScaleDesign(designClient_.height, static_cast<int>(dpi)), dpi);
   };
   const SIZE design = designSize(systemDpi);
   const RECT first = startBounds ? *startBounds : RECT{0, 0, design.cx, design.cy};

@@ -63,6 +63,7 @@ TMenuItem* TPopupMenu::Find(const std::wstring& name) const {
 
 void TPopupMenu::Popup(int x, int y) {
   if (!menu_) return;
+  if (OnPopup) OnPopup();
   if (Chooser()) {
     // A copy: the choice may close the window that resets the chooser.
     const TPopupChooser chooser = Chooser();

@@ -44,6 +44,8 @@ class TPopupMenu : public TComponent {
   TMenuItem* Find(const std::wstring& name) const;
   // Shows the menu at a screen point and runs the chosen item.
   void Popup(int x, int y);
+  // Just before the menu shows: the owner brings its items' states up to date.
+  std::function<void()> OnPopup;
   // Runs the item with this command id as a click on it would.
   [[nodiscard]] bool Run(UINT id);
 

@@ -1,6 +1,6 @@
 #include "ui/Appearance_win.h"
 
-#include "platform/Appearance_win.h"
+#include "toolkit/Appearance_win.h"
 
 namespace dorvane {
 

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "platform/Handles_win.h"
-#include "ui/Palette.h"
+#include "model/Palette.h"
 
 namespace dorvane {
 

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "ui/WindowLogic.h"
+#include "platform/IcoFile.h"
 
 namespace dorvane {
 
 UniqueIcon LoadIcoBytes(std::span<const std::uint8_t> bytes, int size) {
-  const auto image = PickIcoImage(bytes, size);
+  const auto image = PickIcoEntry(ParseIco(bytes), size);
   if (!image) return UniqueIcon();
-  // The system reads the image directly from the bytes; PickIcoImage has
+  // The system reads the image directly from the bytes; the ICO reader has
   // checked that it lies within them.
   auto* data = const_cast<PBYTE>(bytes.data() + image->offset);
   return UniqueIcon(::CreateIconFromResourceEx(data, static_cast<DWORD>(image->size), TRUE, 0x00030000, size, size,
@@ -17,7 +17,7 @@ UniqueIcon LoadIcoBytes(std::span<const std::uint8_t> bytes, int size) {
 }
 
 bool TIconPainter::Draw(HDC dc, int x, int y, std::span<const std::uint8_t> bytes, int size) {
-  const auto image = PickIcoImage(bytes, size);
+  const auto image = PickIcoEntry(ParseIco(bytes), size);
   if (!image) return false;
   if (image->width == size && image->height == size && image->bitCount == 32 &&
       Blend(dc, x, y, bytes.data() + image->offset, image->size, size))

@@ -2,7 +2,7 @@
 // The real shell and dialogs behind the window's seams.
 #include <windows.h>
 
-#include "ui/Services.h"
+#include "model/Services.h"
 
 namespace dorvane {
 

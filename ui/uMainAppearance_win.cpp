@@ -1,7 +1,7 @@
 // The launcher window's colours: the mode the system asks for, applied to the
 // list, the editor's controls, the drawn buttons, the frame and the menus,
 // and applied again when the user changes it while the window is open.
-#include "platform/Appearance_win.h"
+#include "toolkit/Appearance_win.h"
 #include "ui/uMain_win.h"
 
 namespace dorvane {

@@ -3,7 +3,7 @@
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
 #include "platform/FileSystem.h"
-#include "ui/CommandsLogic.h"
+#include "model/CommandsLogic.h"
 #include "ui/TaskbarIdentity_win.h"
 #include "ui/uMain_win.h"
 
@@ -28,16 +28,16 @@ POINT CursorScreenPosition() {
 void TfrmMain::actLanguageExecute() {
   if (FLanguages.empty()) ListLanguages(L"default", FLanguages);
   if (FLanguages.empty()) return;
-  // Built anew each time from the languages listed when it first opened, and
-  // kept until the window goes: the menu is still being shown while its click
-  // closes the window.
-  FLanguageMenus.push_back(
-      std::make_unique<TPopupMenu>(L"langMenu" + std::to_wstring(FLanguageMenus.size() + 1), Handle()));
-  TPopupMenu& menu = *FLanguageMenus.back();
-  for (const std::wstring& code : FLanguages)
-    menu.AddItem(L"lang_" + code, code, code, [this](TMenuItem& item) { langMenuClick(item); });
+  // One menu, built when it first opens from the languages listed then, and
+  // kept until the window goes: the menu is still being shown while its
+  // click closes the window.
+  if (!FLanguageMenu) {
+    FLanguageMenu = std::make_unique<TPopupMenu>(L"langMenu", Handle());
+    for (const std::wstring& code : FLanguages)
+      FLanguageMenu->AddItem(L"lang_" + code, code, code, [this](TMenuItem& item) { langMenuClick(item); });
+  }
   const POINT at = CursorScreenPosition();
-  menu.Popup(at.x, at.y);
+  FLanguageMenu->Popup(at.x, at.y);
 }
 
 void TfrmMain::langMenuClick(TMenuItem& item) {
@@ -45,13 +45,10 @@ void TfrmMain::langMenuClick(TMenuItem& item) {
   const std::wstring code = item.HintText;
   SwitchLanguage(code);
   RetranslateComponent(*this);
-  // A store that cannot take the choice (read-only, a failed save, a hand-made
-  // section in the value's place) keeps its earlier language; the window
-  // closes all the same.
-  try {
-    FConfig->WriteString(names::Options, names::Language, code, names::TextType);
-  } catch (const EXMLConfigError&) {
-  }
+  // A store that cannot take the choice (read-only, a failed save, a
+  // hand-made section in the value's place) keeps its earlier language: the
+  // user is told so, in the language chosen, and the window closes all the same.
+  if (const TOutcome stored = FModel.StoreLanguage(code); stored.failed()) ReportFailure(stored);
   Close();
 }
 
@@ -74,29 +71,22 @@ void TfrmMain::actLauncherExecute() {
   if (!chosen || chosen->empty()) return;
   const std::wstring path = FullPathName(*chosen);
 
-  // The new store is opened before the current one is let go, so a file that
-  // cannot be read or made leaves the window on the launcher it shows.
-  std::unique_ptr<TXMLConfig> created;
-  try {
-    created = std::make_unique<TXMLConfig>(path, false);
-  } catch (const EXMLConfigError& e) {
-    FPrompts.MessageDialog(L"", e.message(), TMsgDlgType::Error, TMsgDlgButtons::Ok);
+  // The new launcher is made ready beside the one shown: a file that is no
+  // launcher, cannot be read or cannot be made leaves the window on the
+  // launcher it shows, with nothing written and no shortcut.
+  if (const TOutcome prepared = FModel.PrepareOther(path); !prepared.done()) {
+    ReportFailure(FileExists(path) ? msg::ShortcutFailed : msg::SaveFailed, prepared.reason);
     return;
   }
-  if (created->Failed()) {
-    ReportFailure({TOutcome::Result::Failed, path});
-    return;
-  }
-  FConfig = std::move(created);
-  FModel.Bind(FConfig.get());
-
   // A shortcut that was not written is never announced as made: the user
-  // learns why, the new launcher file stays, and the window stays open.
+  // learns why, the new launcher file stays, and the window stays open on
+  // the launcher it shows.
   if (const TShellResult written = CreateDesktopShortcut(path); !written) {
-    FPrompts.MessageDialog(L"", TranslateText(msg::ShortcutFailed) + L"\r\n" + written.reason.Format(TranslateText),
-                           TMsgDlgType::Error, TMsgDlgButtons::Ok);
+    FModel.DropOther();
+    ReportFailure(msg::ShortcutFailed, written.reason);
     return;
   }
+  (void)FModel.SwitchToOther(TranslateText(msg::AddNewItem));
   FPrompts.MessageDialog(TranslateText(msg::NewShortcutCreated), TranslateText(msg::NewShortcutText),
                          TMsgDlgType::Information, TMsgDlgButtons::Ok);
   Close();

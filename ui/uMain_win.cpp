@@ -3,7 +3,7 @@
 #include <shellapi.h>
 #include <vssym32.h>
 
-#include "platform/Theme_win.h"
+#include "toolkit/Theme_win.h"
 
 #include <algorithm>
 #include <utility>
@@ -17,9 +17,10 @@
 #include "platform/Shell_win.h"
 #include "toolkit/Application_win.h"
 #include "toolkit/Guard_win.h"
-#include "ui/EditorLogic.h"
+#include "model/EditorLogic.h"
 #include "ui/Icons_win.h"
-#include "ui/Placement.h"
+#include "model/Placement.h"
+#include "ui/TaskbarIdentity_win.h"
 
 namespace dorvane {
 
@@ -36,12 +37,11 @@ RECT ToRect(const TRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 // Exactly Ctrl, as the form's message loop reads the keyboard.
 TModifiers ModifiersOf(TShiftState s) { return TModifiers{s.ctrl, s.shift, s.alt}; }
 
-// An action of the window as the model defines its command: the category and
-// tag come from there, what the user sees from here.
-TAction& AddAction(TActionList& list, const TLauncherModel& model, const wchar_t* name, const wchar_t* caption,
-                   TShortCut shortcut) {
-  const TCommand* command = model.Command(name);
-  return list.Add(name, command ? command->category : L"", caption, shortcut, command ? command->tag : 0);
+// An action of the window for a command of the model: the category and tag
+// come from there, what the user sees from here.
+TAction& AddAction(TActionList& list, TCommandId id, const wchar_t* name, const wchar_t* caption, TShortCut shortcut) {
+  const TCommandInfo info = CommandInfo(id);
+  return list.Add(name, info.category, caption, shortcut, info.onItem ? 1 : 0);
 }
 
 }  // namespace
@@ -62,19 +62,19 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
       ApplicationEventsComponent(L"ApplicationEvents"),
       ActionList(L"ActionList"),
       PopupMenu(L"PopupMenu", nullptr),
-      actNew(AddAction(ActionList, FModel, L"actNew", msg::AddNewItem, 0)),
-      actNavigate(AddAction(ActionList, FModel, L"actNavigate", msg::Navigate, VK_RETURN)),
-      actCancel(AddAction(ActionList, FModel, L"actCancel", L"", VK_ESCAPE)),
-      actSave(AddAction(ActionList, FModel, L"actSave", L"", 0)),
-      actIcon(AddAction(ActionList, FModel, L"actIcon", msg::IconActionCaption, 0)),
-      actDialog(AddAction(ActionList, FModel, L"actDialog", msg::Ellipsis, scCtrl | 'O')),
-      actDelete(AddAction(ActionList, FModel, L"actDelete", msg::RemoveItem, 0)),
-      actLike(AddAction(ActionList, FModel, L"actLike", msg::NewLikeThis, 0)),
-      actEdit(AddAction(ActionList, FModel, L"actEdit", msg::EditItem, 0)),
-      actLauncher(AddAction(ActionList, FModel, L"actLauncher", msg::MakeNewLauncher, 0)),
-      actHelp(AddAction(ActionList, FModel, L"actHelp", msg::GettingHelp, VK_F1)),
-      actSeparator(AddAction(ActionList, FModel, L"actSeparator", msg::AddSeparator, 0)),
-      actLanguage(AddAction(ActionList, FModel, L"actLanguage", msg::SelectLanguage, 0)),
+      actNew(AddAction(ActionList, TCommandId::New, L"actNew", msg::AddNewItem, 0)),
+      actNavigate(AddAction(ActionList, TCommandId::Navigate, L"actNavigate", msg::Navigate, VK_RETURN)),
+      actCancel(AddAction(ActionList, TCommandId::Cancel, L"actCancel", L"", VK_ESCAPE)),
+      actSave(AddAction(ActionList, TCommandId::Save, L"actSave", L"", 0)),
+      actIcon(AddAction(ActionList, TCommandId::Icon, L"actIcon", msg::IconActionCaption, 0)),
+      actDialog(AddAction(ActionList, TCommandId::Dialog, L"actDialog", msg::Ellipsis, scCtrl | 'O')),
+      actDelete(AddAction(ActionList, TCommandId::Delete, L"actDelete", msg::RemoveItem, 0)),
+      actLike(AddAction(ActionList, TCommandId::Like, L"actLike", msg::NewLikeThis, 0)),
+      actEdit(AddAction(ActionList, TCommandId::Edit, L"actEdit", msg::EditItem, 0)),
+      actLauncher(AddAction(ActionList, TCommandId::Launcher, L"actLauncher", msg::MakeNewLauncher, 0)),
+      actHelp(AddAction(ActionList, TCommandId::Help, L"actHelp", msg::GettingHelp, VK_F1)),
+      actSeparator(AddAction(ActionList, TCommandId::Separator, L"actSeparator", msg::AddSeparator, 0)),
+      actLanguage(AddAction(ActionList, TCommandId::Language, L"actLanguage", msg::SelectLanguage, 0)),
       FArgs(std::move(args)),
       FShell(shell),
       FPrompts(prompts) {
@@ -121,6 +121,10 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   ListBox.OnClick = [this] { ListBoxClick(); };
   ListBox.OnPainted = [this] { ListBoxPainted(); };
   ListBox.OnKeyEnter = [this] { ListBoxKeyEnter(); };
+  ListBox.OnKeyEscape = [this] { ListBoxKeyEscape(); };
+  ListBox.OnKeyChar = [this](wchar_t typed) { ListBoxKeyChar(typed); };
+  ListBox.OnSelectionChange = [this](int from) { ListBoxKeyMove(from); };
+  PopupMenu.OnPopup = [this] { SyncActions(); };
 
   actNew.OnExecute = [this] { actNewExecute(); };
   actLike.OnExecute = [this] { actLikeExecute(); };
@@ -145,6 +149,13 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   };
   imgIcon.OnClick = [this] { (void)actIcon.Execute(); };
 
+  FCommandActions = {{TCommandId::New, &actNew},           {TCommandId::Navigate, &actNavigate},
+                     {TCommandId::Cancel, &actCancel},     {TCommandId::Save, &actSave},
+                     {TCommandId::Icon, &actIcon},         {TCommandId::Dialog, &actDialog},
+                     {TCommandId::Delete, &actDelete},     {TCommandId::Like, &actLike},
+                     {TCommandId::Edit, &actEdit},         {TCommandId::Launcher, &actLauncher},
+                     {TCommandId::Help, &actHelp},         {TCommandId::Separator, &actSeparator},
+                     {TCommandId::Language, &actLanguage}};
   ShortcutActions = &ActionList;
   ApplicationEvents = &ApplicationEventsComponent;
 }
@@ -205,12 +216,10 @@ bool TfrmMain::Create() {
 
 void TfrmMain::OpenLauncher() {
   const int shown = TLauncherModel::MostEntriesShown(FDesktopHeight, static_cast<int>(SystemDpi()));
-  FConfig = std::make_unique<TXMLConfig>(ConfigFileName(FArgs, ExecutablePath()), false,
-                                         shown > 0 ? static_cast<std::size_t>(shown) : TXMLConfig::kTextsReadTogether);
-  FModel.Bind(FConfig.get());
-  const std::wstring stored = FConfig->ReadString(names::Options, names::Language, CurrentLanguage());
-  SwitchLanguage(StartupLanguage(stored));
-  // The rows, for the window's height.
+  FModel.Open(ConfigFileName(FArgs, ExecutablePath()),
+              shown > 0 ? static_cast<std::size_t>(shown) : TXMLConfig::kTextsReadTogether);
+  // The rows, for the window's height, with the placeholder in the language
+  // the launcher chose.
   FModel.Refresh(TranslateText(msg::AddNewItem));
 }
 
@@ -230,7 +239,7 @@ void TfrmMain::FormCreate() {
   FLanguages.clear();
   TranslateComponent(*this);
 
-  EnableCategories(ActionList, category::Main, category::Edit, true);
+  SyncActions();
   ::DragAcceptFiles(Handle(), TRUE);
   RefreshRows(false, false);  // the rows OpenLauncher read
   // A window made in its place (at the system's DPI) is placed already.
@@ -254,6 +263,7 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::FormDestroy() {
+  FOpenEditor.Clear();
   ListBox.SetCursor(nullptr);
   FLanguages.clear();
   CloseTheme();
@@ -281,22 +291,9 @@ TRect TfrmMain::OnMonitor(const TRect& bounds) const {
 
 void TfrmMain::SetBoundsOnMonitor(const TRect& bounds) { SetBoundsRect(ToRect(OnMonitor(bounds))); }
 
-void TfrmMain::EnableCategories(TActionList& list, const std::wstring& primary, const std::wstring& secondary,
-                                bool flag) {
-  FModel.EnableCategories(primary, secondary, flag);
-  // Actions the model does not know (none today) follow the same rule.
-  for (TAction* a : list.Actions()) {
-    if (FModel.Command(a->Name())) {
-      a->SetEnabled(FModel.Enabled(a->Name()));
-    } else if (const auto state = CategorySwitch(a->Category(), primary, secondary, flag)) {
-      a->SetEnabled(*state);
-    }
-  }
-}
-
 void TfrmMain::SyncActions() {
-  for (TAction* a : ActionList.Actions())
-    if (FModel.Command(a->Name())) a->SetEnabled(FModel.Enabled(a->Name()));
+  const int selected = ListBox.Selected();
+  for (const auto& [id, action] : FCommandActions) action->SetEnabled(FModel.Enabled(id, selected));
 }
 
 std::vector<std::wstring> TfrmMain::RowNames() const {
@@ -357,7 +354,7 @@ int TfrmMain::ShownRows() const { return std::min(FModel.RowCount(), ListBox.Cou
 void TfrmMain::RefreshList() { RefreshRows(true); }
 
 void TfrmMain::RefreshRows(bool fitWindow, bool readRows) {
-  if (!FConfig) return;
+  if (!FModel.IsOpen()) return;
   ListBox.SetItemHeight(ScaleDesign(design::ItemHeight, Dpi()));
   TRowChoice previous;
   previous.index = FPendingSelection >= 0 ? FPendingSelection : ListBox.Selected();
@@ -379,7 +376,8 @@ void TfrmMain::RefreshRows(bool fitWindow, bool readRows) {
   SyncActions();
   FitHeights(fitWindow);
   ApplicationEventsComponent.OnDeactivate = [this] { ApplicationEventsDeactivate(); };
-  ProcessMessages();
+  // The rows are painted by the message loop once the command has returned:
+  // messages run here could start another command in the middle of this one.
 }
 
 int TfrmMain::FittedClientHeight() const {
@@ -405,7 +403,7 @@ void TfrmMain::DoDpiChanged() {
   // Rows are measured when they are added, so they are added again at the new size.
   CloseTheme();
   FMeasuredFont = nullptr;  // a new font may reuse a freed font's handle
-  if (!FConfig) return;
+  if (!FModel.IsOpen()) return;
   // Every row is added here, so nothing is left waiting for its row.
   const int selected = FPendingSelection >= 0 ? FPendingSelection : ListBox.Selected();
   const int top = FPendingTop > 0 ? FPendingTop : ListBox.TopIndex();
@@ -551,9 +549,8 @@ bool TfrmMain::ListBoxDragOver(TListBox* source, int x, int y) {
 }
 
 void TfrmMain::ListBoxDragDrop(TListBox*, int x, int y) {
-  if (!FConfig) return;
+  if (!FModel.IsOpen()) return;
   const int row = ListBox.RowAt(x, y);
-  if (const TRow* dragged = FModel.Row(FDragIndex)) FCurrentKey = dragged->key;
   const TOutcome outcome = FModel.Move(FDragIndex, row);
   // The moved entry lands on the target's row, under a key of that place.
   if (outcome.done()) FWantedRow = {L"", row};
@@ -561,7 +558,7 @@ void TfrmMain::ListBoxDragDrop(TListBox*, int x, int y) {
 }
 
 void TfrmMain::ListBoxClick() {
-  if (!FConfig) return;
+  if (!FModel.IsOpen()) return;
   const TClick click = FModel.Click(ListBox.Selected());
   switch (click.action) {
     case TClick::Action::Nothing:
@@ -582,8 +579,31 @@ void TfrmMain::ListBoxClick() {
 }
 
 void TfrmMain::ListBoxKeyEnter() {
-  // Enter opens the selected row as a click on it would.
-  ListBoxClick();
+  // Enter and Space open the selected row as a click on it would. In edit
+  // mode Enter is the editor's (it moves to the next field), and no key in
+  // the list throws away what was typed: only a click launches there.
+  if (!InEditMode()) ListBoxClick();
+}
+
+void TfrmMain::ListBoxKeyEscape() {
+  // A popup closes on Esc. In edit mode Esc is the editor's Cancel, which
+  // runs before the key reaches the list.
+  if (!InEditMode()) Close();
+}
+
+void TfrmMain::ListBoxKeyMove(int from) {
+  // The keyboard does not rest on a separator, as the mouse does not.
+  const int selected = ListBox.Selected();
+  const int stop = FModel.KeyboardStop(selected, from);
+  if (stop != selected && stop < ListBox.Count()) ListBox.SetSelected(stop);
+  SyncActions();
+}
+
+void TfrmMain::ListBoxKeyChar(wchar_t typed) {
+  const int row = FModel.RowStartingWith(std::wstring(1, typed), ListBox.Selected());
+  // A row still to be added after the first paint is out of the keyboard's
+  // reach for that moment, as it is out of the mouse's.
+  if (row >= 0 && row < ListBox.Count()) ListBox.SetSelected(row);
 }
 
 void TfrmMain::ShowOutcome(const TOutcome& outcome) {
@@ -596,14 +616,19 @@ void TfrmMain::ShowOutcome(const TOutcome& outcome) {
 
 void TfrmMain::ReportFailure(const TOutcome& outcome) {
   if (!outcome.failed()) return;
-  FPrompts.MessageDialog(L"", TranslateText(msg::SaveFailed) + L"\r\n" + outcome.reason, TMsgDlgType::Error,
-                         TMsgDlgButtons::Ok);
+  ReportFailure(msg::SaveFailed, outcome.reason);
+}
+
+void TfrmMain::ReportFailure(const wchar_t* what, const TReason& reason) {
+  std::wstring text = TranslateText(what);
+  if (!reason.empty()) text += L"\r\n" + reason.Format(TranslateText);
+  (void)FPrompts.MessageDialog(L"", text, TMsgDlgType::Error, TMsgDlgButtons::Ok);
 }
 
 void TfrmMain::ListBoxPainted() {
   // Timing the start-up ends at the first painted list: what follows it (the
   // rows beyond the screen) is not start-up.
-  if (FExitAfterFirstPaint && !FFirstPaintSeen && FConfig) {
+  if (FExitAfterFirstPaint && !FFirstPaintSeen && FModel.IsOpen()) {
     FFirstPaintSeen = true;
     ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
     return;
@@ -615,10 +640,11 @@ void TfrmMain::ListBoxPainted() {
 // ---- list mode and edit mode ----
 
 void TfrmMain::BeginEdit(const std::wstring& key, TEditMode mode) {
-  if (!FConfig) return;
+  const std::optional<TEditorContent> filled = FModel.BeginEdit(key, mode, TLocalTime::Now());
+  if (!filled) return;
+  const TEditorContent& content = *filled;
   CreateOnDemandControls();
   ApplyControlAppearance();
-  const TEditorContent content = FModel.BeginEdit(key, mode, TLocalTime::Now());
   // The icon box never carries an icon over from an earlier edit.
   imgIcon.Clear();
   ledTitle.SetText(content.entry.Caption);
@@ -629,7 +655,6 @@ void TfrmMain::BeginEdit(const std::wstring& key, TEditMode mode) {
     if (UniqueIcon icon = LoadIcoBytes(content.entry.Icon, ScaleDesign(design::IconSize, Dpi())))
       imgIcon.SetIcon(std::move(icon), content.entry.Icon);
   }
-  FCurrentKey = content.key;
 
   // Edit mode: the window grows upward by the editor's band and stays on its
   // monitor. Where the monitor is too low for both, the list gives up rows to
@@ -642,7 +667,8 @@ void TfrmMain::BeginEdit(const std::wstring& key, TEditMode mode) {
   LayoutControls();
   SetEditorVisible(true);
   ApplicationEventsComponent.OnDeactivate = nullptr;
-  EnableCategories(ActionList, category::Main, category::Edit, false);
+  SyncActions();
+  if (!FOpenEditor.IsSet()) FOpenEditor.Set(Handle(), LauncherAppUserModelId(FModel.FileName()));
   ::SetFocus(ledTitle.Handle());
 }
 
@@ -657,7 +683,7 @@ void TfrmMain::actEditExecute() {
 }
 
 void TfrmMain::actSaveExecute() {
-  if (!FConfig) return;
+  if (!FModel.IsOpen()) return;
   TLauncherEntry entry;
   entry.Caption = ledTitle.Text();
   entry.CommandLine = ledExec.Text();
@@ -672,35 +698,29 @@ void TfrmMain::actSaveExecute() {
     return;
   }
   SetEditorVisible(false);
+  FOpenEditor.Clear();
   FWantedRow = {savedKey, -1};
   RefreshList();
-  EnableCategories(ActionList, category::Main, category::Edit, true);
   ::SetFocus(ListBox.Handle());
 }
 
 void TfrmMain::actDeleteExecute() {
-  const auto key = FModel.EntryKeyAt(ListBox.Selected());
-  if (!key) return;
+  // The question names the entry by its key: while it is open the mouse can
+  // move the selection, and the entry confirmed is the one removed.
+  const std::optional<TRemovalSubject> subject = FModel.RemovalSubject(ListBox.Selected());
+  if (!subject) return;
   std::wstring question = TranslateText(msg::RemoveQuestion);
   if (const std::size_t at = question.find(L"%s"); at != std::wstring::npos)
     // A separator has no title; the question names it for what it is
     // rather than asking about "".
-    question.replace(at, 2,
-                     FModel.IsSeparatorRow(ListBox.Selected()) ? TranslateText(msg::SeparatorName)
-                                                                : ReadEntryCaption(*FConfig, *key, L""));
+    question.replace(at, 2, subject->separator ? TranslateText(msg::SeparatorName) : subject->caption);
   if (FPrompts.MessageDialog(TranslateText(msg::ConfirmRemoval), question, TMsgDlgType::Confirmation,
                              TMsgDlgButtons::YesNo) != TModalResult::Yes)
     return;
-  const TOutcome outcome = FModel.Remove(ListBox.Selected());
-  ShowOutcome(outcome);
+  ShowOutcome(FModel.Remove(subject->key));
 }
 
-void TfrmMain::actSeparatorExecute() {
-  std::wstring separatorKey;
-  const TOutcome outcome = FModel.AddSeparatorAfter(ListBox.Selected(), &separatorKey);
-  if (outcome.done()) FCurrentKey = separatorKey;
-  ShowOutcome(outcome);
-}
+void TfrmMain::actSeparatorExecute() { ShowOutcome(FModel.AddSeparatorAfter(ListBox.Selected())); }
 
 std::optional<std::wstring> TfrmMain::PromptForFile(const wchar_t* title, const wchar_t* filter,
                                                     const wchar_t* defaultExtension) {
@@ -789,6 +809,7 @@ bool TfrmMain::ReadShortcut(const std::wstring& fileName) {
 
 void TfrmMain::actCancelExecute() {
   FModel.Cancel();
+  SyncActions();
   Close();
 }
 

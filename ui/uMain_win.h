@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/uCatalogue.h"
-#include "config/uXMLConfig.h"
 #include "model/LauncherModel.h"
 #include "platform/Geometry.h"
 #include "platform/Screen.h"
@@ -19,9 +19,10 @@
 #include "toolkit/Form_win.h"
 #include "toolkit/Menu_win.h"
 #include "ui/Appearance_win.h"
-#include "ui/Services.h"
+#include "model/Services.h"
 #include "ui/Icons_win.h"
-#include "ui/WindowLogic.h"
+#include "ui/OpenEditor_win.h"
+#include "model/WindowLogic.h"
 
 namespace dorvane {
 
@@ -71,17 +72,15 @@ class TfrmMain : public TForm {
   void PlaceNearTaskbar();
   void RefreshList();
   void BeginEdit(const std::wstring& key, TEditMode mode);
-  void EnableCategories(TActionList& list, const std::wstring& primary, const std::wstring& secondary, bool flag);
 
-  // For those who look in: the open store, the model, the key the editor writes to.
-  TXMLConfig* Config() const noexcept { return FConfig.get(); }
+  // For those who look in: the model, and the key the editor writes to.
   const TLauncherModel& Model() const noexcept { return FModel; }
-  const std::wstring& CurrentKey() const noexcept { return FCurrentKey; }
+  const std::wstring& CurrentKey() const noexcept { return FModel.CurrentKey(); }
   // The languages, once the language menu has first listed them.
   const std::vector<std::wstring>& Languages() const noexcept { return FLanguages; }
   bool InEditMode() const noexcept { return FModel.Mode() == TMode::Edit; }
-  // The language menus built so far, oldest first; they live as long as the window.
-  const std::vector<std::unique_ptr<TPopupMenu>>& LanguageMenus() const noexcept { return FLanguageMenus; }
+  // The language menu once it has first opened; it lives as long as the window.
+  const TPopupMenu* LanguageMenu() const noexcept { return FLanguageMenu.get(); }
 
   // Writes the desktop shortcut that starts the program on the configuration
   // file fileName (a full path), carrying the launcher's taskbar identity.
@@ -130,6 +129,9 @@ class TfrmMain : public TForm {
   void ListBoxClick();
   void ListBoxPainted();
   void ListBoxKeyEnter();
+  void ListBoxKeyEscape();
+  void ListBoxKeyChar(wchar_t typed);
+  void ListBoxKeyMove(int from);
 
   void actNewExecute();
   void actLikeExecute();
@@ -163,10 +165,13 @@ class TfrmMain : public TForm {
   void actLanguageExecute();
   void langMenuClick(TMenuItem& item);
 
-  // Enabled states of the actions as the model has them.
+  // Enabled states of the actions as the model derives them for the mode,
+  // the entries and the selected row.
   void SyncActions();
   // Tells the user that a change could not be saved, with the reason.
   void ReportFailure(const TOutcome& outcome);
+  // An error message: what failed, in the user's language, and why.
+  void ReportFailure(const wchar_t* what, const TReason& reason);
   // A change from list mode: the rows rebuilt when it was saved, else the failure told.
   void ShowOutcome(const TOutcome& outcome);
   // The rows' texts for the list box: what a screen reader reads.
@@ -190,11 +195,11 @@ class TfrmMain : public TForm {
   // Colour messages of the form and its controls; true when handled.
   bool AppearanceMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
 
-  std::unique_ptr<TXMLConfig> FConfig;
-  std::wstring FCurrentKey;
   int FDragIndex = -1;
+  // Each action with the model's command whose state it shows.
+  std::vector<std::pair<TCommandId, TAction*>> FCommandActions;
   std::vector<std::wstring> FLanguages;
-  std::vector<std::unique_ptr<TPopupMenu>> FLanguageMenus;
+  std::unique_ptr<TPopupMenu> FLanguageMenu;
 
   std::vector<std::wstring> FArgs;
   IShellServices& FShell;
@@ -218,6 +223,8 @@ class TfrmMain : public TForm {
   HTHEME FTheme = nullptr;
   bool FThemeTried = false;
   TAppearance FAppearance;
+  // Set while the editor is open, so a second start of this launcher comes here.
+  TOpenEditorMark FOpenEditor;
 };
 
 }  // namespace dorvane

@@ -9,7 +9,7 @@
 #include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
-#include "ui/CommandsLogic.h"
+#include "model/CommandsLogic.h"
 
 int main() {
   using namespace dorvane;

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "ui/CommandsLogic.h"
+#include "model/CommandsLogic.h"
 
 namespace dorvane::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/IcoFile.h"
 #include "platform/Text.h"
-#include "ui/EditorLogic.h"
+#include "model/EditorLogic.h"
 
 namespace dorvane {
 namespace {

@@ -10,7 +10,9 @@
 #include "catalogue/uCatalogue.h"
 #include "config/uXMLConfig.h"
 #include "model/LauncherModel.h"
+#include "i18n/Translation.h"
 #include "platform/AtomicFile.h"
+#include "portable/I18nTestUtil.h"
 #include "portable/TestUtil.h"
 
 namespace dorvane::test {
@@ -48,10 +50,9 @@ class Model : public ::testing::Test {
  protected:
   TXMLConfig& Open(const std::string& launchers) {
     WriteAll(path_, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Configuration>" + launchers + "</Configuration>");
-    store_ = std::make_unique<TXMLConfig>(path_, false);
-    model.Bind(store_.get());
+    model.Open(path_, TXMLConfig::kTextsReadTogether);
     model.Refresh(L"Add new item");
-    return *store_;
+    return *model.Store();
   }
   static std::string E(const std::string& key, const std::string& caption = "", const std::string& icon = "") {
     return "<" + key + " type=\"section\"><CommandLine type=\"text\">" + key + ".exe</CommandLine>" +
@@ -70,16 +71,21 @@ class Model : public ::testing::Test {
     return out;
   }
   // Enabled commands as a string of names, in the model's order.
-  std::wstring EnabledCommands() const {
+  std::wstring EnabledCommands(int selected = -1) const {
+    static const std::pair<TCommandId, const wchar_t*> names[] = {
+        {TCommandId::New, L"New"},       {TCommandId::Navigate, L"Navigate"}, {TCommandId::Cancel, L"Cancel"},
+        {TCommandId::Save, L"Save"},     {TCommandId::Icon, L"Icon"},         {TCommandId::Dialog, L"Dialog"},
+        {TCommandId::Delete, L"Delete"}, {TCommandId::Like, L"Like"},         {TCommandId::Edit, L"Edit"},
+        {TCommandId::Launcher, L"Launcher"}, {TCommandId::Help, L"Help"},     {TCommandId::Separator, L"Separator"},
+        {TCommandId::Language, L"Language"}};
     std::wstring out;
-    for (const auto& c : model.Commands())
-      if (model.Enabled(c.name)) out += c.name + L" ";
+    for (const auto& [id, name] : names)
+      if (model.Enabled(id, selected)) out += std::wstring(name) + L" ";
     return out;
   }
 
   TempDir dir_;
   std::wstring path_ = dir_.File(L"l.dvx");
-  std::unique_ptr<TXMLConfig> store_;
   TLauncherModel model;
 };
 
@@ -157,6 +163,46 @@ TEST_F(Model, TheSelectionAfterARefreshStaysWhereTheUserWas) {
   }
 }
 
+TEST_F(Model, ATypedTextFindsTheNextTitleStartingWithIt) {
+  struct Case {
+    const wchar_t* typed;
+    int from, row;
+  };
+  // Rows: 0 Mail, 1 separator, 2 mixer, 3 Notes, 4 E5 (no title: its key).
+  Open(L(E("E1", "Mail") + S("E2") + E("E3", "mixer") + E("E4", "Notes") + E("E5")));
+  const Case cases[] = {
+      {L"m", -1, 0},   // nothing selected: from the top
+      {L"m", 0, 2},    // the next one, case ignored
+      {L"M", 2, 0},    // round past the end
+      {L"n", 0, 3},    {L"e", 0, 4},   {L"mi", 0, 2}, {L"mix", 2, 2},  // the only one: stays
+      {L"x", 0, -1},   // no title starts with it
+      {L"s", 0, -1},   // a separator's name is no title
+      {L"", 0, -1},    {L"n", 9, 3},  // a selection past the rows counts as none
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(model.RowStartingWith(c.typed, c.from), c.row) << ToUtf8(c.typed) << " from " << c.from;
+  Open("");
+  EXPECT_EQ(model.RowStartingWith(L"a", -1), 0);  // the placeholder, "Add new item"
+  EXPECT_EQ(model.RowStartingWith(L"b", -1), -1);
+}
+
+TEST_F(Model, TheKeyboardPassesSeparatorsInTheDirectionItMoves) {
+  struct Case {
+    const char* what;
+    int row, from, stop;
+  };
+  // Rows: 0 separator, 1 A, 2 separator, 3 separator, 4 B, 5 separator.
+  Open(L(S("E0") + E("E1", "A") + S("E18") + S("E19") + E("E2", "B") + S("E28")));
+  const Case cases[] = {
+      {"an entry stays", 1, 0, 1},           {"down over two", 2, 1, 4},  {"up over two", 3, 4, 1},
+      {"up at the top: back down", 0, 1, 1}, {"down at the end: back up", 5, 4, 4},
+      {"no earlier row: down", 0, -1, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(model.KeyboardStop(c.row, c.from), c.stop) << c.what;
+  Open(L(S("E0")));
+  EXPECT_EQ(model.KeyboardStop(0, -1), 0);  // nothing else to rest on
+}
+
 TEST_F(Model, ClicksAndItemCommandsTellEntriesFromEverythingElse) {
   TXMLConfig& store = Open(L(E("E1") + S("E18")));
   const TClick launch = model.Click(0);
@@ -181,23 +227,29 @@ TEST_F(Model, ClicksAndItemCommandsTellEntriesFromEverythingElse) {
   EXPECT_EQ(model.EntryKeyAt(0), std::nullopt);
 }
 
-TEST_F(Model, CommandsFollowTheModeAndTheEntries) {
-  const std::wstring listWithEntries =
-      L"actNew actDelete actLike actEdit actLauncher actHelp actSeparator actLanguage ";
-  const std::wstring listWithout = L"actNew actLauncher actHelp actLanguage ";
-  const std::wstring edit = L"actNavigate actCancel actSave actIcon actDialog actHelp ";
+TEST_F(Model, CommandsFollowTheModeTheEntriesAndTheSelectedRow) {
+  const std::wstring listWithEntries = L"New Delete Like Edit Launcher Help Separator Language ";
+  const std::wstring onASeparator = L"New Delete Launcher Help Separator Language ";
+  const std::wstring listWithout = L"New Launcher Help Language ";
+  const std::wstring edit = L"Navigate Cancel Save Icon Dialog Help ";
 
-  Open(L(E("E1")));
-  model.EnableCategories(category::Main, category::Edit, true);
+  // Rows: 0 E1, 1 separator E18.
+  Open(L(E("E1") + S("E18")));
   EXPECT_EQ(EnabledCommands(), listWithEntries);
-  model.BeginEdit(L"E1", emEdit, {2026, 1, 2, 3, 4, 5});
+  EXPECT_EQ(EnabledCommands(0), listWithEntries);
+  // A separator has nothing to edit or copy.
+  EXPECT_EQ(EnabledCommands(1), onASeparator);
+  ASSERT_TRUE(model.BeginEdit(L"E1", emEdit, {2026, 1, 2, 3, 4, 5}));
   EXPECT_EQ(model.Mode(), TMode::Edit);
   EXPECT_EQ(EnabledCommands(), edit);
+  EXPECT_EQ(EnabledCommands(1), edit);
+  model.Cancel();
+  EXPECT_EQ(EnabledCommands(), listWithEntries);
 
   Open("");
-  model.EnableCategories(category::Main, category::Edit, true);
   EXPECT_EQ(EnabledCommands(), listWithout);
-  model.BeginEdit(L"", emNew, {2026, 1, 2, 3, 4, 5});
+  EXPECT_EQ(EnabledCommands(0), listWithout);
+  ASSERT_TRUE(model.BeginEdit(L"", emNew, {2026, 1, 2, 3, 4, 5}));
   EXPECT_EQ(EnabledCommands(), edit);
   // A save that leaves the list empty still offers no item commands.
   ASSERT_TRUE(model.Save(TLauncherEntry{L"", L"  ", L"", L"", {}}).done());
@@ -206,19 +258,33 @@ TEST_F(Model, CommandsFollowTheModeAndTheEntries) {
   EXPECT_EQ(EnabledCommands(), listWithout);
 }
 
+TEST_F(Model, ASeparatorCannotBeEditedOrCopied) {
+  Open(L(E("E1", "One") + S("E18")));
+  const std::string before = ReadAll(path_);
+  for (const TEditMode mode : {emEdit, emLike}) {
+    EXPECT_FALSE(model.BeginEdit(L"E18", mode, {2026, 1, 2, 3, 4, 5}).has_value()) << mode;
+    EXPECT_EQ(model.Mode(), TMode::List) << mode;
+    // Nothing to save into: the separator stays one.
+    EXPECT_EQ(model.Save(TLauncherEntry{L"T", L"t.exe", L"", L"", {}}).result, TOutcome::Result::NothingToDo);
+  }
+  // Nor an entry that is gone.
+  EXPECT_FALSE(model.BeginEdit(L"E9", emEdit, {2026, 1, 2, 3, 4, 5}).has_value());
+  EXPECT_EQ(ReadAll(path_), before);
+}
+
 TEST_F(Model, TheEditorLoadsWhatEachModeAsksFor) {
   const std::string icon = "0001000100202000";
   Open(L(E("E20260101100000", "Mail", icon)));
   const TLocalTime now{2026, 5, 6, 7, 8, 9};
 
-  const TEditorContent fresh = model.BeginEdit(L"E20260101100000", emNew, now);
+  const TEditorContent fresh = model.BeginEdit(L"E20260101100000", emNew, now).value();
   EXPECT_EQ(fresh.key, L"E20260506070809");
   EXPECT_EQ(fresh.entry.Caption, L"");
   EXPECT_EQ(fresh.entry.CommandLine, L"");
   EXPECT_TRUE(fresh.entry.Icon.empty());
   model.Cancel();
 
-  const TEditorContent copy = model.BeginEdit(L"E20260101100000", emLike, now);
+  const TEditorContent copy = model.BeginEdit(L"E20260101100000", emLike, now).value();
   EXPECT_EQ(copy.key, L"E20260506070809");
   EXPECT_EQ(copy.entry.Caption, L"Mail");
   EXPECT_EQ(copy.entry.CommandLine, L"E20260101100000.exe");
@@ -228,7 +294,7 @@ TEST_F(Model, TheEditorLoadsWhatEachModeAsksFor) {
   EXPECT_EQ(model.CurrentKey(), L"E20260506070809");
   model.Cancel();
 
-  const TEditorContent same = model.BeginEdit(L"E20260101100000", emEdit, now);
+  const TEditorContent same = model.BeginEdit(L"E20260101100000", emEdit, now).value();
   EXPECT_EQ(same.key, L"E20260101100000");
   EXPECT_EQ(same.entry.Caption, L"Mail");
   EXPECT_EQ(same.entry.Icon.size(), 8u);
@@ -237,14 +303,14 @@ TEST_F(Model, TheEditorLoadsWhatEachModeAsksFor) {
 
 TEST_F(Model, SavesWriteTheEntryAndABlankLaunchFieldWritesNothing) {
   Open(L(E("E1", "One")));
-  model.BeginEdit(L"", emNew, {2026, 5, 6, 7, 8, 9});
+  ASSERT_TRUE(model.BeginEdit(L"", emNew, {2026, 5, 6, 7, 8, 9}));
   ASSERT_TRUE(model.Save(TLauncherEntry{L"", L"notepad.exe", L"a.txt", L"C:\\", {1, 2, 3}}).done());
   model.Refresh(L"Add new item");
   EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"One", L"notepad.exe"}));
   EXPECT_EQ(model.IconAt(1), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_TRUE(model.IconAt(0).empty());
 
-  model.BeginEdit(L"E1", emEdit, {2026, 5, 6, 7, 8, 10});
+  ASSERT_TRUE(model.BeginEdit(L"E1", emEdit, {2026, 5, 6, 7, 8, 10}));
   const std::string before = ReadAll(path_);
   EXPECT_TRUE(model.Save(TLauncherEntry{L"Renamed", L" \t", L"", L"", {}}).done());
   EXPECT_EQ(ReadAll(path_), before);
@@ -261,10 +327,10 @@ TEST_F(Model, FailedSavesAreReportedAndTheEditorStays) {
   };
   const Step steps[] = {
       {"save", [&] {
-         model.BeginEdit(L"", emNew, {2026, 5, 6, 7, 8, 9});
+         (void)model.BeginEdit(L"", emNew, {2026, 5, 6, 7, 8, 9});
          return model.Save(TLauncherEntry{L"New", L"new.exe", L"", L"", {}});
        }},
-      {"remove", [&] { return model.Remove(0); }},
+      {"remove", [&] { return model.Remove(L"E1"); }},
       {"separator", [&] { return model.AddSeparatorAfter(0); }},
       {"move", [&] { return model.Move(0, 2); }},
   };
@@ -289,7 +355,9 @@ TEST_F(Model, FailedSavesAreReportedAndTheEditorStays) {
 TEST_F(Model, CommandsWithoutAnEntryDoNothing) {
   Open("");
   const std::string before = ReadAll(path_);
-  EXPECT_EQ(model.Remove(0).result, TOutcome::Result::NothingToDo);
+  EXPECT_EQ(model.RemovalSubject(0), std::nullopt);
+  EXPECT_EQ(model.Remove(L"").result, TOutcome::Result::NothingToDo);
+  EXPECT_EQ(model.Remove(L"E1").result, TOutcome::Result::NothingToDo);
   EXPECT_EQ(model.AddSeparatorAfter(0).result, TOutcome::Result::NothingToDo);
   EXPECT_EQ(model.Move(0, 0).result, TOutcome::Result::NothingToDo);
   EXPECT_EQ(ReadAll(path_), before);
@@ -297,20 +365,226 @@ TEST_F(Model, CommandsWithoutAnEntryDoNothing) {
 
 TEST_F(Model, RemoveSeparatorAndMoveChangeTheFile) {
   Open(L(E("E1", "One") + E("E2", "Two") + E("E3", "Three")));
-  std::wstring key;
-  ASSERT_TRUE(model.AddSeparatorAfter(0, &key).done());
-  EXPECT_EQ(key, L"E18");
+  ASSERT_TRUE(model.AddSeparatorAfter(0).done());
+  EXPECT_EQ(model.CurrentKey(), L"E18");
   model.Refresh(L"Add new item");
   EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"One", L"-", L"Two", L"Three"}));
   // Three up onto One takes One's key; One moves below it and its separator.
   ASSERT_TRUE(model.Move(3, 0).done());
+  EXPECT_EQ(model.CurrentKey(), L"E3");  // the dragged entry's key
   model.Refresh(L"Add new item");
   EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"Three", L"-", L"One", L"Two"}));
-  ASSERT_TRUE(model.Remove(2).done());
+  ASSERT_TRUE(model.Remove(model.RemovalSubject(2).value().key).done());
   model.Refresh(L"Add new item");
   EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"Three", L"-", L"Two"}));
-  TXMLConfig fresh(path_, true);
-  EXPECT_EQ(ListEntries(fresh).size(), 3u);
+  // Read back as bytes: three entries, One's title gone.
+  const std::string file = ReadAll(path_);
+  EXPECT_EQ(file.find(">One<"), std::string::npos) << file;
+  EXPECT_NE(file.find(">Three<"), std::string::npos) << file;
+  EXPECT_NE(file.find(">Two<"), std::string::npos) << file;
+}
+
+TEST_F(Model, TheRemovalSubjectIsTheEntryOfTheRowByItsKey) {
+  Open(L(E("E1", "One") + S("E18") + E("E2")));
+  const std::optional<TRemovalSubject> one = model.RemovalSubject(0);
+  ASSERT_TRUE(one.has_value());
+  EXPECT_EQ(one->key, L"E1");
+  EXPECT_EQ(one->caption, L"One");
+  EXPECT_FALSE(one->separator);
+  const std::optional<TRemovalSubject> separator = model.RemovalSubject(1);
+  ASSERT_TRUE(separator.has_value());
+  EXPECT_EQ(separator->key, L"E18");
+  EXPECT_TRUE(separator->separator);
+  // No title: the question shows nothing between its quotation marks.
+  EXPECT_EQ(model.RemovalSubject(2).value().caption, L"");
+  EXPECT_EQ(model.RemovalSubject(3), std::nullopt);
+
+  // The rows change while the question is open (another row selected, the
+  // rows read again): the confirmed key is what goes.
+  model.Refresh(L"Add new item");
+  ASSERT_TRUE(model.Remove(one->key).done());
+  const std::string file = ReadAll(path_);
+  EXPECT_EQ(file.find("<E1 "), std::string::npos) << file;
+  EXPECT_NE(file.find("<E18 "), std::string::npos) << file;
+  EXPECT_NE(file.find("<E2 "), std::string::npos) << file;
+}
+
+class ModelLauncher : public ::testing::Test {
+ protected:
+  static constexpr const char* kTwo =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Configuration><Launchers type=\"section\">"
+      "<E1 type=\"section\"><CommandLine type=\"text\">a.exe</CommandLine><Caption type=\"text\">A</Caption></E1>"
+      "<E2 type=\"section\"><CommandLine type=\"text\">b.exe</CommandLine><Caption type=\"text\">B</Caption></E2>"
+      "</Launchers></Configuration>\r\n";
+  std::vector<std::wstring> Titles() const {
+    std::vector<std::wstring> out;
+    for (const auto& r : model.Rows()) out.push_back(r.title);
+    return out;
+  }
+
+  TempDir dir_;
+  TranslationReset reset_;
+  TLauncherModel model;
+};
+
+TEST_F(ModelLauncher, OpeningAMissingFileMakesAnEmptyLauncher) {
+  const std::wstring path = dir_.File(L"new.dvx");
+  model.Open(path, 40);
+  model.Refresh(L"Add new item");
+  EXPECT_TRUE(model.IsOpen());
+  EXPECT_EQ(model.FileName(), path);
+  EXPECT_EQ(ReadAll(path),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Configuration/>\r\n");
+  EXPECT_EQ(Titles(), std::vector<std::wstring>{L"Add new item"});
+  EXPECT_FALSE(model.HasEntries());
+}
+
+TEST_F(ModelLauncher, AFileThatDoesNotLoadIsNeitherOpenedNorTouched) {
+  const std::wstring path = dir_.File(L"broken.dvx");
+  const std::string broken = "<?xml version=\"1.0\"?>\r\n<Configuration><Launchers>\r\n";
+  WriteAll(path, broken);
+  EXPECT_THROW(model.Open(path, 40), EXMLConfigError);
+  EXPECT_FALSE(model.IsOpen());
+  EXPECT_EQ(ReadAll(path), broken);
+}
+
+TEST_F(ModelLauncher, OpeningAppliesTheStoredLanguageOrTheStartUpRule) {
+  LocaleTree tree;
+  tree.Put(L"de", TestCatalogue(L"de.mo"));
+  tree.Put(L"en", TestCatalogue(L"en.mo"));
+  struct Case {
+    const char* options;  // the Options section, or ""
+    const wchar_t* language;
+  };
+  const Case cases[] = {
+      {"<Options type=\"section\"><language type=\"text\">de</language></Options>", L"de"},
+      // A stored code without a catalogue falls back to English.
+      {"<Options type=\"section\"><language type=\"text\">xx</language></Options>", L"en"},
+      {"", L"en"},
+  };
+  for (const Case& c : cases) {
+    InitTranslation(tree.Folder(), L"en");
+    const std::wstring path = dir_.File(L"lang.dvx");
+    const std::string bytes =
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Configuration>") + c.options + "</Configuration>\r\n";
+    WriteAll(path, bytes);
+    model.Open(path, 40);
+    EXPECT_EQ(CurrentLanguage(), c.language) << c.options;
+    // Nothing is written at the start.
+    EXPECT_EQ(ReadAll(path), bytes) << c.options;
+  }
+}
+
+TEST_F(ModelLauncher, SwitchingToAnotherLauncherShowsItsRows) {
+  const std::wstring first = dir_.File(L"first.dvx"), second = dir_.File(L"second.dvx");
+  WriteAll(first, kTwo);
+  model.Open(first, 40);
+  model.Refresh(L"Add new item");
+  ASSERT_EQ(Titles(), (std::vector<std::wstring>{L"A", L"B"}));
+
+  ASSERT_TRUE(model.PrepareOther(second).done());
+  // Prepared, not yet switched: the rows and the file shown stay.
+  EXPECT_EQ(model.FileName(), first);
+  EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"A", L"B"}));
+  EXPECT_TRUE(FileExists(second));
+  ASSERT_TRUE(model.SwitchToOther(L"Add new item"));
+  EXPECT_EQ(model.FileName(), second);
+  EXPECT_EQ(Titles(), std::vector<std::wstring>{L"Add new item"});
+  EXPECT_FALSE(model.SwitchToOther(L"Add new item"));  // nothing prepared any more
+}
+
+TEST_F(ModelLauncher, ADroppedLauncherLeavesTheOneShown) {
+  const std::wstring first = dir_.File(L"first.dvx"), second = dir_.File(L"second.dvx");
+  WriteAll(first, kTwo);
+  model.Open(first, 40);
+  model.Refresh(L"Add new item");
+  ASSERT_TRUE(model.PrepareOther(second).done());
+  model.DropOther();
+  EXPECT_FALSE(model.SwitchToOther(L"Add new item"));
+  EXPECT_EQ(model.FileName(), first);
+  EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"A", L"B"}));
+  // The launcher shown still takes changes.
+  ASSERT_TRUE(model.Remove(L"E2").done());
+  EXPECT_EQ(ReadAll(first).find("<E2 "), std::string::npos);
+}
+
+TEST_F(ModelLauncher, AFileThatIsNoLauncherIsRefusedAndLeftUntouched) {
+  const std::wstring shown = dir_.File(L"shown.dvx");
+  WriteAll(shown, kTwo);
+  model.Open(shown, 40);
+  model.Refresh(L"Add new item");
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"another root element", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Settings><a>1</a></Settings>\r\n"},
+      {"not well-formed", "<?xml version=\"1.0\"?>\r\n<Configuration><Launchers>\r\n"},
+      {"not XML at all", "just some text\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::wstring path = dir_.File(L"foreign.xml");
+    WriteAll(path, c.bytes);
+    const TOutcome outcome = model.PrepareOther(path);
+    EXPECT_TRUE(outcome.failed()) << c.what;
+    EXPECT_FALSE(outcome.reason.empty()) << c.what;
+    EXPECT_FALSE(model.SwitchToOther(L"Add new item")) << c.what;
+    EXPECT_EQ(ReadAll(path), c.bytes) << c.what;
+    EXPECT_EQ(model.FileName(), shown) << c.what;
+    EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"A", L"B"})) << c.what;
+  }
+}
+
+TEST_F(ModelLauncher, ALauncherThatCannotBeMadeGivesTheStoresReason) {
+  WriteAll(dir_.File(L"shown.dvx"), kTwo);
+  model.Open(dir_.File(L"shown.dvx"), 40);
+  const std::wstring path = dir_.File(L"missing") + kPathDelimiter + L"new.dvx";
+  const TOutcome outcome = model.PrepareOther(path);
+  ASSERT_TRUE(outcome.failed());
+  // The store's reason names the file, not the path alone.
+  const std::wstring reason = outcome.reason.English();
+  EXPECT_NE(reason.find(L"new.dvx"), std::wstring::npos) << ToUtf8(reason);
+  EXPECT_NE(reason, path);
+  EXPECT_FALSE(FileExists(path));
+}
+
+TEST_F(ModelLauncher, TheLanguageChoiceIsStoredOrItsFailureReported) {
+  const std::wstring path = dir_.File(L"l.dvx");
+  WriteAll(path, kTwo);
+  model.Open(path, 40);
+  ASSERT_TRUE(model.StoreLanguage(L"de").done());
+  const std::string stored = ReadAll(path);
+  EXPECT_NE(stored.find("<language type=\"text\">de</language>"), std::string::npos) << stored;
+  EXPECT_LT(stored.find("<Options type=\"section\">"), stored.find("<language")) << stored;
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"another root: opened read-only",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Settings>\r\n</Settings>\r\n"},
+      {"a section where the value goes",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Configuration><Options type=\"section\"><language "
+       "type=\"section\"><x type=\"text\">1</x></language></Options></Configuration>\r\n"},
+  };
+  for (const Case& c : cases) {
+    WriteAll(path, c.bytes);
+    model.Open(path, 40);
+    const TOutcome outcome = model.StoreLanguage(L"de");
+    EXPECT_TRUE(outcome.failed()) << c.what;
+    EXPECT_FALSE(outcome.reason.empty()) << c.what;
+    EXPECT_EQ(ReadAll(path), c.bytes) << c.what;
+  }
+  // A save that fails.
+  WriteAll(path, kTwo);
+  model.Open(path, 40);
+  SetWriteFaultForTesting(WriteFault::Replace);
+  const TOutcome failed = model.StoreLanguage(L"de");
+  SetWriteFaultForTesting(WriteFault::None);
+  EXPECT_TRUE(failed.failed());
+  EXPECT_FALSE(failed.reason.empty());
+  EXPECT_EQ(ReadAll(path), kTwo);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Palette.h"
+#include "model/Palette.h"
 
 namespace dorvane::test {
 namespace {
@@ -44,6 +44,26 @@ const TSystemColors kHighContrastWhite{Hex(0xFFFFFF), Hex(0x000000), Hex(0x37006
                                        Hex(0x600000), Hex(0xFFFFFF), Hex(0x000000)};
 
 std::string Name(R role) { return std::to_string(static_cast<int>(role)); }
+
+// The measure the palettes are held to, checked against the guidelines'
+// published figures before it judges anything.
+TEST(Palette, TheContrastMeasureGivesThePublishedRatios) {
+  struct Case {
+    unsigned fore, back;
+    double ratio;  // as published, to two decimals
+  };
+  const Case cases[] = {
+      {0x000000, 0xFFFFFF, 21.00},  // the largest ratio there is
+      {0xFFFFFF, 0xFFFFFF, 1.00},   // the smallest
+      {0x767676, 0xFFFFFF, 4.54},   // the lightest grey that passes 4.5:1 on white
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(ContrastRatio(Hex(c.fore), Hex(c.back)), c.ratio, 0.005) << std::hex << c.fore << " on " << c.back;
+    EXPECT_NEAR(ContrastRatio(Hex(c.back), Hex(c.fore)), c.ratio, 0.005) << "either way round";
+  }
+  // One step lighter than #767676 no longer passes.
+  EXPECT_LT(ContrastRatio(Hex(0x777777), Hex(0xFFFFFF)), 4.5);
+}
 
 TEST(Palette, EveryColourOfEveryModeStandsOutFromWhatItIsDrawnOn) {
   // Text needs 4.5:1; lines and glyphs, which are not read letter by letter, 3:1.

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "ui/Placement.h"
+#include "model/Placement.h"
 
 namespace dorvane {
 namespace {

@@ -9,7 +9,8 @@
 #include "catalogue/uCatalogue.h"
 #include "config/uXMLConfig.h"
 #include "portable/TestUtil.h"
-#include "ui/WindowLogic.h"
+#include "platform/IcoFile.h"
+#include "model/WindowLogic.h"
 
 namespace dorvane::test {
 namespace {
@@ -50,8 +51,6 @@ TEST(WindowLogic, DropsAreAcceptedOnAnyOtherRowOfThisList) {
                         {true, 1, 4, false}, {false, 0, 2, false}, {true, 0, 3, true}};
   for (const auto& c : cases)
     EXPECT_EQ(AcceptsDrop(c.fromThisList, c.dragIndex, c.row, 4), c.accepted) << c.dragIndex << "->" << c.row;
-  EXPECT_TRUE(IsDownwardMove(0, 2));
-  EXPECT_FALSE(IsDownwardMove(2, 0));
 }
 
 TEST(WindowLogic, HoverSelectsEntryRowsOnly) {
@@ -125,7 +124,7 @@ TEST(WindowLogic, TheBestIconImageIsTheSmallestThatIsLargeEnough) {
   };
   for (const auto& c : cases) {
     const auto bytes = MakeIco(c.images);
-    const auto picked = PickIcoImage(bytes, c.wanted);
+    const auto picked = PickIcoEntry(ParseIco(bytes), c.wanted);
     ASSERT_TRUE(picked.has_value()) << c.name;
     EXPECT_EQ(picked->width, c.width) << c.name;
     EXPECT_EQ(picked->bitCount, c.bits) << c.name;
@@ -170,8 +169,8 @@ TEST(WindowLogic, DamagedIconBytesGiveNoImage) {
   Put32(hugeDib, 22 + 4, 1000);  // claims far more pixels than it holds
   cases.push_back({"dib larger than its bytes", hugeDib});
 
-  for (const auto& c : cases) EXPECT_FALSE(PickIcoImage(c.bytes, 32).has_value()) << c.name;
-  EXPECT_TRUE(PickIcoImage(good, 32).has_value());
+  for (const auto& c : cases) EXPECT_FALSE(PickIcoEntry(ParseIco(c.bytes), 32).has_value()) << c.name;
+  EXPECT_TRUE(PickIcoEntry(ParseIco(good), 32).has_value());
 }
 
 }  // namespace

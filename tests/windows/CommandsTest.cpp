@@ -142,7 +142,7 @@ TEST(LanguageMenu, ListsTheInstalledLanguagesAtTheCursorWithCodesAsCaptionsAndHi
   EXPECT_EQ(user.menus[0].at.y, 77);
 }
 
-TEST(LanguageMenu, DismissedTwiceChangesNothingAndBothMenusStayWithTheWindow) {
+TEST(LanguageMenu, DismissedTwiceChangesNothingAndOneMenuServesBoth) {
   WindowFixture w;
   Languages languages;
   languages.Use();
@@ -157,8 +157,10 @@ TEST(LanguageMenu, DismissedTwiceChangesNothingAndBothMenusStayWithTheWindow) {
   EXPECT_EQ(ReadAll(w.Path()), before);
   EXPECT_EQ(CurrentLanguage(), L"en");
   EXPECT_EQ(w.Form().actNew.Caption(), L"Add new item");
-  ASSERT_EQ(w.Form().LanguageMenus().size(), 2u);
-  EXPECT_NE(w.Form().LanguageMenus()[0]->Handle(), w.Form().LanguageMenus()[1]->Handle());
+  // One menu, shown again: openings do not pile up menus.
+  ASSERT_NE(w.Form().LanguageMenu(), nullptr);
+  EXPECT_EQ(user.menus[0].captions, user.menus[1].captions);
+  EXPECT_EQ(w.Form().LanguageMenu()->Items().size(), 2u);
 }
 
 TEST(LanguageMenu, ChoosingALanguageStoresItAsTextAndClosesTheWindow) {
@@ -176,13 +178,11 @@ TEST(LanguageMenu, ChoosingALanguageStoresItAsTextAndClosesTheWindow) {
   EXPECT_EQ(w.Form().actNew.Caption(), L"Neues Element hinzuf\u00fcgen");
   const std::string file = ReadAll(w.Path());
   EXPECT_NE(file.find("<language type=\"text\">de</language>"), std::string::npos) << file;
-  TXMLConfig store(w.Path(), true);
-  EXPECT_EQ(store.ReadString(L"Options", L"language", L""), L"de");
   // The entries are untouched.
   EXPECT_EQ(w.FileCaptions(), std::vector<std::string>{"A"});
 }
 
-TEST(LanguageMenu, AStoreThatCannotTakeTheChoiceIsLeftAsItWasAndTheWindowClosesAllTheSame) {
+TEST(LanguageMenu, AChoiceThatCannotBeStoredIsReportedThenTheWindowCloses) {
   const std::string foreignRoot =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Settings>\r\n</Settings>\r\n";
   std::string sectionInPlace = ConfigXml({Entry("E1", "A", "a.exe")});
@@ -200,7 +200,11 @@ TEST(LanguageMenu, AStoreThatCannotTakeTheChoiceIsLeftAsItWasAndTheWindowClosesA
     Pump();
     EXPECT_FALSE(w.Alive());
     EXPECT_EQ(ReadAll(w.Path()), bytes);
-    EXPECT_TRUE(w.prompts.messages.empty());
+    // Told, in the language just chosen, before the window went.
+    ASSERT_EQ(w.prompts.messages.size(), 1u);
+    EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
+    EXPECT_EQ(w.prompts.messages[0].text.rfind(L"Die Starterdatei konnte nicht gespeichert werden.", 0), 0u)
+        << ToUtf8(w.prompts.messages[0].text);
   }
 }
 
@@ -210,7 +214,7 @@ TEST(LanguageMenu, WithoutCataloguesTheCommandDoesNothing) {
   MenuUser user;
   ASSERT_TRUE(w.Form().actLanguage.Execute());
   EXPECT_TRUE(user.menus.empty());
-  EXPECT_TRUE(w.Form().LanguageMenus().empty());
+  EXPECT_EQ(w.Form().LanguageMenu(), nullptr);
   EXPECT_TRUE(w.Alive());
 }
 
@@ -284,7 +288,7 @@ TEST_F(NewLauncher, MakesTheEmptyLauncherAndItsShortcutThenSaysSoAndCloses) {
   EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Information);
   EXPECT_FALSE(w.Alive());
   // The window held the new launcher at the end; the old one is unchanged.
-  EXPECT_EQ(w.Form().Config()->FFileName, path);
+  EXPECT_EQ(w.Form().Model().FileName(), path);
   EXPECT_EQ(w.FileCaptions(), std::vector<std::string>{"A"});
 }
 
@@ -296,7 +300,7 @@ TEST_F(NewLauncher, CancellingThePromptChangesNothing) {
   EXPECT_TRUE(w.prompts.messages.empty());
   EXPECT_TRUE(w.Alive());
   EXPECT_FALSE(w.Form().InEditMode());
-  EXPECT_EQ(w.Form().Config()->FFileName, w.Path());
+  EXPECT_EQ(w.Form().Model().FileName(), w.Path());
   EXPECT_TRUE(std::filesystem::is_empty(folder_));
 }
 
@@ -376,9 +380,64 @@ TEST_F(NewLauncher, AFileThatCannotBeMadeIsReportedAndTheWindowKeepsItsLauncher)
   EXPECT_TRUE(w.shell.shortcuts.empty());
   ASSERT_EQ(w.prompts.messages.size(), 1u);
   EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
-  EXPECT_NE(w.prompts.messages[0].text.find(L"could not be saved"), std::wstring::npos);
+  // What failed, then the store's reason: more than the path alone.
+  const std::wstring& text = w.prompts.messages[0].text;
+  EXPECT_EQ(text.rfind(L"The launcher file could not be saved.\r\n", 0), 0u) << ToUtf8(text);
+  const std::wstring reason = text.substr(text.find(L"\r\n") + 2);
+  EXPECT_NE(reason.find(L"Work.dvx"), std::wstring::npos) << ToUtf8(text);
+  EXPECT_NE(reason, path);
   EXPECT_TRUE(w.Alive());
-  EXPECT_EQ(w.Form().Config()->FFileName, w.Path());
+  EXPECT_EQ(w.Form().Model().FileName(), w.Path());
+}
+
+TEST_F(NewLauncher, AFileThatIsNoLauncherGetsAMessageNoShortcutAndStaysAsItWas) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"another root element",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<project name=\"x\">\r\n  <target/>\r\n</project>\r\n"},
+      {"not well-formed", "<?xml version=\"1.0\"?>\r\n<Configuration><Launchers>\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::wstring path = folder_ + L"\\build.xml";
+    WriteAll(path, c.bytes);
+    w.prompts.messages.clear();
+    Choose(path);
+    EXPECT_EQ(ReadAll(path), c.bytes) << c.what;
+    EXPECT_TRUE(w.shell.shortcuts.empty()) << c.what;
+    ASSERT_EQ(w.prompts.messages.size(), 1u) << c.what;
+    EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error) << c.what;
+    // What failed, then why.
+    const std::wstring& text = w.prompts.messages[0].text;
+    EXPECT_EQ(text.rfind(L"The shortcut could not be created on the desktop.\r\n", 0), 0u) << ToUtf8(text);
+    EXPECT_GT(text.size(), std::wstring(L"The shortcut could not be created on the desktop.\r\n").size()) << c.what;
+    EXPECT_TRUE(w.Alive()) << c.what;
+    EXPECT_EQ(w.Form().Model().FileName(), w.Path()) << c.what;
+    EXPECT_EQ(w.RowCaptions(), std::vector<std::string>{"A"}) << c.what;
+  }
+}
+
+TEST_F(NewLauncher, AfterAFailedShortcutTheWindowStaysOnTheLauncherItShows) {
+  const std::wstring other = folder_ + L"\\Other.dvx";
+  const std::string otherBytes = ConfigXml({Entry("E7", "Kept", "k.exe"), Entry("E8", "Also", "l.exe")});
+  WriteAll(other, otherBytes);
+  w.shell.shortcutAnswers.push_back({false, L"Saving the shortcut file: Access is denied."});
+  Choose(other);
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
+  ASSERT_TRUE(w.Alive());
+  // Rows, store and commands are all the shown launcher's.
+  EXPECT_EQ(w.RowCaptions(), std::vector<std::string>{"A"});
+  EXPECT_EQ(w.Form().Model().FileName(), w.Path());
+  EXPECT_TRUE(w.Form().actEdit.Enabled());
+  // A change now goes to the shown launcher's file, not to the other one.
+  w.Form().ListBox.SetSelected(0);
+  ASSERT_TRUE(w.Form().actSeparator.Execute());
+  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"A", "S"}));
+  EXPECT_EQ(w.RowCaptions(), (std::vector<std::string>{"A", "S"}));
+  EXPECT_EQ(ReadAll(other), otherBytes);
 }
 
 // The shell's own link object writes the file, and reads it back.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Palette.h"
+#include "model/Palette.h"
 #include "windows/WindowTestUtil.h"
 
 namespace dorvane::test {

@@ -144,16 +144,15 @@ TEST(Editor, NewLikeThisCopiesTheIconAndEditKeepsIt) {
   w.Form().ledTitle.SetText(L"Mail (edited)");
   ASSERT_TRUE(w.Form().actSave.Execute());
 
-  TXMLConfig store(w.Path(), true);
   const std::vector<std::uint8_t> original(ico.begin(), ico.end());
-  EXPECT_EQ(ReadEntryIcon(store, L"E1"), original);
-  EXPECT_EQ(ReadEntryCaption(store, L"E1", L""), L"Mail (edited)");
-  const TLauncherEntry copy = ReadEntry(store, copyKey);
-  EXPECT_EQ(copy.Caption, L"Mail");
-  EXPECT_EQ(copy.CommandLine, L"mail.exe");
-  EXPECT_EQ(copy.Parameters, L"-x");
-  EXPECT_EQ(copy.WorkingDir, L"C:\\Mail");
-  EXPECT_EQ(copy.Icon, original);
+  EXPECT_EQ(w.FileIcon("E1"), original);
+  EXPECT_EQ(w.FileValue("E1", "Caption"), std::optional<std::string>("Mail (edited)"));
+  const std::string copy = ToUtf8(copyKey);
+  EXPECT_EQ(w.FileValue(copy, "Caption"), std::optional<std::string>("Mail"));
+  EXPECT_EQ(w.FileValue(copy, "CommandLine"), std::optional<std::string>("mail.exe"));
+  EXPECT_EQ(w.FileValue(copy, "Parameters"), std::optional<std::string>("-x"));
+  EXPECT_EQ(w.FileValue(copy, "WorkingDir"), std::optional<std::string>("C:\\Mail"));
+  EXPECT_EQ(w.FileIcon(copy), original);
 }
 
 TEST(Editor, EnterWalksTheFieldsAndSavesOnSave) {
@@ -274,10 +273,9 @@ TEST(Editor, APngIconIsStoredWithItsTransparencyAndShownByTheList) {
   ASSERT_FALSE(w.Form().imgIcon.Empty());
   ASSERT_TRUE(w.Form().actSave.Execute());
 
-  TXMLConfig store(w.Path(), true);
-  const std::vector<std::wstring> keys = ListEntries(store);
+  const std::vector<std::string> keys = w.FileKeys();
   ASSERT_EQ(keys.size(), 1u);
-  const std::vector<std::uint8_t> icon = ReadEntryIcon(store, keys[0]);
+  const std::vector<std::uint8_t> icon = w.FileIcon(keys[0]);
   const TIcoParseResult parsed = ParseIco(icon);
   ASSERT_TRUE(parsed);
   ASSERT_EQ(parsed.images.size(), 1u);
@@ -323,6 +321,60 @@ TEST(Editor, RemovalAsksFirstAndOnlyYesRemoves) {
     EXPECT_EQ(w.FileCaptions(), c.after);
     EXPECT_EQ(w.RowCaptions(), c.after);
   }
+}
+
+TEST(Editor, TheEntryConfirmedIsRemovedWhereverTheMouseMovedMeanwhile) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A"), Entry("E2", "B"), Entry("E3", "C")}));
+  w.Form().ListBox.SetSelected(0);
+  // While the question is open the mouse passes over C, which selects it.
+  w.prompts.whileShown = [&] {
+    const POINT c = w.RowCentre(2);
+    ::SendMessageW(w.List(), WM_MOUSEMOVE, 0, MAKELPARAM(c.x, c.y));
+  };
+  w.prompts.answers.push_back(TModalResult::Yes);
+  ASSERT_TRUE(w.Form().actDelete.Execute());
+  Pump();
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  EXPECT_EQ(w.prompts.messages[0].text, L"Remove \"A\" from the launcher?");
+  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"B", "C"}));
+  EXPECT_EQ(w.RowCaptions(), (std::vector<std::string>{"B", "C"}));
+}
+
+TEST(Editor, EditItemAndNewLikeThisAreOffOnASeparator) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A"), Separator("E18"), Entry("E2", "B")}));
+  w.Form().Show();
+  Pump();
+  const std::string before = ReadAll(w.Path());
+  // A drag shows its target there and may end on it; the context menu then
+  // opens on the separator.
+  w.Form().ListBox.SetSelected(1);
+  SetPopupChooserForTesting([](const TPopupMenu&, int, int) -> UINT { return 0; });
+  ::SendMessageW(w.List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.List()), MAKELPARAM(10, 10));
+  SetPopupChooserForTesting(nullptr);
+  EXPECT_FALSE(w.Form().actEdit.Enabled());
+  EXPECT_FALSE(w.Form().actLike.Enabled());
+  EXPECT_TRUE(w.Form().actDelete.Enabled());
+  EXPECT_TRUE(w.Form().actNew.Enabled());
+  for (const char* item : {"pmEdititem", "pmNewlikethis"}) {
+    TMenuItem* menuItem = w.Form().PopupMenu.Find(FromUtf8(item));
+    ASSERT_NE(menuItem, nullptr) << item;
+    const UINT state = ::GetMenuState(w.Form().PopupMenu.Handle(), menuItem->Id(), MF_BYCOMMAND);
+    EXPECT_TRUE(state & (MF_GRAYED | MF_DISABLED)) << item;
+  }
+  // Asked directly, the editor does not open on it either.
+  w.Form().BeginEdit(L"E18", emEdit);
+  EXPECT_FALSE(w.Form().InEditMode());
+  w.Form().BeginEdit(L"E18", emLike);
+  EXPECT_FALSE(w.Form().InEditMode());
+  EXPECT_EQ(ReadAll(w.Path()), before);
+  // Back on an entry by the keyboard, both are offered again.
+  ::PostMessageW(w.List(), WM_KEYDOWN, VK_DOWN, 0);
+  Pump();
+  ASSERT_EQ(w.Form().ListBox.Selected(), 2);
+  EXPECT_TRUE(w.Form().actEdit.Enabled());
+  EXPECT_TRUE(w.Form().actLike.Enabled());
 }
 
 TEST(Editor, TheRemovalQuestionQuotesNoTitleAndNamesASeparator) {

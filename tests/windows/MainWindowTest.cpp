@@ -241,13 +241,111 @@ TEST(MainWindow, AClickOnThePlaceholderOpensTheEditorForANewEntry) {
   EXPECT_TRUE(w.Form().actSave.Enabled());
 }
 
-TEST(MainWindow, TheDownKeyLaunchesTheNewlySelectedEntry) {
+// ---- keyboard ----
+
+// A key or a character as the message loop hands it to the list, the form's
+// shortcuts first.
+void Key(HWND target, WPARAM vk) {
+  ::PostMessageW(target, WM_KEYDOWN, vk, 0);
+  Pump();
+}
+void Type(HWND target, wchar_t c) {
+  ::PostMessageW(target, WM_CHAR, c, 0);
+  Pump();
+}
+
+// Rows: 0 Alpha, 1 separator, 2 Beta, 3 bravo, 4 Delta.
+std::vector<EntrySpec> KeyboardRows() {
+  return {Entry("E1", "Alpha", "a.exe"), Separator("E18"), Entry("E2", "Beta", "b.exe"),
+          Entry("E3", "bravo", "c.exe"), Entry("E4", "Delta", "d.exe")};
+}
+
+TEST(MainWindow, NavigationKeysAndTypedLettersMoveWithoutLaunching) {
   WindowFixture w;
-  ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe"), Entry("E2", "B", "b.exe")}));
-  MouseMove(w.List(), w.RowCentre(0));
-  ::SendMessageW(w.List(), WM_KEYDOWN, VK_DOWN, 0);
-  ASSERT_EQ(w.shell.launches.size(), 1u);
-  EXPECT_EQ(w.shell.launches[0].file, L"b.exe");
+  ASSERT_TRUE(w.Open(KeyboardRows()));
+  w.Form().Show();
+  Pump();
+  ASSERT_EQ(w.Form().ListBox.Selected(), 0);
+  struct Step {
+    const char* what;
+    WPARAM key;      // 0: type the character instead
+    wchar_t typed;
+    int selected;
+  };
+  const Step steps[] = {
+      {"Down over the separator", VK_DOWN, 0, 2}, {"Down", VK_DOWN, 0, 3},     {"Up", VK_UP, 0, 2},
+      {"Up over the separator", VK_UP, 0, 0},     {"End", VK_END, 0, 4},        {"Home", VK_HOME, 0, 0},
+      {"b", 0, L'b', 2},                          {"b again", 0, L'b', 3},      {"B round", 0, L'B', 2},
+      {"d", 0, L'd', 4},                          {"x: no title", 0, L'x', 4},  {"PgUp", VK_PRIOR, 0, 0},
+      {"PgDn", VK_NEXT, 0, 4},
+  };
+  for (const Step& s : steps) {
+    if (s.key) {
+      Key(w.List(), s.key);
+    } else {
+      Type(w.List(), s.typed);
+    }
+    EXPECT_EQ(w.Form().ListBox.Selected(), s.selected) << s.what;
+    EXPECT_TRUE(w.shell.launches.empty()) << s.what;
+    ASSERT_TRUE(w.Alive()) << s.what;
+  }
+}
+
+TEST(MainWindow, EnterAndSpaceOpenTheSelectedEntry) {
+  for (const WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_SPACE}}) {
+    WindowFixture w;
+    ASSERT_TRUE(w.Open(KeyboardRows()));
+    w.Form().Show();
+    Pump();
+    Key(w.List(), VK_END);
+    Key(w.List(), key);
+    ASSERT_EQ(w.shell.launches.size(), 1u) << key;
+    EXPECT_EQ(w.shell.launches[0].file, L"d.exe") << key;
+    EXPECT_FALSE(w.Alive()) << key;
+  }
+}
+
+TEST(MainWindow, EnterOnASeparatorOpensNothing) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open(KeyboardRows()));
+  w.Form().Show();
+  Pump();
+  // Left there by a drag over it, say: the keys never stop on one.
+  w.Form().ListBox.SetSelected(1);
+  Key(w.List(), VK_RETURN);
+  EXPECT_TRUE(w.shell.launches.empty());
+  EXPECT_TRUE(w.Alive());
+  EXPECT_FALSE(w.Form().InEditMode());
+}
+
+TEST(MainWindow, KeysInTheListNeverLaunchOrLoseTheEditorsInput) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open(KeyboardRows()));
+  w.Form().Show();
+  Pump();
+  w.Form().BeginEdit(L"E2", emEdit);
+  w.Form().ledTitle.SetText(L"typed, not saved");
+  struct Step {
+    const char* what;
+    WPARAM key;
+    wchar_t typed;
+  };
+  const Step steps[] = {{"Down", VK_DOWN, 0}, {"Up", VK_UP, 0},       {"End", VK_END, 0},     {"Home", VK_HOME, 0},
+                        {"PgDn", VK_NEXT, 0}, {"PgUp", VK_PRIOR, 0},  {"b", 0, L'b'},         {"Space", VK_SPACE, 0},
+                        {"Enter", VK_RETURN, 0}};
+  for (const Step& s : steps) {
+    // Tab reaches the list from the editor's last control.
+    ::SetFocus(w.List());
+    if (s.key) {
+      Key(w.List(), s.key);
+    } else {
+      Type(w.List(), s.typed);
+    }
+    EXPECT_TRUE(w.shell.launches.empty()) << s.what;
+    ASSERT_TRUE(w.Alive()) << s.what;
+    EXPECT_TRUE(w.Form().InEditMode()) << s.what;
+    EXPECT_EQ(w.Form().ledTitle.Text(), L"typed, not saved") << s.what;
+  }
 }
 
 // ---- dragging with Ctrl ----
@@ -445,14 +543,15 @@ TEST(MainWindow, TheKeyboardComesBackToItsControlAfterAnotherWindowOfTheProgram)
   }
 }
 
-TEST(MainWindow, EscClosesTheEditorButNotTheList) {
+TEST(MainWindow, EscClosesTheWindowInListModeAndInEditMode) {
   for (const bool edit : {false, true}) {
     WindowFixture w;
     ASSERT_TRUE(w.Open({Entry("E1", "A")}));
     if (edit) w.Form().BeginEdit(L"E1", emEdit);
     ::PostMessageW(edit ? w.Form().ledTitle.Handle() : w.List(), WM_KEYDOWN, VK_ESCAPE, 0);
     Pump();
-    EXPECT_EQ(w.Alive(), !edit) << (edit ? "edit mode" : "list mode");
+    EXPECT_FALSE(w.Alive()) << (edit ? "edit mode" : "list mode");
+    EXPECT_TRUE(w.shell.launches.empty()) << (edit ? "edit mode" : "list mode");
   }
 }
 
@@ -497,12 +596,11 @@ TEST(MainWindow, ANewEntryGetsATimeKeyAndIsListedLast) {
   w.Form().ledExec.SetText(L"calc.exe");
   (void)w.Form().actSave.Execute();
   EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"Old", "calc.exe"}));
-  TXMLConfig store(w.Path(), true);
-  EXPECT_EQ(ReadLaunchCommand(store, key).CommandLine, L"calc.exe");
+  EXPECT_EQ(w.FileValue(ToUtf8(key), "CommandLine"), std::optional<std::string>("calc.exe"));
 }
 
 // A 16 x 16, 32-bit ICO file with one image.
-std::string TinyIconHex() {
+std::vector<unsigned char> TinyIcon() {
   std::vector<unsigned char> ico = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0};
   const unsigned dibSize = 40 + 16 * 16 * 4 + 16 * 4;
   for (int i = 0; i < 4; ++i) ico.push_back(static_cast<unsigned char>(dibSize >> (8 * i)));
@@ -511,9 +609,13 @@ std::string TinyIconHex() {
   ico.insert(ico.end(), header, header + 40);
   for (int i = 0; i < 16 * 16; ++i) ico.insert(ico.end(), {0x20, 0x80, 0xE0, 0xFF});
   ico.insert(ico.end(), 16 * 4, 0);
+  return ico;
+}
+
+std::string TinyIconHex() {
   static const char* digits = "0123456789ABCDEF";
   std::string hex;
-  for (unsigned char b : ico) hex += {digits[b >> 4], digits[b & 15]};
+  for (unsigned char b : TinyIcon()) hex += {digits[b >> 4], digits[b & 15]};
   return hex;
 }
 
@@ -541,9 +643,8 @@ TEST(MainWindow, TheIconBoxNeverKeepsAnIconFromAnEarlierEntry) {
     (void)w.Form().actSave.Execute();
   }
   // The saves kept every entry's own icon.
-  TXMLConfig store(w.Path(), true);
-  EXPECT_FALSE(ReadEntryIcon(store, L"E1").empty());
-  EXPECT_EQ(ReadEntryIcon(store, L"E3").size(), 0u);
+  EXPECT_EQ(w.FileIcon("E1"), TinyIcon());
+  EXPECT_EQ(w.FileValue("E3", "Icon"), std::nullopt);
 }
 
 // ---- start-up failures and hooks ----
@@ -602,20 +703,15 @@ TEST(MainWindow, AnUnreadableConfigurationIsReportedAndLeftUntouched) {
   const std::string broken = "<?xml version=\"1.0\"?>\r\n<Configuration><Launchers>\r\n";
   WindowFixture w;
   EXPECT_FALSE(w.OpenRaw(broken));
-  // The text the store gives for this very file.
-  std::wstring expected;
-  try {
-    TXMLConfig probe(w.Path(), true);
-  } catch (const EXMLConfigError& e) {
-    expected = e.message();
-  }
-  ASSERT_FALSE(expected.empty());
+  // The store's load error: the file, then where in it the reading stopped.
   ASSERT_EQ(w.prompts.messages.size(), 1u);
-  EXPECT_EQ(w.prompts.messages[0].text, expected);
+  const std::wstring& text = w.prompts.messages[0].text;
+  EXPECT_NE(text.find(L"launcher.dvx"), std::wstring::npos) << ToUtf8(text);
+  EXPECT_NE(text.find(L"\r\nLine: "), std::wstring::npos) << ToUtf8(text);
   EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
   EXPECT_EQ(ReadAll(w.Path()), broken);
   EXPECT_FALSE(w.Alive());
-  EXPECT_EQ(w.Form().Config(), nullptr);
+  EXPECT_FALSE(w.Form().Model().IsOpen());
 }
 
 TEST(MainWindow, AMissingConfigurationIsCreatedWithAnEmptyList) {

@@ -77,7 +77,11 @@ TEST(WindowAtStart, TheListHasTheKeyboardWithTheFirstEntrySelected) {
   Pump();
   EXPECT_EQ(::GetFocus(), w.List());
   EXPECT_EQ(w.Form().ListBox.Selected(), 1);  // the separator is passed over
+  // The keyboard moves from there without opening anything; Enter opens.
   PressKey(VK_DOWN);
+  EXPECT_EQ(w.Form().ListBox.Selected(), 2);
+  EXPECT_TRUE(w.shell.launches.empty());
+  PressKey(VK_RETURN);
   ASSERT_EQ(w.shell.launches.size(), 1u);
   EXPECT_EQ(w.shell.launches[0].file, L"b.exe");
   EXPECT_FALSE(w.Alive());

@@ -2,7 +2,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
+
+#include <pugixml.hpp>
 
 #include "catalogue/uCatalogue.h"
 #include "i18n/Translation.h"
@@ -90,26 +93,96 @@ bool WindowFixture::OpenRaw(const std::string& fileBytes) {
 
 namespace {
 
-std::vector<std::string> CaptionsOf(TXMLConfig& store, const std::vector<std::wstring>& keys) {
-  std::vector<std::string> out;
-  for (const auto& key : keys)
-    out.push_back(IsSeparator(store, key) ? "S" : ToUtf8(ReadEntryCaption(store, key, key)));
-  return out;
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
 }
 
 }  // namespace
 
 std::vector<std::string> WindowFixture::RowCaptions() {
-  // The rows' texts are what a screen reader reads: the titles.
+  // As the list box shows them: a separator is a thin row; the others' texts
+  // are what a screen reader reads, the titles.
   std::vector<std::string> out;
   for (int i = 0; i < form_->ListBox.Count(); ++i)
-    out.push_back(form_->Model().IsSeparatorRow(i) ? "S" : ToUtf8(form_->ListBox.Text(i)));
+    out.push_back(form_->ListBox.RowHeightAt(i) < form_->ListBox.ItemHeight() ? "S" : ToUtf8(form_->ListBox.Text(i)));
   return out;
 }
 
+namespace {
+
+// The entries under Launchers, sorted by key as the list orders them (the
+// tests' keys are ASCII).
+std::vector<pugi::xml_node> FileEntries(const pugi::xml_document& doc) {
+  std::vector<pugi::xml_node> entries;
+  for (pugi::xml_node e : doc.child("Configuration").child("Launchers").children())
+    if (e.type() == pugi::node_element) entries.push_back(e);
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](pugi::xml_node a, pugi::xml_node b) { return Lower(a.name()) < Lower(b.name()); });
+  return entries;
+}
+
+bool LoadFile(const std::wstring& path, pugi::xml_document& doc) {
+  const std::string bytes = ReadAll(path);
+  return static_cast<bool>(doc.load_buffer(bytes.data(), bytes.size()));
+}
+
+}  // namespace
+
+std::vector<std::string> WindowFixture::FileKeys() {
+  pugi::xml_document doc;
+  if (!LoadFile(path_, doc)) return {"<unreadable>"};
+  std::vector<std::string> keys;
+  for (pugi::xml_node e : FileEntries(doc)) keys.push_back(e.name());
+  return keys;
+}
+
+std::optional<std::string> WindowFixture::FileValue(const std::string& key, const std::string& value) {
+  pugi::xml_document doc;
+  if (!LoadFile(path_, doc)) return std::nullopt;
+  const pugi::xml_node node = doc.child("Configuration").child("Launchers").child(key.c_str()).child(value.c_str());
+  if (!node) return std::nullopt;
+  return std::string(node.text().get());
+}
+
+std::vector<std::uint8_t> WindowFixture::FileIcon(const std::string& key) {
+  const std::optional<std::string> hex = FileValue(key, "Icon");
+  std::vector<std::uint8_t> bytes;
+  if (!hex) return bytes;
+  const auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  int high = -1;
+  for (char c : *hex) {
+    const int d = digit(c);
+    if (d < 0) continue;  // line breaks between runs of digits
+    if (high < 0) {
+      high = d;
+    } else {
+      bytes.push_back(static_cast<std::uint8_t>(high * 16 + d));
+      high = -1;
+    }
+  }
+  return bytes;
+}
+
 std::vector<std::string> WindowFixture::FileCaptions() {
-  TXMLConfig store(path_, true);
-  return CaptionsOf(store, ListEntries(store));
+  // Straight from the bytes, not through the store under test: "S" for a
+  // separator, the key for an entry without a title.
+  pugi::xml_document doc;
+  if (!LoadFile(path_, doc)) return {"<unreadable>"};
+  std::vector<std::string> out;
+  for (pugi::xml_node e : FileEntries(doc)) {
+    const pugi::xml_node caption = e.child("Caption");
+    out.push_back(std::string(e.child("Separator").text().get()) == "yes" ? "S"
+                  : caption                                              ? caption.text().get()
+                                                                         : e.name());
+  }
+  return out;
 }
 
 int WindowFixture::OpenLongListScrolledToItsMiddle(int below) {

@@ -3,6 +3,7 @@
 // the process recorded instead of made.
 #include <windows.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "portable/TestUtil.h"
-#include "ui/Services.h"
+#include "model/Services.h"
 #include "ui/uMain_win.h"
 
 namespace dorvane::test {
@@ -56,6 +57,8 @@ class RecordingPrompts final : public IPrompts {
   TModalResult MessageDialog(const std::wstring& heading, const std::wstring& text, TMsgDlgType type,
                              TMsgDlgButtons) override {
     messages.push_back({heading, text, type});
+    // What the user does elsewhere while a real dialog's own message loop runs.
+    if (whileShown) whileShown();
     return Next(answers, TModalResult::Ok);
   }
   std::optional<std::wstring> OpenFile(const TFilePrompt& prompt) override {
@@ -68,6 +71,7 @@ class RecordingPrompts final : public IPrompts {
   }
   std::vector<ShownMessage> messages;
   std::deque<TModalResult> answers;
+  std::function<void()> whileShown;
   std::vector<TFilePrompt> openPrompts, savePrompts;
   std::deque<std::optional<std::wstring>> openAnswers, saveAnswers;
 
@@ -122,8 +126,15 @@ class WindowFixture {
 
   // The captions of the rows in list order ("S" for a separator).
   std::vector<std::string> RowCaptions();
-  // The same, as the file on disk lists them.
+  // The same, as the file on disk lists them, read with pugixml itself.
   std::vector<std::string> FileCaptions();
+  // The entry keys of the file, in key order; a value of an entry as the
+  // file holds its text (nothing when it is missing); an entry's icon bytes
+  // decoded from the file's hexadecimal text. All read with pugixml, not
+  // through the store under test.
+  std::vector<std::string> FileKeys();
+  std::optional<std::string> FileValue(const std::string& key, const std::string& value);
+  std::vector<std::uint8_t> FileIcon(const std::string& key);
   POINT RowCentre(int row);
 
   RecordingShell shell;

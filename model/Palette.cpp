@@ -1,4 +1,4 @@
-#include "ui/Palette.h"
+#include "model/Palette.h"
 
 #include <algorithm>
 #include <cmath>

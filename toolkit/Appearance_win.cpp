@@ -1,8 +1,8 @@
-#include "platform/Appearance_win.h"
+#include "toolkit/Appearance_win.h"
 
 #include <uxtheme.h>
 
-#include "platform/Theme_win.h"
+#include "toolkit/Theme_win.h"
 
 namespace dorvane {
 

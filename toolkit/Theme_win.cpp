@@ -1,4 +1,4 @@
-#include "platform/Theme_win.h"
+#include "toolkit/Theme_win.h"
 
 namespace dorvane::theme {
 namespace {

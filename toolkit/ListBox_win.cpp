@@ -1,40 +1,15 @@
-#include "toolkit/Controls_win.h"
+#include "toolkit/ListBox_win.h"
 
-#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
 
-#include "platform/FileSystem.h"
-#include "platform/IcoFile.h"
 #include "platform/Shell_win.h"
 #include "toolkit/Menu_win.h"
 
 namespace dorvane {
 
 namespace {
-
-int Scale(int value, int dpi) { return ::MulDiv(value, dpi, 96); }
-
-// The width of text in the font a window shows, or 0.
-int TextWidth(HWND hwnd, const std::wstring& text) {
-  HDC dc = ::GetDC(hwnd);
-  if (!dc) return 0;
-  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
-  SIZE size{};
-  const bool ok = ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(hwnd, dc);
-  return ok ? size.cx : 0;
-}
-
-TextProperty HintProperty(TControl& control) {
-  return {L"Hint", [&control] { return control.Hint(); }, [&control](const std::wstring& t) { control.SetHint(t); }};
-}
-
-void AppendHint(std::vector<TextProperty>& texts, TControl& control) {
-  if (!control.Hint().empty()) texts.push_back(HintProperty(control));
-}
 
 TListBox* g_activeDrag = nullptr;
 
@@ -43,8 +18,6 @@ TListBox* g_activeDrag = nullptr;
 TShiftState CurrentShiftState() {
   return {::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_SHIFT) < 0, ::GetKeyState(VK_MENU) < 0};
 }
-
-// ---- TListBox ----
 
 TListBox::TListBox(std::wstring name) : TControl(std::move(name), {}, akLeft | akTop | akRight) {}
 
@@ -294,9 +267,9 @@ bool TListBox::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       return true;
     }
     case WM_COMMAND:
-      // Selection changes that reach here come from the keyboard: the mouse
-      // press is handled below and never lets the list select by itself.
-      if (HIWORD(wp) == LBN_SELCHANGE && OnClick) OnClick();
+      // Selection changes that reach here come from the keyboard, which only
+      // moves the selection: Enter or Space opens a row, never a move.
+      if (HIWORD(wp) == LBN_SELCHANGE && OnSelectionChange) OnSelectionChange(keyFrom_);
       result = 0;
       return true;
   }
@@ -366,17 +339,32 @@ bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       if (dragging_ && reinterpret_cast<HWND>(lp) != Handle()) CancelDrag();
       return false;
     case WM_KEYDOWN:
+      keyFrom_ = Selected();
       if (dragging_ && wp == VK_ESCAPE) {
         CancelDrag();
         result = 0;
         return true;
       }
-      if (wp == VK_RETURN && !dragging_ && OnKeyEnter) {
+      if (dragging_) return false;
+      if ((wp == VK_RETURN || wp == VK_SPACE) && OnKeyEnter) {
         OnKeyEnter();
         result = 0;
         return true;
       }
+      if (wp == VK_ESCAPE && OnKeyEscape) {
+        OnKeyEscape();
+        result = 0;
+        return true;
+      }
       return false;
+    case WM_CHAR:
+      // The list's own search would look at the rows' texts, where a
+      // separator's name reads like a title; the rows' owner decides. Space
+      // opens the row (above) and is no search.
+      if (dragging_ || !OnKeyChar) return false;
+      if (wp > L' ') OnKeyChar(static_cast<wchar_t>(wp));
+      result = 0;
+      return true;
     case WM_SETCURSOR:
       if (cursor_ && LOWORD(lp) == HTCLIENT && !dragging_) {
         ::SetCursor(cursor_);
@@ -422,333 +410,6 @@ bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     }
   }
   return false;
-}
-
-// ---- TLabel ----
-
-TLabel::TLabel(std::wstring name, TDesignBounds bounds, unsigned anchors, std::wstring caption)
-    : TControl(std::move(name), bounds, anchors), caption_(std::move(caption)) {}
-
-void TLabel::CreateIn(HWND parent, int id) { CreateNative(parent, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, caption_, id); }
-
-void TLabel::Layout(int dpi, TDesignClient designClient, int clientWidth, int clientHeight) {
-  if (!Handle()) return;
-  const RECT r = ComputeRect(dpi, designClient, clientWidth, clientHeight);
-  const int width = std::max<int>(r.right - r.left, TextWidth(Handle(), caption_) + Scale(2, dpi));
-  ::SetWindowPos(Handle(), nullptr, r.left, r.top, width, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TLabel::SetCaption(const std::wstring& caption) {
-  caption_ = caption;
-  if (Handle()) ::SetWindowTextW(Handle(), caption_.c_str());
-}
-
-std::vector<TextProperty> TLabel::TranslatableTexts() {
-  std::vector<TextProperty> texts{
-      {L"Caption", [this] { return caption_; }, [this](const std::wstring& t) { SetCaption(t); }}};
-  AppendHint(texts, *this);
-  return texts;
-}
-
-// ---- TLabeledEdit ----
-
-TLabeledEdit::TLabeledEdit(std::wstring name, TDesignBounds bounds, unsigned anchors, std::wstring labelCaption,
-                           int labelWidth)
-    : TControl(std::move(name), bounds, anchors), labelCaption_(std::move(labelCaption)), labelWidth_(labelWidth) {}
-
-void TLabeledEdit::CreateIn(HWND parent, int id) {
-  label_.reset(::CreateWindowExW(0, L"STATIC", labelCaption_.c_str(), WS_CHILD | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0,
-                                 parent, nullptr, ::GetModuleHandleW(nullptr), nullptr));
-  CreateNative(parent, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, L"", id);
-}
-
-void TLabeledEdit::Layout(int dpi, TDesignClient designClient, int clientWidth, int clientHeight) {
-  TControl::Layout(dpi, designClient, clientWidth, clientHeight);
-  if (!Handle() || !label_) return;
-  const RECT r = ComputeRect(dpi, designClient, clientWidth, clientHeight);
-  // The label sits above the field: its height plus a 3-pixel gap.
-  const int labelHeight = Scale(13, dpi), gap = Scale(3, dpi);
-  // The designed width fits the designed font; a wider system font or a longer
-  // translation must not cut the label, so it grows up to the field's width.
-  const int width =
-      std::max(Scale(labelWidth_, dpi), std::min<int>(TextWidth(label_.get(), labelCaption_) + Scale(2, dpi),
-                                                      r.right - r.left));
-  ::SetWindowPos(label_.get(), nullptr, r.left, r.top - labelHeight - gap, width, labelHeight,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TLabeledEdit::SetFont(HFONT font) {
-  TControl::SetFont(font);
-  if (label_) ::SendMessageW(label_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-}
-
-void TLabeledEdit::SetVisible(bool visible) {
-  TControl::SetVisible(visible);
-  if (label_) ::ShowWindow(label_.get(), visible ? SW_SHOWNA : SW_HIDE);
-}
-
-std::wstring TLabeledEdit::Text() const { return Handle() ? WindowText(Handle()) : std::wstring(); }
-
-void TLabeledEdit::SetText(const std::wstring& text) {
-  if (Handle()) ::SetWindowTextW(Handle(), text.c_str());
-}
-
-void TLabeledEdit::SetCaretToEnd() {
-  if (!Handle()) return;
-  const int length = ::GetWindowTextLengthW(Handle());
-  ::SendMessageW(Handle(), EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
-}
-
-void TLabeledEdit::SetLabelCaption(const std::wstring& caption) {
-  labelCaption_ = caption;
-  if (label_) ::SetWindowTextW(label_.get(), caption.c_str());
-}
-
-std::vector<TextProperty> TLabeledEdit::TranslatableTexts() {
-  std::vector<TextProperty> texts{{L"LabelCaption", [this] { return labelCaption_; },
-                                   [this](const std::wstring& t) { SetLabelCaption(t); }}};
-  AppendHint(texts, *this);
-  return texts;
-}
-
-// ---- TSpeedButton ----
-
-TSpeedButton::TSpeedButton(std::wstring name, TDesignBounds bounds, unsigned anchors, std::wstring caption)
-    : TControl(std::move(name), bounds, anchors), caption_(std::move(caption)) {}
-
-void TSpeedButton::CreateIn(HWND parent, int id) {
-  CreateNative(parent, L"BUTTON", BS_PUSHBUTTON, 0, caption_, id);
-}
-
-void TSpeedButton::SetCaption(const std::wstring& caption) {
-  caption_ = caption;
-  if (Handle()) ::SetWindowTextW(Handle(), caption_.c_str());
-}
-
-bool TSpeedButton::Reflect(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
-  if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
-    if (OnClick) OnClick();
-    result = 0;
-    return true;
-  }
-  return false;
-}
-
-std::vector<TextProperty> TSpeedButton::TranslatableTexts() {
-  std::vector<TextProperty> texts{
-      {L"Caption", [this] { return caption_; }, [this](const std::wstring& t) { SetCaption(t); }}};
-  AppendHint(texts, *this);
-  return texts;
-}
-
-// ---- TBitBtn ----
-
-TBitBtn::TBitBtn(std::wstring name, TDesignBounds bounds, unsigned anchors, TGlyph glyph)
-    : TControl(std::move(name), bounds, anchors), glyph_(glyph) {}
-
-void TBitBtn::CreateIn(HWND parent, int id) {
-  CreateNative(parent, L"BUTTON", WS_TABSTOP | BS_OWNERDRAW, 0, L"", id);
-  if (action_) SetEnabled(action_->Enabled());
-}
-
-void TBitBtn::SetAction(TAction* action) {
-  action_ = action;
-  subscription_.Reset();
-  if (action_) subscription_ = action_->Subscribe([this](const TAction& a) { SetEnabled(a.Enabled()); });
-}
-
-void TBitBtn::Click() {
-  if (action_) (void)action_->Execute();
-}
-
-void TBitBtn::SetColors(std::optional<TButtonColors> colors) {
-  colors_ = colors;
-  if (Handle()) ::InvalidateRect(Handle(), nullptr, TRUE);
-}
-
-bool TBitBtn::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
-  if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
-    Click();
-    result = 0;
-    return true;
-  }
-  if (msg == WM_DRAWITEM) {
-    Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
-    result = TRUE;
-    return true;
-  }
-  return false;
-}
-
-void TBitBtn::Draw(const DRAWITEMSTRUCT& dis) {
-  RECT r = dis.rcItem;
-  const bool pushed = (dis.itemState & ODS_SELECTED) != 0;
-  const bool disabled = (dis.itemState & ODS_DISABLED) != 0;
-  const int dpi = static_cast<int>(::GetDpiForWindow(dis.hwndItem));
-  if (colors_) {
-    // A flat face in the given colours; a pressed button shows a doubled border.
-    ::SetDCBrushColor(dis.hDC, colors_->face);
-    ::FillRect(dis.hDC, &r, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
-    ::SetDCBrushColor(dis.hDC, colors_->frame);
-    HBRUSH frame = static_cast<HBRUSH>(::GetStockObject(DC_BRUSH));
-    ::FrameRect(dis.hDC, &r, frame);
-    if (pushed) {
-      RECT inner = r;
-      ::InflateRect(&inner, -1, -1);
-      ::FrameRect(dis.hDC, &inner, frame);
-    }
-  } else {
-    ::DrawFrameControl(dis.hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
-  }
-  const int size = Scale(18, dpi);
-  const int offset = pushed ? 1 : 0;
-  const int left = (r.left + r.right - size) / 2 + offset, top = (r.top + r.bottom - size) / 2 + offset;
-  auto at = [&](int x18, int y18) { return POINT{left + ::MulDiv(x18, size, 18), top + ::MulDiv(y18, size, 18)}; };
-
-  auto stroke = [&](COLORREF colour, int dx, int dy) {
-    UniqueGdiObject pen(::CreatePen(PS_SOLID, Scale(glyph_ == TGlyph::Check ? 3 : 2, dpi), colour));
-    HGDIOBJ old = ::SelectObject(dis.hDC, pen.get());
-    if (glyph_ == TGlyph::Check) {
-      POINT pts[3] = {at(3, 9), at(7, 13), at(15, 4)};
-      for (auto& p : pts) p.x += dx, p.y += dy;
-      ::Polyline(dis.hDC, pts, 3);
-    } else {
-      POINT a[2] = {at(4, 4), at(14, 14)}, b[2] = {at(14, 4), at(4, 14)};
-      for (auto* line : {a, b}) {
-        line[0].x += dx, line[0].y += dy, line[1].x += dx, line[1].y += dy;
-        ::Polyline(dis.hDC, line, 2);
-      }
-    }
-    ::SelectObject(dis.hDC, old);
-  };
-  if (colors_) {
-    // An embossed shadow would vanish on a dark face: one flat stroke.
-    stroke(disabled ? colors_->disabledGlyph : colors_->glyph, 0, 0);
-  } else if (disabled) {
-    // The greyed image: an embossed grey shape, as disabled glyphs look.
-    stroke(::GetSysColor(COLOR_BTNHIGHLIGHT), 1, 1);
-    stroke(::GetSysColor(COLOR_GRAYTEXT), 0, 0);
-  } else {
-    stroke(glyph_ == TGlyph::Check ? RGB(0, 160, 0) : RGB(220, 0, 0), 0, 0);
-  }
-  if ((dis.itemState & ODS_FOCUS) && !(dis.itemState & ODS_NOFOCUSRECT)) {
-    RECT focus = dis.rcItem;
-    ::InflateRect(&focus, -Scale(3, dpi), -Scale(3, dpi));
-    // The dotted cue inverts every other pixel (the pattern's black leaves
-    // a pixel, its white inverts it), so it shows on a face of any colour.
-    ::SetTextColor(dis.hDC, RGB(0, 0, 0));
-    ::SetBkColor(dis.hDC, RGB(255, 255, 255));
-    ::DrawFocusRect(dis.hDC, &focus);
-  }
-}
-
-std::vector<TextProperty> TBitBtn::TranslatableTexts() {
-  std::vector<TextProperty> texts;
-  AppendHint(texts, *this);
-  return texts;
-}
-
-// ---- TImage ----
-
-TImage::TImage(std::wstring name, TDesignBounds bounds, unsigned anchors) : TControl(std::move(name), bounds, anchors) {}
-
-void TImage::CreateIn(HWND parent, int id) { CreateNative(parent, L"STATIC", SS_OWNERDRAW | SS_NOTIFY, 0, L"", id); }
-
-void TImage::Changed() {
-  drawn_.reset();
-  drawnBox_ = {};
-  drawnImageWidth_ = 0;
-  if (Handle()) ::InvalidateRect(Handle(), nullptr, TRUE);
-}
-
-void TImage::Clear() {
-  bytes_.clear();
-  Changed();
-}
-
-bool TImage::LoadFromBytes(std::vector<std::uint8_t> bytes) {
-  if (!PickIcoEntry(ParseIco(bytes), 1)) bytes.clear();
-  bytes_ = std::move(bytes);
-  Changed();
-  return !bytes_.empty();
-}
-
-bool TImage::LoadFromFile(const std::wstring& path) {
-  const auto bytes = ReadFileBytes(path);
-  if (!bytes) {
-    Clear();
-    return false;
-  }
-  return LoadFromBytes(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
-}
-
-bool TImage::SetIconHandle(UniqueIcon icon) {
-  return LoadFromBytes(icon ? IcoFromIcon(icon.get()) : std::vector<std::uint8_t>{});
-}
-
-void TImage::SetIcon(UniqueIcon icon, std::vector<std::uint8_t> bytes) {
-  if (!bytes.empty())
-    LoadFromBytes(std::move(bytes));
-  else
-    SetIconHandle(std::move(icon));
-}
-
-void TImage::SetBackgroundColor(std::optional<COLORREF> color) {
-  background_ = color;
-  if (Handle()) ::InvalidateRect(Handle(), nullptr, TRUE);
-}
-
-void TImage::Draw(HDC dc, const RECT& box) {
-  if (background_) {
-    ::SetDCBrushColor(dc, *background_);
-    ::FillRect(dc, &box, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
-  } else {
-    ::FillRect(dc, &box, ::GetSysColorBrush(COLOR_BTNFACE));
-  }
-  const int bw = box.right - box.left, bh = box.bottom - box.top;
-  if (bytes_.empty() || bw <= 0 || bh <= 0) return;
-  const auto ico = ParseIco(bytes_);
-  const auto image = PickIcoEntry(ico, std::min(bw, bh));
-  if (!image) return;
-  // Scaled to fit, proportions kept, centred.
-  int w = bw, h = ::MulDiv(image->height, bw, image->width);
-  if (h > bh) {
-    h = bh;
-    w = std::max(1, ::MulDiv(image->width, bh, image->height));
-  }
-  h = std::max(1, h);
-  if (!drawn_ || drawnBox_.cx != bw || drawnBox_.cy != bh) {
-    // The system scales the image while it makes the icon, which draws
-    // better than stretching a finished one.
-    auto* data = const_cast<PBYTE>(bytes_.data() + image->offset);
-    drawn_.reset(::CreateIconFromResourceEx(data, static_cast<DWORD>(image->size), TRUE, 0x00030000, w, h,
-                                            LR_DEFAULTCOLOR));
-    drawnBox_ = {bw, bh};
-  }
-  if (!drawn_) return;
-  ::DrawIconEx(dc, box.left + (bw - w) / 2, box.top + (bh - h) / 2, drawn_.get(), w, h, 0, nullptr, DI_NORMAL);
-  drawnImageWidth_ = image->width;
-}
-
-bool TImage::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
-  if (msg == WM_COMMAND && HIWORD(wp) == STN_CLICKED) {
-    if (OnClick) OnClick();
-    result = 0;
-    return true;
-  }
-  if (msg == WM_DRAWITEM) {
-    const auto& dis = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-    Draw(dis.hDC, dis.rcItem);
-    result = TRUE;
-    return true;
-  }
-  return false;
-}
-
-std::vector<TextProperty> TImage::TranslatableTexts() {
-  std::vector<TextProperty> texts;
-  AppendHint(texts, *this);
-  return texts;
 }
 
 }  // namespace dorvane

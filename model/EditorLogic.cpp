@@ -1,4 +1,4 @@
-#include "ui/EditorLogic.h"
+#include "model/EditorLogic.h"
 
 #include "platform/Text.h"
 

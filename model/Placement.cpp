@@ -1,4 +1,4 @@
-#include "ui/Placement.h"
+#include "model/Placement.h"
 
 #include <algorithm>
 

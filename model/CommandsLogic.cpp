@@ -1,4 +1,4 @@
-#include "ui/CommandsLogic.h"
+#include "model/CommandsLogic.h"
 
 namespace dorvane {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/Shell.h"
-#include "toolkit/Dialogs.h"
+#include "platform/Dialogs.h"
 
 namespace dorvane {
 

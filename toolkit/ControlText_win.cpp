@@ -1,0 +1,28 @@
+#include "toolkit/ControlText_win.h"
+
+namespace dorvane {
+
+int TextWidth(HWND hwnd, const std::wstring& text) {
+  HDC dc = ::GetDC(hwnd);
+  if (!dc) return 0;
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  const bool ok = ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd, dc);
+  return ok ? size.cx : 0;
+}
+
+namespace {
+
+TextProperty HintProperty(TControl& control) {
+  return {L"Hint", [&control] { return control.Hint(); }, [&control](const std::wstring& t) { control.SetHint(t); }};
+}
+
+}  // namespace
+
+void AppendHint(std::vector<TextProperty>& texts, TControl& control) {
+  if (!control.Hint().empty()) texts.push_back(HintProperty(control));
+}
+
+}  // namespace dorvane
