@@ -66,8 +66,12 @@ void TLauncherModel::Open(const std::wstring& path, std::size_t firstTexts) {
   rows_.clear();
   icons_.clear();
   store_ = std::make_unique<TXMLConfig>(path, false, firstTexts);
-  // A stored choice wins; the start-up rule covers none or one without a catalogue.
-  SwitchLanguage(StartupLanguage(store_->ReadString(names::Options, names::Language, CurrentLanguage())));
+  // A stored choice wins; with none, the user's locale or its language part.
+  // Whether one is stored is asked, since a value read with a default cannot tell.
+  std::optional<std::wstring> stored;
+  if (store_->ValueExists(names::Options, names::Language))
+    stored = store_->ReadString(names::Options, names::Language, L"");
+  SwitchLanguage(StartupLanguage(stored, CurrentLanguage()));
 }
 
 std::wstring TLauncherModel::FileName() const { return store_ ? store_->FFileName : std::wstring(); }

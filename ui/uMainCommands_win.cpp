@@ -56,7 +56,7 @@ void TfrmMain::langMenuClick(TMenuItem& item) {
 
 TShellResult TfrmMain::CreateDesktopShortcut(const std::wstring& fileName) {
   const std::wstring desktop = FShell.DesktopFolder();
-  if (desktop.empty()) return {false, TranslateText(msg::DesktopUnknown)};
+  if (desktop.empty()) return {false, TReason(msg::DesktopUnknown)};
   const TDesktopShortcut s = DesktopShortcutFor(ExecutablePath(), fileName, desktop);
   return FShell.CreateShortcut({s.link, s.target, s.arguments, s.workingDir, LauncherAppUserModelId(fileName)});
 }

@@ -454,16 +454,21 @@ TEST_F(ModelLauncher, OpeningAppliesTheStoredLanguageOrTheStartUpRule) {
   tree.Put(L"en", TestCatalogue(L"en.mo"));
   struct Case {
     const char* options;  // the Options section, or ""
+    const wchar_t* locale;  // the user's locale at start
     const wchar_t* language;
   };
   const Case cases[] = {
-      {"<Options type=\"section\"><language type=\"text\">de</language></Options>", L"de"},
-      // A stored code without a catalogue falls back to English.
-      {"<Options type=\"section\"><language type=\"text\">xx</language></Options>", L"en"},
-      {"", L"en"},
+      {"<Options type=\"section\"><language type=\"text\">de</language></Options>", L"en", L"de"},
+      // A stored code without a catalogue falls back to English, never to the locale.
+      {"<Options type=\"section\"><language type=\"text\">xx</language></Options>", L"de_DE", L"en"},
+      {"<Options type=\"section\"><language type=\"text\">en</language></Options>", L"de_DE", L"en"},
+      {"", L"en", L"en"},
+      // Nothing stored: a locale without a catalogue of its own gets its language.
+      {"", L"de_DE", L"de"},
+      {"", L"fr_FR", L"en"},
   };
   for (const Case& c : cases) {
-    InitTranslation(tree.Folder(), L"en");
+    InitTranslation(tree.Folder(), c.locale);
     const std::wstring path = dir_.File(L"lang.dvx");
     const std::string bytes =
         std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Configuration>") + c.options + "</Configuration>\r\n";
