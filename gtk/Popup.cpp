@@ -72,6 +72,7 @@ TPopup::TPopup(TLauncherModel& model, IPopupServices& services, TPopupOptions op
   g_signal_connect(window_, "key-press-event", G_CALLBACK(KeyPress), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(ActiveChanged), this);
   g_signal_connect(window_, "map-event", G_CALLBACK(Mapped), this);
+  g_signal_connect_after(window_, "realize", G_CALLBACK(Realized), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(DeleteEvent), this);
   g_signal_connect(list_, "motion-notify-event", G_CALLBACK(Motion), this);
   g_signal_connect(list_, "row-activated", G_CALLBACK(RowActivated), this);
@@ -81,6 +82,7 @@ TPopup::TPopup(TLauncherModel& model, IPopupServices& services, TPopupOptions op
 
 TPopup::~TPopup() {
   if (closeSource_) g_source_remove(closeSource_);
+  focusWatch_.Stop();
   // Nothing of the window's last signals reaches a popup that is gone.
   g_signal_handlers_disconnect_by_data(list_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
@@ -198,31 +200,44 @@ gboolean TPopup::Mapped(GtkWidget* widget, GdkEvent*, gpointer) {
   return FALSE;
 }
 
+void TPopup::Realized(GtkWidget* widget, gpointer self) {
+  auto* p = static_cast<TPopup*>(self);
+  p->watchingFocus_ =
+      p->focusWatch_.Watch(gtk_widget_get_window(widget), [p](bool focused) { p->FocusChanged(focused); });
+}
+
 void TPopup::ActiveChanged(GObject*, GParamSpec*, gpointer self) {
   auto* p = static_cast<TPopup*>(self);
-  if (gtk_window_is_active(p->Window())) {
-    p->wasActive_ = true;
+  if (!p->watchingFocus_) p->FocusChanged(gtk_window_is_active(p->Window()) != FALSE);
+}
+
+void TPopup::FocusChanged(bool focused) {
+  if (focused) {
+    wasActive_ = true;
     return;
   }
-  if (p->wasActive_ && !p->dialogOpen_ && p->options_.closeOnFocusLoss) p->Close();
+  if (wasActive_ && !dialogOpen_ && options_.closeOnFocusLoss) CloseSoon();
+}
+
+void TPopup::CloseSoon() {
+  if (closeSource_ || closed_) return;
+  closeSource_ = g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer data) -> gboolean {
+        auto* popup = static_cast<TPopup*>(data);
+        popup->closeSource_ = 0;
+        popup->Close();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
 }
 
 gboolean TPopup::Drawn(GtkWidget*, cairo_t*, gpointer self) {
   auto* p = static_cast<TPopup*>(self);
   const bool first = !p->painted_;
   p->painted_ = true;
-  if (first && p->options_.exitAfterFirstPaint && !p->closeSource_) {
-    // Closed once the paint is done, not from inside it.
-    p->closeSource_ = g_idle_add_full(
-        G_PRIORITY_HIGH,
-        [](gpointer data) -> gboolean {
-          auto* popup = static_cast<TPopup*>(data);
-          popup->closeSource_ = 0;
-          popup->Close();
-          return G_SOURCE_REMOVE;
-        },
-        p, nullptr);
-  }
+  // Closed once the paint is done, not from inside it.
+  if (first && p->options_.exitAfterFirstPaint) p->CloseSoon();
   if (p->OnPainted) p->OnPainted();
   return FALSE;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gtk/FocusWatch.h"
 #include "gtk/Services.h"
 #include "model/LauncherModel.h"
 
@@ -59,9 +60,13 @@ class TPopup {
   static gboolean Drawn(GtkWidget*, cairo_t*, gpointer self);
   static void ActiveChanged(GObject*, GParamSpec*, gpointer self);
   static gboolean Mapped(GtkWidget*, GdkEvent*, gpointer self);
+  static void Realized(GtkWidget*, gpointer self);
   static gboolean DeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
 
   bool HandleKey(const GdkEventKey& event);
+  void FocusChanged(bool focused);
+  // Closes once the event being handled is done with, before the next one.
+  void CloseSoon();
   void FillRows();
   // Moves the keyboard to row as a key from from would, past separators.
   void MoveTo(int row, int from);
@@ -81,6 +86,10 @@ class TPopup {
   // A dialog of ours is up: the focus it takes is no reason to close.
   bool dialogOpen_ = false;
   guint closeSource_ = 0;
+  // Where the display tells focus from grabs, that answer decides; GTK's
+  // "is-active" elsewhere.
+  TFocusWatch focusWatch_;
+  bool watchingFocus_ = false;
 };
 
 }  // namespace dorvane

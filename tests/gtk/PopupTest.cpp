@@ -395,5 +395,29 @@ TEST_F(PopupTest, ClosesWhenAnotherWindowTakesTheFocus) {
   gtk_widget_destroy(other);
 }
 
+TEST_F(PopupTest, AKeyboardGrabElsewhereIsNoFocusLoss) {
+  // An accessibility daemon or a global shortcut grabs the keyboard for a
+  // moment: the popup goes inactive and comes back, and must still be there.
+  closeOnFocusLoss = true;
+  OpenSample();
+  ShowAndWait();
+  ASSERT_TRUE(WaitFor([this] { return gtk_window_is_active(popup->Window()) != FALSE; }))
+      << "the popup never had the focus";
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_show(other);
+  ASSERT_TRUE(WaitFor([other] { return gtk_widget_get_mapped(other) != FALSE; }));
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  ASSERT_EQ(gdk_seat_grab(seat, gtk_widget_get_window(other), GDK_SEAT_CAPABILITY_KEYBOARD, FALSE, nullptr, nullptr,
+                          nullptr, nullptr),
+            GDK_GRAB_SUCCESS);
+  EXPECT_TRUE(WaitFor([this] { return gtk_window_is_active(popup->Window()) == FALSE; }));
+  gdk_seat_ungrab(seat);
+  EXPECT_TRUE(WaitFor([this] { return gtk_window_is_active(popup->Window()) != FALSE; }));
+  Settle();
+  EXPECT_FALSE(popup->IsClosed());
+  EXPECT_EQ(closedCalls, 0);
+  gtk_widget_destroy(other);
+}
+
 }  // namespace
 }  // namespace dorvane

@@ -72,9 +72,13 @@ def showing(node):
 
 
 class Run:
-    def __init__(self, dorvane, launcher):
+    def __init__(self, dorvane, launcher, language=None):
         env = dict(os.environ)
         env.pop("NO_AT_BRIDGE", None)
+        for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"):
+            env.pop(name, None)
+        if language:
+            env["LANG"] = language
         self.proc = subprocess.Popen([dorvane, launcher], env=env)
 
     def ended(self):
@@ -120,6 +124,9 @@ def main():
                                  lambda: [r for r in rows_of(app) if showing(r)] or None)
                 names = [r.name for r in items]
                 assert names == expected_names, "rows read %r, expected %r" % (names, expected_names)
+                frames = [app.getChildAtIndex(i) for i in range(app.childCount)]
+                titles = [f.name for f in frames if f is not None and showing(f)]
+                assert titles == ["Dorvane"], "windows shown: %r" % titles
                 marker_row = items[2]
                 if how == "keyboard":
                     # The first entry is selected; "m" moves to Marker, Enter opens it.
@@ -144,6 +151,25 @@ def main():
                 wait_for("dorvane closed after the launch", run.ended)
                 assert run.proc.returncode == 0, "dorvane ended with %d" % run.proc.returncode
                 print("ok: rows read and Marker opened with the " + how)
+            finally:
+                run.stop()
+
+        # In German, from the catalogues the build put beside the program:
+        # the separator's name, and an empty launcher's placeholder. Esc closes.
+        empty = os.path.join(work, "empty.dvx")
+        for file, expected in ((launcher, ["Files", "Trennlinie", "Marker", "Notes"]),
+                               (empty, ["Neues Element hinzufügen"])):
+            run = Run(dorvane, file, language="de")
+            try:
+                app = wait_for("dorvane on the accessibility bus", lambda: find_app("dorvane"))
+                names = wait_for("the rows in German", lambda: [
+                    r.name for r in rows_of(app) if showing(r)] == expected)
+                first = [r for r in rows_of(app) if showing(r)][0]
+                wait_for("the first row selected", lambda: first.getState().contains(pyatspi.STATE_SELECTED))
+                pyatspi.Registry.generateKeyboardEvent(0xff1b, None, pyatspi.KEY_SYM)  # Escape
+                wait_for("dorvane closed by Esc", run.ended)
+                assert run.proc.returncode == 0, "dorvane ended with %d" % run.proc.returncode
+                print("ok: %r read in German, closed by Esc" % (names and expected))
             finally:
                 run.stop()
     finally:
