@@ -83,18 +83,18 @@ std::vector<std::uint8_t> SolidPng(int side, guint32 rgba) {
   return png;
 }
 
-struct TRowSpec {
+struct TRowFixture {
   std::wstring title, command, parameters, folder;
   std::vector<std::uint8_t> icon;
   bool separatorBelow = false;
 };
 
 // Writes a launcher through the model, as the editor does.
-void WriteLauncher(const std::wstring& file, const std::vector<TRowSpec>& rows) {
+void WriteLauncher(const std::wstring& file, const std::vector<TRowFixture>& rows) {
   TLauncherModel writer;
   writer.Open(file, 40);
   TLocalTime when{2024, 3, 1, 9, 0, 0};
-  for (const TRowSpec& r : rows) {
+  for (const TRowFixture& r : rows) {
     ++when.second;
     ASSERT_TRUE(writer.BeginEdit(L"", emNew, when).has_value());
     ASSERT_TRUE(writer.Save(TLauncherEntry{r.title, r.command, r.parameters, r.folder, r.icon}).done());
