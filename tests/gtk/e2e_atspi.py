@@ -67,6 +67,17 @@ def rows_of(app):
     return rows
 
 
+def find_all(node, role, depth=0):
+    found = []
+    if node is None or depth > 14:
+        return found
+    if node.getRole() == role:
+        found.append(node)
+    for i in range(node.childCount):
+        found += find_all(node.getChildAtIndex(i), role, depth + 1)
+    return found
+
+
 def showing(node):
     return node.getState().contains(pyatspi.STATE_SHOWING)
 
@@ -108,10 +119,11 @@ def main():
             "separator\n",
             "entry\tMarker\tmark.sh\t'from the list' 2\t" + work + "\n",
             "entry\tNotes\t" + os.path.join(work, "notes.txt") + "\t\t\n",
+            "entry\tGone\t" + os.path.join(work, "gone.txt") + "\t\t\n",
         ])
         subprocess.run([make_launcher, launcher], input=rows.encode(), check=True)
 
-        expected_names = ["Files", "Separator", "Marker", "Notes"]
+        expected_names = ["Files", "Separator", "Marker", "Notes", "Gone"]
         expected_marker = "from the list\n2\n" + work + "\n"
 
         for how in ("keyboard", "mouse"):
@@ -154,10 +166,37 @@ def main():
             finally:
                 run.stop()
 
+        # An entry whose file is gone: the user is told why, and the list
+        # stays for another choice until Esc.
+        run = Run(dorvane, launcher)
+        try:
+            app = wait_for("dorvane on the accessibility bus", lambda: find_app("dorvane"))
+            items = wait_for("the rows, shown", lambda: [r for r in rows_of(app) if showing(r)] or None)
+            wait_for("the first row selected", lambda: items[0].getState().contains(pyatspi.STATE_SELECTED))
+            pyatspi.Registry.generateKeyboardEvent(ord("g"), None, pyatspi.KEY_SYM)
+            wait_for("Gone selected by its letter", lambda: items[4].getState().contains(pyatspi.STATE_SELECTED))
+            pyatspi.Registry.generateKeyboardEvent(0xff0d, None, pyatspi.KEY_SYM)  # Return
+            alert = wait_for("the error message", lambda: [
+                a for a in find_all(app, pyatspi.ROLE_ALERT) if showing(a)] or None)[0]
+            texts = [label.name for label in find_all(alert, pyatspi.ROLE_LABEL)]
+            assert any(t.startswith("The entry could not be opened.\n") and "gone.txt" in t for t in texts), \
+                "the message says %r" % texts
+            assert not run.ended(), "dorvane closed on a failed launch"
+            pyatspi.Registry.generateKeyboardEvent(0xff0d, None, pyatspi.KEY_SYM)  # Return: OK
+            wait_for("the message closed", lambda: not [
+                a for a in find_all(app, pyatspi.ROLE_ALERT) if showing(a)])
+            assert not run.ended(), "dorvane closed with the message"
+            wait_for("the popup keeps Gone selected", lambda: items[4].getState().contains(pyatspi.STATE_SELECTED))
+            pyatspi.Registry.generateKeyboardEvent(0xff1b, None, pyatspi.KEY_SYM)  # Escape
+            wait_for("dorvane closed by Esc after the message", run.ended)
+            print("ok: a failed launch told why, and the list stayed")
+        finally:
+            run.stop()
+
         # In German, from the catalogues the build put beside the program:
         # the separator's name, and an empty launcher's placeholder. Esc closes.
         empty = os.path.join(work, "empty.dvx")
-        for file, expected in ((launcher, ["Files", "Trennlinie", "Marker", "Notes"]),
+        for file, expected in ((launcher, ["Files", "Trennlinie", "Marker", "Notes", "Gone"]),
                                (empty, ["Neues Element hinzufügen"])):
             run = Run(dorvane, file, language="de")
             try:
