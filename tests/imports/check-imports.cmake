@@ -4,6 +4,37 @@ cmake_minimum_required(VERSION 3.25)
 # other DLL would be looked for beside the program first (often Downloads),
 # where a planted copy would run with the user's rights.
 # -D OBJDUMP= EXE=
+#
+# With -D FOLDER= FORBIDDEN= instead it checks the rooms of the sources: no
+# file in FOLDER includes a header of the folders listed (separated by
+# commas) in FORBIDDEN. The
+# GTK front end is a view over the model and never reaches past it into the
+# store or the catalogue.
+if(DEFINED FOLDER)
+  string(REPLACE "," ";" FORBIDDEN "${FORBIDDEN}")
+  file(GLOB_RECURSE sources "${FOLDER}/*.h" "${FOLDER}/*.hpp" "${FOLDER}/*.cpp" "${FOLDER}/*.cc")
+  if(NOT sources)
+    message(FATAL_ERROR "no sources found in ${FOLDER}")
+  endif()
+  set(bad)
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS includes)
+      foreach(room IN LISTS FORBIDDEN)
+        if(line MATCHES "[<\"](\\./)?${room}/")
+          list(APPEND bad "${source}: ${line}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  list(LENGTH sources count)
+  message(STATUS "${count} files of ${FOLDER} checked against ${FORBIDDEN}")
+  if(bad)
+    string(REPLACE ";" "\n  " listed "${bad}")
+    message(FATAL_ERROR "includes outside the folder's rooms:\n  ${listed}")
+  endif()
+  return()
+endif()
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${EXE}")

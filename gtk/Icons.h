@@ -1,0 +1,25 @@
+#pragma once
+// The images of the list's rows: an entry's stored ICO bytes, or the icon the
+// desktop's theme gives the entry's file.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gtk/Ref.h"
+
+namespace dorvane {
+
+// The stored icon at size x size pixels: the directory's best image for that
+// size, decoded by gdk-pixbuf (its PNG loader for a PNG-compressed image,
+// which its ICO loader refuses), scaled when it is another size. Nothing for
+// bytes that hold no usable image.
+TRef<GdkPixbuf> PixbufFromIco(const std::vector<std::uint8_t>& bytes, int size);
+
+// The themed icon of a file or folder (a path, UTF-8) at size pixels, as a
+// file manager shows it; nothing when the file cannot be asked or the theme
+// has no such icon.
+TRef<GdkPixbuf> ThemedFileIcon(const std::string& path, int size);
+
+}  // namespace dorvane

@@ -1,0 +1,95 @@
+#pragma once
+// The launcher's popup on a GTK desktop: a borderless, always-on-top list of
+// the model's rows beside the panel at the pointer. It shows what the model
+// says and does what the model decides; starting an entry and telling the
+// user of an error go through the services it is given.
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gtk/FocusWatch.h"
+#include "gtk/Services.h"
+#include "model/LauncherModel.h"
+
+namespace dorvane {
+
+struct TPopupOptions {
+  // Ends the run right after the list is first painted (start-up timing).
+  bool exitAfterFirstPaint = false;
+  // Closes when another window takes the focus, as a popup does.
+  bool closeOnFocusLoss = true;
+};
+
+class TPopup {
+ public:
+  // The model must be open and its rows read.
+  TPopup(TLauncherModel& model, IPopupServices& services, TPopupOptions options = {});
+  ~TPopup();
+  TPopup(const TPopup&) = delete;
+  TPopup& operator=(const TPopup&) = delete;
+
+  // Places the window beside the panel at the pointer and shows it.
+  void Show();
+  // Hides the window and tells OnClosed; the run ends there.
+  void Close();
+
+  GtkWindow* Window() const noexcept { return GTK_WINDOW(window_); }
+  GtkListBox* List() const noexcept { return GTK_LIST_BOX(list_); }
+  // The list's row for a model row, or nullptr.
+  GtkListBoxRow* RowWidget(int index) const;
+  // The selected model row; -1 for none.
+  int Selected() const;
+  void Select(int index);
+  bool IsClosed() const noexcept { return closed_; }
+  bool Painted() const noexcept { return painted_; }
+
+  // What a click on the row does: launches an entry (closing the popup when
+  // it started), or tells why it could not.
+  void ClickRow(int index);
+
+  std::function<void()> OnClosed;
+  // Each paint of the list, after it is drawn.
+  std::function<void()> OnPainted;
+
+ private:
+  static gboolean KeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean Motion(GtkWidget*, GdkEventMotion* event, gpointer self);
+  static void RowActivated(GtkListBox*, GtkListBoxRow* row, gpointer self);
+  static gboolean Drawn(GtkWidget*, cairo_t*, gpointer self);
+  static void ActiveChanged(GObject*, GParamSpec*, gpointer self);
+  static gboolean Mapped(GtkWidget*, GdkEvent*, gpointer self);
+  static void Realized(GtkWidget*, gpointer self);
+  static gboolean DeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
+
+  bool HandleKey(const GdkEventKey& event);
+  void FocusChanged(bool focused);
+  // Closes once the event being handled is done with, before the next one.
+  void CloseSoon();
+  void FillRows();
+  // Moves the keyboard to row as a key from from would, past separators.
+  void MoveTo(int row, int from);
+  int IndexOf(GtkListBoxRow* row) const;
+  int RowsPerPage() const;
+
+  TLauncherModel& model_;
+  IPopupServices& services_;
+  TPopupOptions options_;
+  GtkWidget* window_ = nullptr;
+  GtkWidget* scroller_ = nullptr;
+  GtkWidget* list_ = nullptr;
+  std::vector<GtkListBoxRow*> rows_;
+  bool closed_ = false;
+  bool painted_ = false;
+  bool wasActive_ = false;
+  // A dialog of ours is up: the focus it takes is no reason to close.
+  bool dialogOpen_ = false;
+  guint closeSource_ = 0;
+  // Where the display tells focus from grabs, that answer decides; GTK's
+  // "is-active" elsewhere.
+  TFocusWatch focusWatch_;
+  bool watchingFocus_ = false;
+};
+
+}  // namespace dorvane

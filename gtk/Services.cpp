@@ -1,0 +1,127 @@
+#include "gtk/Services.h"
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "gtk/Ref.h"
+#include "i18n/Messages.h"
+#include "i18n/Translation.h"
+#include "platform/Text.h"
+
+namespace dorvane {
+
+namespace {
+
+// argv for g_spawn: owned strings, the pointers into them NULL-terminated.
+struct TArgv {
+  std::vector<std::string> args;
+  std::vector<char*> pointers;
+  char** get() {
+    pointers.clear();
+    for (std::string& a : args) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    return pointers.data();
+  }
+};
+
+TLaunchResult Failed(const char* why) { return TLaunchResult{false, why ? why : ""}; }
+
+TRef<GAppLaunchContext> LaunchContext(GdkDisplay* display) {
+  if (!display) return TRef<GAppLaunchContext>(g_app_launch_context_new());
+  return TRef<GAppLaunchContext>(G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
+}
+
+}  // namespace
+
+TLaunchProbe SystemProbe() {
+  TLaunchProbe probe;
+  probe.kindOf = [](const std::wstring& path) {
+    const std::string p = ToUtf8(path);
+    struct stat st {};
+    if (p.empty() || ::stat(p.c_str(), &st) != 0) return TFileKind::Missing;
+    if (S_ISDIR(st.st_mode)) return TFileKind::Folder;
+    if (S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0) return TFileKind::Executable;
+    return TFileKind::File;
+  };
+  probe.findProgram = [](const std::wstring& name) {
+    TGString found(g_find_program_in_path(ToUtf8(name).c_str()));
+    return found ? FromUtf8(found.get()) : std::wstring();
+  };
+  return probe;
+}
+
+TLaunchResult CarryOut(const TLaunchPlan& plan, GdkDisplay* display) {
+  const std::string target = ToUtf8(plan.target);
+  const std::string folder = ToUtf8(plan.folder);
+  TGError error;
+  switch (plan.kind) {
+    case TLaunchKind::Program: {
+      TArgv argv;
+      argv.args.push_back(target);
+      const std::string parameters = ToUtf8(plan.parameters);
+      if (parameters.find_first_not_of(" \t\r\n") != std::string::npos) {
+        gint count = 0;
+        gchar** split = nullptr;
+        if (!g_shell_parse_argv(parameters.c_str(), &count, &split, error.out())) return Failed(error.message());
+        for (gint i = 0; i < count; ++i) argv.args.emplace_back(split[i]);
+        g_strfreev(split);
+      }
+      // The child is not waited for: it outlives the popup, which ends now.
+      if (!g_spawn_async(folder.empty() ? nullptr : folder.c_str(), argv.get(), nullptr, G_SPAWN_DEFAULT, nullptr,
+                         nullptr, nullptr, error.out()))
+        return Failed(error.message());
+      return {true, {}};
+    }
+    case TLaunchKind::DesktopEntry: {
+      TRef<GDesktopAppInfo> app(g_desktop_app_info_new_from_filename(target.c_str()));
+      if (!app) {
+        // GIO gives no reason of its own for an entry it cannot use.
+        TGString name(g_filename_display_name(target.c_str()));
+        return Failed(name.get());
+      }
+      TRef<GAppLaunchContext> context = LaunchContext(display);
+      if (!g_app_info_launch(G_APP_INFO(app.get()), nullptr, context.get(), error.out()))
+        return Failed(error.message());
+      return {true, {}};
+    }
+    case TLaunchKind::Default: {
+      std::string uri = target;
+      if (!plan.uri) {
+        TRef<GFile> file(g_file_new_for_path(target.c_str()));
+        TGString made(g_file_get_uri(file.get()));
+        uri = made.get();
+        // A missing file would reach its application as an error of that
+        // application's; the user is told here instead, in the system's words.
+        if (!g_file_query_exists(file.get(), nullptr)) {
+          TRef<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_TYPE, G_FILE_QUERY_INFO_NONE,
+                                                 nullptr, error.out()));
+          return Failed(error.message());
+        }
+      }
+      TRef<GAppLaunchContext> context = LaunchContext(display);
+      if (!g_app_info_launch_default_for_uri(uri.c_str(), context.get(), error.out())) return Failed(error.message());
+      return {true, {}};
+    }
+  }
+  return Failed(nullptr);
+}
+
+TLaunchResult TDesktopServices::Launch(const TLaunchCommand& command, GdkDisplay* display) {
+  return CarryOut(PlanLaunch(command, SystemProbe()), display);
+}
+
+void TDesktopServices::ReportError(GtkWindow* parent, const std::string& text) {
+  GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s", text.c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), ToUtf8(TranslateText(msg::Ok)).c_str(), GTK_RESPONSE_OK);
+  gtk_window_set_title(GTK_WINDOW(dialog), ToUtf8(TranslateText(msg::Error)).c_str());
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  (void)gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
+}  // namespace dorvane

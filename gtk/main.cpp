@@ -1,0 +1,74 @@
+// The program entry on a GTK desktop: one popup per start; closing it ends the run.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "gtk/Popup.h"
+#include "gtk/Services.h"
+#include "gtk/Texts.h"
+#include "i18n/Messages.h"
+#include "i18n/Translation.h"
+#include "model/Launch.h"
+#include "model/LauncherModel.h"
+#include "platform/FileSystem.h"
+#include "platform/Folders.h"
+#include "platform/Text.h"
+
+namespace {
+
+// The tallest monitor's height: no screen shows more rows than that, so only
+// their icons are read with the launcher.
+int TallestMonitor() {
+  GdkDisplay* display = gdk_display_get_default();
+  int tallest = 0;
+  for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i) {
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+    tallest = std::max(tallest, area.height);
+  }
+  return tallest;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace dorvane;
+  gtk_init(&argc, &argv);
+  // The catalogues beside the program, in bin/locale/, as the build lays them out.
+  InitTranslation();
+  TDesktopServices services;
+
+  std::vector<std::wstring> args;
+  for (int i = 1; i < argc; ++i) args.push_back(FromUtf8(argv[i]));
+  const std::wstring file = LauncherFileFor(args, ShellLocalAppDataFolder());
+  const auto unreadable = [&services](const std::string& why) {
+    std::string text = ToUtf8(TranslateText(gtkmsg::LauncherUnreadable));
+    if (!why.empty()) text += "\n" + why;
+    services.ReportError(nullptr, text);
+    return 1;
+  };
+  if (file.empty()) return unreadable({});
+  // The default launcher's folder is the program's own; a file named on the
+  // command line goes where the user said, or fails to.
+  if (args.empty()) (void)g_mkdir_with_parents(ToUtf8(FolderOf(file)).c_str(), 0700);
+
+  TLauncherModel model;
+  try {
+    const int shown = TLauncherModel::MostEntriesShown(TallestMonitor(), design::Dpi);
+    model.Open(file, static_cast<std::size_t>(std::max(shown, 1)));
+  } catch (const std::exception& e) {
+    return unreadable(e.what());
+  }
+  model.Refresh(TranslateText(msg::AddNewItem));
+
+  TPopupOptions options;
+  options.exitAfterFirstPaint = GetEnvironment(L"DORVANE_EXIT_AFTER_FIRST_PAINT").value_or(L"") == L"1";
+  TPopup popup(model, services, options);
+  popup.OnClosed = [] { gtk_main_quit(); };
+  popup.Show();
+  gtk_main();
+  return 0;
+}

@@ -1,0 +1,220 @@
+#!/usr/bin/python3
+"""The real program driven from outside as a user would, through AT-SPI.
+
+Starts dorvane on a launcher written by the model, reads the rows' names as a
+screen reader does, opens the entry "Marker" with the keyboard and then with
+the mouse; the entry is a script that writes a marker file, which is waited
+for and read. Every wait is for a state, bounded generously; none is a pause.
+
+Run it on a private display and D-Bus session (run-under-display.sh), with
+the system's python3, which has pyatspi:
+  e2e_atspi.py DORVANE MAKE_LAUNCHER
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+import pyatspi  # noqa: E402
+
+BOUND = 90.0  # seconds; generous for a loaded two-core machine
+
+
+def wait_for(what, state):
+    """Runs the main context until state() is true; fails after BOUND."""
+    deadline = time.monotonic() + BOUND
+    context = GLib.MainContext.default()
+    while True:
+        value = state()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("never happened: " + what)
+        # AT-SPI's signals (a new application, changed states) arrive here.
+        while context.iteration(False):
+            pass
+        time.sleep(0.05)
+
+
+def find_app(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def rows_of(app):
+    rows = []
+
+    def walk(node, depth):
+        if node is None or depth > 12:
+            return
+        if node.getRole() == pyatspi.ROLE_LIST_ITEM:
+            rows.append(node)
+            return
+        for i in range(node.childCount):
+            walk(node.getChildAtIndex(i), depth + 1)
+
+    walk(app, 0)
+    return rows
+
+
+def find_all(node, role, depth=0):
+    found = []
+    if node is None or depth > 14:
+        return found
+    if node.getRole() == role:
+        found.append(node)
+    for i in range(node.childCount):
+        found += find_all(node.getChildAtIndex(i), role, depth + 1)
+    return found
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+class Run:
+    def __init__(self, dorvane, launcher, language=None):
+        env = dict(os.environ)
+        env.pop("NO_AT_BRIDGE", None)
+        for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"):
+            env.pop(name, None)
+        if language:
+            env["LANG"] = language
+        self.proc = subprocess.Popen([dorvane, launcher], env=env)
+
+    def ended(self):
+        return self.proc.poll() is not None
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+
+
+def main():
+    dorvane, make_launcher = sys.argv[1], sys.argv[2]
+    work = tempfile.mkdtemp(prefix="dorvane-e2e-")
+    try:
+        marker = os.path.join(work, "marker")
+        script = os.path.join(work, "mark.sh")
+        with open(script, "w") as f:
+            f.write("#!/bin/sh\n{ printf '%s\\n' \"$@\"; pwd; } > '" + marker + ".tmp' && mv '" +
+                    marker + ".tmp' '" + marker + "'\n")
+        os.chmod(script, 0o755)
+        with open(os.path.join(work, "notes.txt"), "w") as f:
+            f.write("notes\n")
+        launcher = os.path.join(work, "e2e.dvx")
+        rows = "".join([
+            "entry\tFiles\t" + work + "\t\t\n",
+            "separator\n",
+            "entry\tMarker\tmark.sh\t'from the list' 2\t" + work + "\n",
+            "entry\tNotes\t" + os.path.join(work, "notes.txt") + "\t\t\n",
+            "entry\tGone\t" + os.path.join(work, "gone.txt") + "\t\t\n",
+        ])
+        subprocess.run([make_launcher, launcher], input=rows.encode(), check=True)
+
+        expected_names = ["Files", "Separator", "Marker", "Notes", "Gone"]
+        expected_marker = "from the list\n2\n" + work + "\n"
+
+        for how in ("keyboard", "mouse"):
+            if os.path.exists(marker):
+                os.remove(marker)
+            run = Run(dorvane, launcher)
+            try:
+                app = wait_for("dorvane on the accessibility bus", lambda: find_app("dorvane"))
+                items = wait_for("the rows, shown",
+                                 lambda: [r for r in rows_of(app) if showing(r)] or None)
+                names = [r.name for r in items]
+                assert names == expected_names, "rows read %r, expected %r" % (names, expected_names)
+                frames = [app.getChildAtIndex(i) for i in range(app.childCount)]
+                titles = [f.name for f in frames if f is not None and showing(f)]
+                assert titles == ["Dorvane"], "windows shown: %r" % titles
+                marker_row = items[2]
+                if how == "keyboard":
+                    # The first entry is selected; "m" moves to Marker, Enter opens it.
+                    wait_for("the first row selected",
+                             lambda: items[0].getState().contains(pyatspi.STATE_SELECTED))
+                    pyatspi.Registry.generateKeyboardEvent(ord("m"), None, pyatspi.KEY_SYM)
+                    wait_for("Marker selected by its letter",
+                             lambda: marker_row.getState().contains(pyatspi.STATE_SELECTED))
+                    pyatspi.Registry.generateKeyboardEvent(0xff0d, None, pyatspi.KEY_SYM)  # Return
+                else:
+                    box = marker_row.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    x, y = box.x + box.width // 2, box.y + box.height // 2
+                    pyatspi.Registry.generateMouseEvent(x, y, "abs")
+                    wait_for("Marker selected under the pointer",
+                             lambda: marker_row.getState().contains(pyatspi.STATE_SELECTED))
+                    pyatspi.Registry.generateMouseEvent(x, y, "b1c")
+                wait_for("the marker file (" + how + ")", lambda: os.path.exists(marker))
+                with open(marker) as f:
+                    got = f.read()
+                assert got == expected_marker, "marker holds %r, expected %r" % (got, expected_marker)
+                # The popup closes after a launch.
+                wait_for("dorvane closed after the launch", run.ended)
+                assert run.proc.returncode == 0, "dorvane ended with %d" % run.proc.returncode
+                print("ok: rows read and Marker opened with the " + how)
+            finally:
+                run.stop()
+
+        # An entry whose file is gone: the user is told why, and the list
+        # stays for another choice until Esc.
+        run = Run(dorvane, launcher)
+        try:
+            app = wait_for("dorvane on the accessibility bus", lambda: find_app("dorvane"))
+            items = wait_for("the rows, shown", lambda: [r for r in rows_of(app) if showing(r)] or None)
+            wait_for("the first row selected", lambda: items[0].getState().contains(pyatspi.STATE_SELECTED))
+            pyatspi.Registry.generateKeyboardEvent(ord("g"), None, pyatspi.KEY_SYM)
+            wait_for("Gone selected by its letter", lambda: items[4].getState().contains(pyatspi.STATE_SELECTED))
+            pyatspi.Registry.generateKeyboardEvent(0xff0d, None, pyatspi.KEY_SYM)  # Return
+            alert = wait_for("the error message", lambda: [
+                a for a in find_all(app, pyatspi.ROLE_ALERT) if showing(a)] or None)[0]
+            texts = [label.name for label in find_all(alert, pyatspi.ROLE_LABEL)]
+            assert any(t.startswith("The entry could not be opened.\n") and "gone.txt" in t for t in texts), \
+                "the message says %r" % texts
+            assert not run.ended(), "dorvane closed on a failed launch"
+            pyatspi.Registry.generateKeyboardEvent(0xff0d, None, pyatspi.KEY_SYM)  # Return: OK
+            wait_for("the message closed", lambda: not [
+                a for a in find_all(app, pyatspi.ROLE_ALERT) if showing(a)])
+            assert not run.ended(), "dorvane closed with the message"
+            wait_for("the popup keeps Gone selected", lambda: items[4].getState().contains(pyatspi.STATE_SELECTED))
+            pyatspi.Registry.generateKeyboardEvent(0xff1b, None, pyatspi.KEY_SYM)  # Escape
+            wait_for("dorvane closed by Esc after the message", run.ended)
+            print("ok: a failed launch told why, and the list stayed")
+        finally:
+            run.stop()
+
+        # In German, from the catalogues the build put beside the program:
+        # the separator's name, and an empty launcher's placeholder. Esc closes.
+        empty = os.path.join(work, "empty.dvx")
+        for file, expected in ((launcher, ["Files", "Trennlinie", "Marker", "Notes", "Gone"]),
+                               (empty, ["Neues Element hinzufügen"])):
+            run = Run(dorvane, file, language="de")
+            try:
+                app = wait_for("dorvane on the accessibility bus", lambda: find_app("dorvane"))
+                names = wait_for("the rows in German", lambda: [
+                    r.name for r in rows_of(app) if showing(r)] == expected)
+                first = [r for r in rows_of(app) if showing(r)][0]
+                wait_for("the first row selected", lambda: first.getState().contains(pyatspi.STATE_SELECTED))
+                pyatspi.Registry.generateKeyboardEvent(0xff1b, None, pyatspi.KEY_SYM)  # Escape
+                wait_for("dorvane closed by Esc", run.ended)
+                assert run.proc.returncode == 0, "dorvane ended with %d" % run.proc.returncode
+                print("ok: %r read in German, closed by Esc" % (names and expected))
+            finally:
+                run.stop()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
