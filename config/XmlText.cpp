@@ -664,6 +664,46 @@ StrictCheck CheckAndResolve(pugi::xml_document& doc, std::string_view buffer) {
   return {};
 }
 
+void NormalizeText(std::string& text) {
+  const std::size_t n = text.size();
+  bool blank = true;
+  bool plain = true;
+  for (std::size_t i = 0; i < n && plain; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c != ' ' && c != '\t' && c != '\n') blank = false;
+    plain = (c >= 0x20 || c == '\t' || c == '\n') &&
+            !(c == 0xEF && i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+              (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE);
+  }
+  if (plain) {
+    if (blank) text.clear();
+    return;
+  }
+  std::string out;
+  out.reserve(n + 16);
+  blank = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\r') {
+      if (i + 1 < n && text[i + 1] == '\n') ++i;
+      out += '\n';
+      continue;
+    }
+    if (c != ' ' && c != '\t' && c != '\n') blank = false;
+    if (c < 0x20 && c != '\t' && c != '\n') {
+      out += "\xEF\xBF\xBD";
+    } else if (c == 0xEF && i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+               (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
+      out += "\xEF\xBF\xBD";
+      i += 2;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (blank) out.clear();
+  text.swap(out);
+}
+
 std::string LayOutLines(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8 + 2);

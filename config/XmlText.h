@@ -88,6 +88,12 @@ struct TextMarks {
 };
 TextMarks ScanText(const char* text, std::string_view buffer);
 
+// Makes a value's text what the file gives back once it is written and read
+// in again: line breaks as line feeds, characters XML does not allow as
+// U+FFFD (the serializer writes them so), and a text of white space only as
+// no text (the reader drops it). The document then holds what the file holds.
+void NormalizeText(std::string& utf8);
+
 // The store's line layout: CR LF between every "><", every line break made CR
 // LF, and the last line ended.
 std::string LayOutLines(std::string_view text);

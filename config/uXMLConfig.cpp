@@ -6,6 +6,7 @@
 #include <new>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "config/DeferredText.h"
 #include "config/XmlText.h"
@@ -133,9 +134,11 @@ bool IsNameChar(char32_t c) {
 
 std::wstring Widen(std::string_view s) { return FromUtf8(s); }
 
+TReason Shown(const std::wstring& text) { return TReason::Verbatim(text); }
+
 [[noreturn]] void ThrowInvalidName(std::string_view name) {
   throw EXMLConfigError(EXMLConfigError::Kind::InvalidName,
-                        L"\"" + Widen(name) + L"\" is not a valid XML element name");
+                        TReason(N_(L"\"%s\" is not a valid XML element name"), {Shown(Widen(name))}));
 }
 
 bool IsTextElement(const pugi::xml_node& n) {
@@ -150,8 +153,10 @@ bool CanHoldText(const pugi::xml_node& n) {
   return !first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata);
 }
 
-// The parser's reason, the line and the start of the offending line, for the load error.
-std::wstring DescribeLoadError(const std::string& reason, std::string_view text, std::size_t offset) {
+// The parser's reason, the line and the start of the offending line, for the
+// load error of the file named.
+TReason DescribeLoadError(const std::wstring& file, const std::string& reason, std::string_view text,
+                          std::size_t offset) {
   offset = std::min(offset, text.size());
   std::size_t line = 1;
   std::size_t lineStart = 0;
@@ -165,13 +170,17 @@ std::wstring DescribeLoadError(const std::string& reason, std::string_view text,
   if (lineEnd == std::string_view::npos) lineEnd = text.size();
   std::wstring source = FromUtf8(text.substr(lineStart, lineEnd - lineStart));
   if (source.size() > 40) source.resize(40);
-  return Widen(reason) + L"\r\nLine: " + std::to_wstring(line) + L"\r\n" + source;
+  return TReason(N_(L"%s: %s\r\nLine: %s\r\n%s"),
+                 {Shown(file), Shown(Widen(reason)), Shown(std::to_wstring(line)), Shown(source)});
 }
+
+TReason CannotBeRead(const std::wstring& file) { return TReason(N_(L"The file cannot be read: %s"), {Shown(file)}); }
 
 }  // namespace
 
-EXMLConfigError::EXMLConfigError(Kind kind, const std::wstring& message)
-    : std::runtime_error(ToUtf8(message)), kind_(kind), message_(message) {}
+EXMLConfigError::EXMLConfigError(Kind kind, TReason reason)
+    : std::runtime_error(ToUtf8(reason.English())), kind_(kind), reason_(std::move(reason)),
+      message_(reason_.English()) {}
 
 bool IsBlank(std::wstring_view text) {
   return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c <= L' '; });
@@ -224,15 +233,9 @@ TXMLConfig::TXMLConfig(const std::wstring& fileName, bool readOnly, std::size_t 
       FDoc(std::make_unique<TDocument>()),
       FFirstTexts(std::clamp<std::size_t>(firstTexts, 1, kTextsReadTogether)),
       FReadOnly(readOnly) {
-  if (FReadOnly) FLastError = L"\"" + FFileName + L"\" is opened read-only";
+  if (FReadOnly) FLastError = TReason(N_(L"\"%s\" is opened read-only"), {Shown(FFileName)});
   if (FileExists(FFileName)) {
-    if (!LoadLeavingOutLongTexts()) {
-      std::optional<std::string> bytes = ReadFileBytes(FFileName);
-      if (!bytes) {
-        throw EXMLConfigError(EXMLConfigError::Kind::Load, L"The file cannot be read: " + FFileName);
-      }
-      LoadFromBytes(std::move(*bytes), FFileName);
-    }
+    if (!LoadLeavingOutLongTexts()) LoadWhole();
     FFailed = FState != DocState::Open;
     CheckRoot();
   } else if (!FReadOnly && RecoverFromTemporary()) {
@@ -251,12 +254,45 @@ TXMLConfig::TXMLConfig(const std::wstring& fileName, bool readOnly, std::size_t 
 TXMLConfig::~TXMLConfig() = default;
 
 void TXMLConfig::CheckRoot() {
-  if (!FFailed && std::string_view(FDoc->document.document_element().name()) != kRootName) {
+  if (FState == DocState::Open && std::string_view(FDoc->document.document_element().name()) != kRootName) {
     FForeignRoot = true;
     FReadOnly = true;
-    FLastError = L"\"" + FFileName + L"\" is opened read-only: its root element is \"" +
-                 Widen(FDoc->document.document_element().name()) + L"\", not \"" + Widen(kRootName) + L"\"";
+    FLastError = TReason(N_(L"\"%s\" is opened read-only: its root element is \"%s\", not \"%s\""),
+                         {Shown(FFileName), Shown(Widen(FDoc->document.document_element().name())),
+                          Shown(Widen(kRootName))});
   }
+}
+
+void TXMLConfig::LoadWhole() {
+  std::optional<TFileContent> content = ReadFileWithIdentity(FFileName);
+  if (!content) throw EXMLConfigError(EXMLConfigError::Kind::Load, CannotBeRead(FFileName));
+  Remember(content->identity, &content->bytes);
+  LoadFromBytes(std::move(content->bytes), FFileName);
+}
+
+bool TXMLConfig::Reload(TReason& why) {
+  FDoc = std::make_unique<TDocument>();
+  FState = DocState::Empty;
+  try {
+    if (!LoadLeavingOutLongTexts()) LoadWhole();
+  } catch (const EXMLConfigError& e) {
+    FState = DocState::Closed;
+    why = e.reason();
+    return false;
+  }
+  CheckRoot();
+  if (FReadOnly) {
+    why = FLastError;
+    return false;
+  }
+  return true;
+}
+
+void TXMLConfig::RollBack() {
+  // Under the lock the file was checked to hold what memory held before the
+  // change, and it was not replaced: reading it in again takes the change back.
+  TReason why;
+  if (!Reload(why)) FState = DocState::Closed;
 }
 
 bool TXMLConfig::RecoverFromTemporary() {
@@ -264,6 +300,11 @@ bool TXMLConfig::RecoverFromTemporary() {
   // rename, or a file deleted by hand while a save ran, can leave the user's
   // launcher only in a temporary of ours. The newest one that reads in whole
   // is put back under the file's name rather than starting an empty launcher.
+  // Under the save lock: a writer that holds it may be about to rename its
+  // own temporary into place.
+  TSaveLock lock = LockForSaving(FFileName, kLockWaitMs, nullptr);
+  if (!lock) return false;
+  if (FileExists(FFileName)) return false;
   for (const std::wstring& temp : LeftoverTemporaries(FFileName)) {
     std::optional<std::string> bytes = ReadFileBytes(temp);
     if (!bytes) continue;
@@ -291,7 +332,7 @@ void TXMLConfig::LoadFromBytes(std::string bytes, const std::wstring& sourceName
   xmltext::Decoded decoded = xmltext::DecodeFile(std::move(bytes));
   if (!decoded.ok) {
     throw EXMLConfigError(EXMLConfigError::Kind::Load,
-                          sourceName + L": " + DescribeLoadError(decoded.error, decoded.utf8, decoded.errorAt));
+                          DescribeLoadError(sourceName, decoded.error, decoded.utf8, decoded.errorAt));
   }
   FDoc->encoding = decoded.encoding;
   try {
@@ -406,6 +447,9 @@ bool TXMLConfig::LoadLeavingOutLongTexts() {
   if (k != spans.size()) return giveUp();
   FDoc->deferredFile = FFileName;
   FDoc->deferredIdentity = file.Identity();
+  // No digest of a file read in pieces: while its write time cannot tell,
+  // the next save takes it for changed and reads it in again.
+  Remember(file.Identity(), nullptr);
   if (!FDoc->deferred.empty()) {
     // The stripper has taken each of these texts for digits only, as a read
     // of the block would check.
@@ -477,8 +521,9 @@ bool TXMLConfig::MakeWhole() {
   std::string all;
   if (!FDoc->ReadDeferred(0, texts.size() - 1, all)) {
     FState = DocState::Closed;
-    FLastError = L"\"" + FFileName +
-                 L"\" has changed on disk since it was read in, so this change was not saved; it is read in again";
+    FLastError = TReason(
+        N_(L"\"%s\" has changed on disk since it was read in, so this change was not saved; it is read in again"),
+        {Shown(FFileName)});
     return false;
   }
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -488,7 +533,7 @@ bool TXMLConfig::MakeWhole() {
       for (std::size_t j = 0; j <= i; ++j) {
         if (pugi::xml_node added = texts[j].node.first_child()) texts[j].node.remove_child(added);
       }
-      FLastError = L"Not enough memory to read in \"" + FFileName + L"\" whole";
+      FLastError = TReason(N_(L"Not enough memory to read in \"%s\" whole"), {Shown(FFileName)});
       return false;
     }
   }
@@ -508,8 +553,7 @@ void TXMLConfig::TDocument::Parse(TDocument& doc, std::string utf8, const std::w
     const std::string text = original();
     throw EXMLConfigError(
         EXMLConfigError::Kind::Load,
-        sourceName + L": " +
-            DescribeLoadError(reason, text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0))));
+        DescribeLoadError(sourceName, reason, text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0))));
   };
   if (const xmltext::StrictCheck c = xmltext::FindForbiddenCharacter(utf8); !c.ok) fail(c.error, c.offset);
   // Parsed in place: the document keeps its strings in the buffer.
@@ -535,22 +579,169 @@ void TXMLConfig::TDocument::Parse(TDocument& doc, std::string utf8, const std::w
 
 void TXMLConfig::EnsureOpen() {
   if (FState != DocState::Closed) return;
-  std::optional<std::string> bytes = ReadFileBytes(FFileName);
-  if (!bytes) throw EXMLConfigError(EXMLConfigError::Kind::Load, L"The file cannot be read: " + FFileName);
-  LoadFromBytes(std::move(*bytes), FFileName);
+  LoadWhole();
+}
+
+namespace {
+
+// How long after its write time a file's time stamp may still be shared by
+// a later write: the tick of coarse file systems (two seconds on FAT) with
+// room for the clock the system stamps files with.
+constexpr std::uint64_t kStampTick = 2 * kFileClockPerSecond;
+
+bool Settled(const FileIdentity& identity, std::uint64_t now) {
+  return now > std::max(identity.writeTime, identity.changeTime) + kStampTick;
+}
+
+}  // namespace
+
+void TXMLConfig::Remember(const FileIdentity& identity, const std::string* bytes) {
+  FKnown.exists = true;
+  FKnown.identity = identity;
+  FKnown.ambiguous = !Settled(identity, FileClockNow());
+  FKnown.haveDigest = FKnown.ambiguous && bytes;
+  if (FKnown.haveDigest) FKnown.digest = DigestOf(*bytes);
+}
+
+TXMLConfig::FileCheck TXMLConfig::CheckFile() {
+  TFileReader file(FFileName);
+  if (!file.IsOpen()) {
+    // A file removed meanwhile is written again with this store's document
+    // (nothing of it is lost); one that cannot be opened is read in again,
+    // which then says why.
+    return FileExists(FFileName) ? FileCheck::Changed : FileCheck::Same;
+  }
+  if (!FKnown.exists || !(file.Identity() == FKnown.identity)) return FileCheck::Changed;
+  if (!FKnown.ambiguous) return FileCheck::Same;
+  if (!FKnown.haveDigest) return FileCheck::Changed;
+  // The same identity within the tick of its write time: only the bytes tell.
+  std::string bytes(static_cast<std::size_t>(file.Identity().size), '\0');
+  if (!bytes.empty() && !file.ReadAt(0, bytes.data(), bytes.size())) return FileCheck::Changed;
+  if (!(DigestOf(bytes) == FKnown.digest)) return FileCheck::Changed;
+  // Checked after the tick had passed: a later write would have a later time.
+  if (Settled(file.Identity(), FileClockNow())) FKnown.ambiguous = false;
+  return FileCheck::Same;
+}
+
+TStoreResult TXMLConfig::Fail(TReason why) {
+  FFailed = true;
+  FLastError = why;
+  return {false, std::move(why)};
+}
+
+TStoreResult TXMLConfig::Succeed() {
+  FFailed = false;
+  FLastError = TReason();
+  return {true, {}};
+}
+
+void TXMLConfig::Refuse(TReason why) {
+  if (!FRefused) FRefused = std::move(why);
+}
+
+bool TXMLConfig::CanChange() {
+  if (FRefused) return false;
+  if (FReadOnly) {
+    Refuse(FLastError.empty() ? TReason(N_(L"\"%s\" is opened read-only"), {Shown(FFileName)}) : FLastError);
+    return false;
+  }
+  if (FUpdateDepth == 0 || FState != DocState::Open) {
+    Refuse(TReason(N_(L"Nothing to write to in \"%s\": no document is loaded"), {Shown(FFileName)}));
+    return false;
+  }
+  return true;
+}
+
+TStoreResult TXMLConfig::Update(const std::function<void(TXMLConfig&)>& change) {
+  if (FUpdateDepth > 0) {
+    change(*this);
+    if (FRefused) return {false, *FRefused};
+    return {true, {}};
+  }
+  FFailed = true;
+  // FLastError says why since the store was made.
+  if (FReadOnly) return {false, FLastError};
+  EnsureOpen();
+  if (FState != DocState::Open)
+    return Fail(TReason(N_(L"Nothing to save to \"%s\": no document is loaded"), {Shown(FFileName)}));
+
+  TReason why;
+  const TSaveLock lock = LockForSaving(FFileName, kLockWaitMs, &why);
+  if (!lock) return Fail(why);
+  // Another writer's change since this store's last look goes in first;
+  // this change is then made on top of it.
+  if (CheckFile() == FileCheck::Changed && !Reload(why)) return Fail(why);
+  // Every text goes into the file, also those still in the one read in.
+  if (!MakeWhole()) return Fail(FLastError);
+
+  FDirty = false;
+  FRefused.reset();
+  ++FUpdateDepth;
+  try {
+    change(*this);
+  } catch (...) {
+    --FUpdateDepth;
+    FRefused.reset();
+    if (FDirty) RollBack();
+    FDirty = false;
+    throw;
+  }
+  --FUpdateDepth;
+  const bool dirty = std::exchange(FDirty, false);
+  if (FRefused) {
+    TReason refused = std::move(*FRefused);
+    FRefused.reset();
+    if (dirty) RollBack();
+    return Fail(std::move(refused));
+  }
+  if (!dirty) return Succeed();
+
+  std::string written;
+  if (TReason failed = WriteTo(FFileName, FBackupExt, written); !failed.empty()) {
+    RollBack();
+    return Fail(std::move(failed));
+  }
+  if (TFileReader file(FFileName); file.IsOpen()) {
+    Remember(file.Identity(), &written);
+  } else {
+    FKnown = TKnownFile();
+  }
+  // Under the lock no other writer is between creating its temporary and
+  // renaming it: every temporary left is a killed writer's.
+  RemoveLeftoverTemporaries(lock);
+  return Succeed();
 }
 
 void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& backupExt) {
-  FFailed = true;
-  EnsureOpen();
-  if (FReadOnly) return;  // FLastError says why since the store was made
-  if (FState != DocState::Open) {
-    FLastError = L"Nothing to save to \"" + fileName + L"\": no document is loaded";
+  if (fileName == FFileName) {
+    FBackupExt = backupExt;
+    (void)Update([](TXMLConfig& self) { self.FDirty = true; });
+    FBackupExt.clear();
     return;
   }
-  // Every text goes into the file, also those still in the one read in.
+  FFailed = true;
+  EnsureOpen();
+  if (FState != DocState::Open) {
+    FLastError = TReason(N_(L"Nothing to save to \"%s\": no document is loaded"), {Shown(fileName)});
+    return;
+  }
   if (!MakeWhole()) return;
+  TReason why;
+  const TSaveLock lock = LockForSaving(fileName, kLockWaitMs, &why);
+  if (!lock) {
+    FLastError = why;
+    return;
+  }
+  std::string written;
+  if (TReason failed = WriteTo(fileName, backupExt, written); !failed.empty()) {
+    FLastError = std::move(failed);
+    return;
+  }
+  FFailed = false;
+  FLastError = TReason();
+}
 
+TReason TXMLConfig::WriteTo(const std::wstring& fileName, const std::wstring& backupExt, std::string& bytes) {
   // The file is written in the encoding it was read in. Characters that
   // encoding lacks go into text as references; where no reference can stand
   // (a name, a comment, a processing instruction, CDATA) the file is written
@@ -567,8 +758,8 @@ void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& ba
   // The last text read in is a good guess for the size of this one.
   std::string laidOut =
       xmltext::LayOutLines(xmltext::Serialize(FDoc->document, FDoc->buffer.size() + 4096, target, &lost));
-  std::string bytes;
-  if (lost || !xmltext::EncodeFile(laidOut, target, bytes)) {
+  bytes.clear();
+  const auto asUtf8 = [&] {
     pugi::xml_node decl = FDoc->document.first_child();
     if (decl.type() == pugi::node_declaration) {
       pugi::xml_attribute enc = decl.attribute("encoding");
@@ -576,35 +767,21 @@ void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& ba
       enc.set_value("UTF-8");
     }
     target = xmltext::FileEncoding();
-    laidOut = xmltext::LayOutLines(xmltext::Serialize(FDoc->document, FDoc->buffer.size() + 4096));
-    bytes = laidOut;
-  }
-
-  // No save may leave a file that does not load: the very bytes to be written
-  // are decoded and read in as a later start would, before the file is
-  // touched. The result becomes the document once the bytes are on disk.
-  auto fresh = std::make_unique<TDocument>();
-  {
-    xmltext::Decoded again = xmltext::DecodeFile(bytes);
-    std::string why;
-    if (!again.ok) {
-      why = again.error;
-    } else if (again.encoding.encoding != target.encoding) {
-      why = "the bytes would be read in another encoding";
-    } else if (again.utf8 != laidOut) {
-      why = "the encoding does not give back the same text";
-    }
-    if (!why.empty()) {
-      FLastError = L"Not saved to \"" + fileName + L"\", it would not load again: " + Widen(why);
-      return;
-    }
-    fresh->encoding = target;  // the same charset object, with what it has learnt
-    try {
-      TDocument::Parse(*fresh, std::move(again.utf8), fileName, [&] { return laidOut; });
-    } catch (const EXMLConfigError& e) {
-      FLastError = L"Not saved, the file would not load again: " + e.message();
-      return;
-    }
+    bytes = xmltext::LayOutLines(xmltext::Serialize(FDoc->document, FDoc->buffer.size() + 4096));
+  };
+  if (target.encoding == xmltext::Encoding::Utf8) {
+    // The document holds only what the reader accepts (every name checked
+    // when it was read or added, every text escaped by the serializer), so
+    // its UTF-8 text is the file as it is.
+    bytes = std::move(laidOut);
+  } else if (lost || !xmltext::EncodeFile(laidOut, target, bytes)) {
+    asUtf8();
+  } else {
+    // Another encoding's bytes must give back this very text, in that
+    // encoding, when they are read in; a charset that does not map back
+    // gets UTF-8 instead.
+    const xmltext::Decoded again = xmltext::DecodeFile(bytes);
+    if (!again.ok || again.encoding.encoding != target.encoding || again.utf8 != laidOut) asUtf8();
   }
 
   if (!IsBlank(backupExt) && FileExists(fileName)) {
@@ -613,31 +790,16 @@ void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& ba
     std::wstring name = FileNameOf(fileName);
     const std::size_t dot = name.rfind(L'.');
     backup += (dot == std::wstring::npos ? name : name.substr(0, dot)) + backupExt;
-    if (FileExists(backup) && !DeleteFileAt(backup)) {
-      FLastError = L"Cannot delete the old backup \"" + backup + L"\"";
-      return;
-    }
+    if (FileExists(backup) && !DeleteFileAt(backup))
+      return TReason(N_(L"Cannot delete the old backup \"%s\""), {Shown(backup)});
     const std::optional<std::string> old = ReadFileBytes(fileName);
-    if (!old) {
-      FLastError = L"Cannot read \"" + fileName + L"\" for its backup";
-      return;
-    }
-    if (TFileResult r = WriteFileAtomically(backup, *old); !r) {
-      FLastError = std::move(r.reason);
-      return;
-    }
+    if (!old) return TReason(N_(L"Cannot read \"%s\" for its backup"), {Shown(fileName)});
+    if (TFileResult r = WriteFileAtomically(backup, *old); !r) return std::move(r.reason);
   }
 
-  // A failed write keeps the document as it is in memory: the file still holds
-  // its previous content, and the next successful save writes both changes.
-  if (TFileResult written = WriteFileAtomically(fileName, bytes); !written) {
-    FLastError = std::move(written.reason);
-    return;
-  }
-  FDoc = std::move(fresh);
-  FState = DocState::Open;
-  FFailed = false;
-  FLastError.clear();
+  if (TFileResult written = WriteFileAtomically(fileName, bytes); !written) return std::move(written.reason);
+  FDoc->encoding = target;
+  return {};
 }
 
 pugi::xml_node TXMLConfig::TDocument::FindChild(pugi::xml_node parent, std::string_view name) {
@@ -769,14 +931,7 @@ std::vector<TSectionValues> TXMLConfig::ReadSectionValues(const std::wstring& se
 
 void TXMLConfig::WriteStringUtf8(std::string_view section, std::string_view ident, std::string_view value,
                                  std::string_view valueType) {
-  FFailed = true;
-  if (FReadOnly) return;
-  EnsureOpen();
-  if (FState != DocState::Open) {
-    FLastError = L"Nothing to write to in \"" + FFileName + L"\": no document is loaded";
-    return;
-  }
-  if (!MakeWhole()) return;
+  if (!CanChange()) return;
 
   // Everything that can be refused is checked before the document changes.
   pugi::xml_node target;
@@ -787,8 +942,9 @@ void TXMLConfig::WriteStringUtf8(std::string_view section, std::string_view iden
     target = TDocument::FindSection(*this, section, false);
   }
   if (target && !CanHoldText(target)) {
-    throw EXMLConfigError(EXMLConfigError::Kind::TextOverSection,
-                          L"\"" + Widen(target.name()) + L"\" holds other elements and cannot take a text");
+    throw EXMLConfigError(
+        EXMLConfigError::Kind::TextOverSection,
+        TReason(N_(L"\"%s\" holds other elements and cannot take a text"), {Shown(Widen(target.name()))}));
   }
   if (!target) {
     pugi::xml_node s = TDocument::FindSection(*this, section, true);
@@ -801,15 +957,19 @@ void TXMLConfig::WriteStringUtf8(std::string_view section, std::string_view iden
   if (!attr) attr = target.append_attribute(kTypeAttr);
   attr.set_value(type.c_str());
 
+  // The document holds the text as the file will give it back.
+  std::string text(value);
+  xmltext::NormalizeText(text);
   while (target.first_child()) target.remove_child(target.first_child());
-  if (!value.empty()) target.append_child(pugi::node_pcdata).set_value(std::string(value).c_str());
-
-  SaveToFile(FFileName, L"");
+  if (!text.empty()) target.append_child(pugi::node_pcdata).set_value(text.c_str());
+  FDirty = true;
 }
 
-void TXMLConfig::WriteString(const std::wstring& section, const std::wstring& ident, const std::wstring& value,
-                             const std::wstring& valueType) {
-  WriteStringUtf8(ToUtf8(section), ToUtf8(ident), ToUtf8(ReplacePairs(value, EscapePairs)), ToUtf8(valueType));
+TStoreResult TXMLConfig::WriteString(const std::wstring& section, const std::wstring& ident,
+                                     const std::wstring& value, const std::wstring& valueType) {
+  const std::string s = ToUtf8(section), i = ToUtf8(ident), v = ToUtf8(ReplacePairs(value, EscapePairs)),
+                    t = ToUtf8(valueType);
+  return Update([&](TXMLConfig& self) { self.WriteStringUtf8(s, i, v, t); });
 }
 
 bool TXMLConfig::ReadBool(const std::wstring& section, const std::wstring& ident, bool defaultValue) {
@@ -821,8 +981,8 @@ bool TXMLConfig::ReadBool(const std::wstring& section, const std::wstring& ident
   return BoolFromText(FromUtf8(*text));
 }
 
-void TXMLConfig::WriteBool(const std::wstring& section, const std::wstring& ident, bool value) {
-  WriteString(section, ident, value ? FTrueText : FFalseText, L"boolean");
+TStoreResult TXMLConfig::WriteBool(const std::wstring& section, const std::wstring& ident, bool value) {
+  return WriteString(section, ident, value ? FTrueText : FFalseText, L"boolean");
 }
 
 namespace {
@@ -887,8 +1047,8 @@ std::int64_t TXMLConfig::ReadBinaryStream(const std::wstring& section, const std
   return DecodeHexInto(std::wstring_view(text), stream);
 }
 
-void TXMLConfig::WriteBinaryStream(const std::wstring& section, const std::wstring& ident,
-                                   const TMemoryStream& stream) {
+TStoreResult TXMLConfig::WriteBinaryStream(const std::wstring& section, const std::wstring& ident,
+                                           const TMemoryStream& stream) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string hex;
   const std::size_t from = std::min(stream.position, stream.bytes.size());
@@ -897,7 +1057,8 @@ void TXMLConfig::WriteBinaryStream(const std::wstring& section, const std::wstri
     hex += kDigits[stream.bytes[i] >> 4];
     hex += kDigits[stream.bytes[i] & 0x0F];
   }
-  WriteStringUtf8(ToUtf8(section), ToUtf8(ident), hex, "binary");
+  const std::string s = ToUtf8(section), i = ToUtf8(ident);
+  return Update([&](TXMLConfig& self) { self.WriteStringUtf8(s, i, hex, "binary"); });
 }
 
 void TXMLConfig::ReadSections(const std::wstring& section, std::vector<std::wstring>& list) {
@@ -913,29 +1074,20 @@ void TXMLConfig::ReadSections(const std::wstring& section, std::vector<std::wstr
   FFailed = false;
 }
 
-void TXMLConfig::EraseSection(const std::wstring& path) {
-  FFailed = true;
-  // A removed node must not keep a text that is read from the file.
-  EnsureOpen();
-  if (!MakeWhole()) return;
-  pugi::xml_node s = TDocument::FindSection(*this, ToUtf8(path), false);
-  // The root stays: a document without it could not be read in again.
-  if (!s || s == FDoc->document.document_element()) return;
-  // A removal that cannot be saved is put back, so that the document and the
-  // file still agree about what exists.
-  pugi::xml_node parent = s.parent();
-  const pugi::xml_node before = s.previous_sibling();
-  pugi::xml_document removed;
-  if (!FReadOnly) removed.append_copy(s);
-  parent.remove_child(s);
-  SaveToFile(FFileName, L"");
-  if (FFailed && !FReadOnly && FState == DocState::Open && removed.first_child()) {
-    if (before) {
-      parent.insert_copy_after(removed.first_child(), before);
-    } else {
-      parent.prepend_copy(removed.first_child());
-    }
+TStoreResult TXMLConfig::EraseSection(const std::wstring& path) {
+  const std::string p = ToUtf8(path);
+  if (FUpdateDepth == 0 && !TDocument::FindSection(*this, p, false)) {
+    // Nothing to erase is no save, and reported as not done.
+    FFailed = true;
+    return {false, FLastError};
   }
+  return Update([&](TXMLConfig& self) {
+    pugi::xml_node s = TDocument::FindSection(self, p, false);
+    // The root stays: a document without it could not be read in again.
+    if (!s || s == self.FDoc->document.document_element() || !self.CanChange()) return;
+    s.parent().remove_child(s);
+    self.FDirty = true;
+  });
 }
 
 bool TXMLConfig::RenameNode(TXMLNode handle, const std::wstring& newName) {
@@ -948,32 +1100,47 @@ bool TXMLConfig::RenameNode(TXMLNode handle, const std::wstring& newName) {
   return pugi::xml_node(node).set_name(name.c_str());
 }
 
-bool TXMLConfig::RenameNodes(const std::vector<TRename>& renames) {
-  FFailed = true;
-  if (FReadOnly) return false;
-  EnsureOpen();
-  if (FState != DocState::Open || !MakeWhole()) return false;
-  // The old names, first seen first, to put back on any failure.
+bool TXMLConfig::ApplyRenames(const std::vector<TRename>& renames) {
+  if (!CanChange()) return false;
+  // The old names, first seen first, to put back when one is refused.
   std::vector<std::pair<pugi::xml_node, std::string>> old;
-  const auto undo = [&] {
-    for (auto it = old.rbegin(); it != old.rend(); ++it) it->first.set_name(it->second.c_str());
-  };
   for (const TRename& r : renames) {
     const pugi::xml_node node = Raw(r.node);
     if (node) old.emplace_back(node, node.name());
     if (!RenameNode(r.node, r.newName)) {
-      undo();
+      for (auto it = old.rbegin(); it != old.rend(); ++it) it->first.set_name(it->second.c_str());
+      Refuse(TReason(N_(L"\"%s\" cannot be renamed to \"%s\""),
+                     {Shown(node ? Widen(node.name()) : std::wstring()), Shown(r.newName)}));
       return false;
     }
   }
-  SaveToFile(FFileName, L"");
-  if (FFailed) {
-    // A failed write keeps the document open as it was; a failed reading-in
-    // closes it, and the file on disk is then what the next operation reads.
-    if (FState == DocState::Open) undo();
-    return false;
-  }
+  if (!renames.empty()) FDirty = true;
   return true;
+}
+
+bool TXMLConfig::RenameNodes(const std::vector<TRename>& renames) {
+  if (FUpdateDepth > 0) return ApplyRenames(renames);
+  // Each node by the names of its elements from below the root, so that it
+  // is found again when the file has to be read in again first.
+  std::vector<std::vector<std::string>> paths;
+  for (const TRename& r : renames) {
+    std::vector<std::string> path;
+    for (pugi::xml_node n = Raw(r.node); n && n.type() == pugi::node_element && n.parent().type() == pugi::node_element;
+         n = n.parent()) {
+      path.insert(path.begin(), n.name());
+    }
+    paths.push_back(std::move(path));
+  }
+  const TStoreResult result = Update([&](TXMLConfig& self) {
+    std::vector<TRename> again;
+    for (std::size_t k = 0; k < renames.size(); ++k) {
+      pugi::xml_node n = paths[k].empty() ? pugi::xml_node() : self.FDoc->document.document_element();
+      for (const std::string& name : paths[k]) n = n ? TDocument::FindChild(n, name) : n;
+      again.push_back({Wrap(n), renames[k].newName});
+    }
+    self.ApplyRenames(again);
+  });
+  return result.ok;
 }
 
 }  // namespace dorvane

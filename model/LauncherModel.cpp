@@ -178,7 +178,7 @@ TOutcome TLauncherModel::FailedSave() const {
   TOutcome o;
   o.result = TOutcome::Result::Failed;
   // The store's own reason names the file and what the system said.
-  if (store_) o.reason = store_->LastError().empty() ? store_->FFileName : store_->LastError();
+  if (store_) o.reason = store_->LastError().empty() ? store_->FFileName : store_->LastError().English();
   return o;
 }
 
@@ -218,6 +218,7 @@ TEditorContent TLauncherModel::BeginEdit(const std::wstring& key, TEditMode mode
   if (mode != emNew) content.entry = ReadEntry(*store_, key);
   content.key = mode == emEdit ? key : NewEntryKey(*store_, now);
   currentKey_ = content.key;
+  adding_ = mode != emEdit;
   mode_ = TMode::Edit;
   EnableCategories(category::Main, category::Edit, false);
   return content;
@@ -226,7 +227,14 @@ TEditorContent TLauncherModel::BeginEdit(const std::wstring& key, TEditMode mode
 TOutcome TLauncherModel::Save(const TLauncherEntry& entry) {
   if (!store_ || mode_ != TMode::Edit) return {};
   if (!IsBlank(entry.CommandLine)) {
-    if (!WriteEntry(*store_, currentKey_, entry) || store_->Failed()) return FailedSave();
+    if (adding_) {
+      // Another writer may have added an entry under the planned key meanwhile.
+      const std::optional<std::wstring> used = AddEntry(*store_, currentKey_, entry);
+      if (!used) return FailedSave();
+      currentKey_ = *used;
+    } else if (!WriteEntry(*store_, currentKey_, entry)) {
+      return FailedSave();
+    }
   }
   // A blank launch field writes nothing; the editor closes all the same.
   mode_ = TMode::List;

@@ -157,6 +157,7 @@ class TLauncherModel {
   TMode mode_ = TMode::List;
   std::vector<TCommand> commands_;
   std::wstring currentKey_;
+  bool adding_ = false;  // the editor makes a new entry (new, new like this)
 };
 
 }  // namespace dorvane

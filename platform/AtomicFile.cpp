@@ -80,9 +80,35 @@ std::wstring NewTemporaryName(const std::wstring& target) {
   return name;
 }
 
-void RemoveLeftoverTemporaries(const std::wstring& target) {
+void RemoveTemporariesOf(const std::wstring& target) {
   for (const std::wstring& temp : LeftoverTemporaries(target)) (void)DeleteFileAt(temp);
 }
 }  // namespace detail
+
+std::wstring SaveLockNameOf(const std::wstring& targetFileName) {
+  return targetFileName + std::wstring(detail::kLockSuffix);
+}
+
+void RemoveLeftoverTemporaries(const TSaveLock& held) {
+  if (held) detail::RemoveTemporariesOf(held.Target());
+}
+
+TSaveLock::TSaveLock(TSaveLock&& other) noexcept
+    : handle_(other.handle_), target_(std::move(other.target_)), lockFile_(std::move(other.lockFile_)) {
+  other.handle_ = kNone;
+}
+
+TSaveLock& TSaveLock::operator=(TSaveLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    handle_ = other.handle_;
+    target_ = std::move(other.target_);
+    lockFile_ = std::move(other.lockFile_);
+    other.handle_ = kNone;
+  }
+  return *this;
+}
+
+TSaveLock::~TSaveLock() { Release(); }
 
 }  // namespace dorvane

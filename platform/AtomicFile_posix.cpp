@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
@@ -43,9 +45,19 @@ std::wstring SystemErrorMessage(unsigned long code) {
   return FromUtf8(text ? text : buf);
 }
 
+TReason SystemErrorReason(unsigned long code) {
+  const std::wstring text = SystemErrorMessage(code);
+  if (text.empty() || text.rfind(L"Unknown error", 0) == 0)
+    return TReason(N_(L"Error %s"), {TReason::Verbatim(std::to_wstring(code))});
+  return TReason::Verbatim(text);
+}
+
 namespace {
 TFileResult Failure(const std::wstring& path, int code) {
-  return {false, L"Cannot save \"" + path + L"\": " + SystemErrorMessage(static_cast<unsigned long>(code))};
+  TFileResult r;
+  r.reason = TReason(N_(L"Cannot save \"%s\": %s"),
+                     {TReason::Verbatim(path), SystemErrorReason(static_cast<unsigned long>(code))});
+  return r;
 }
 }  // namespace
 
@@ -125,8 +137,71 @@ TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes
     return Failure(path, error);
   }
   if (!detail::SkipFlush()) SyncFolder(folder);
-  detail::RemoveLeftoverTemporaries(targetW);
   return {true, {}};
+}
+
+void TSaveLock::Release() noexcept {
+  if (handle_ == kNone) return;
+  // Removed while still held: a writer waiting on this file finds it gone
+  // once it has the lock, and opens the next one.
+  ::unlink(ToUtf8(lockFile_).c_str());
+  ::close(static_cast<int>(handle_));
+  handle_ = kNone;
+}
+
+TSaveLock LockForSaving(const std::wstring& path, unsigned timeoutMs, TReason* why) {
+  TSaveLock lock;
+  const std::string target = FinalTarget(ToUtf8(path));
+  const std::string lockName = target + ToUtf8(std::wstring(detail::kLockSuffix));
+  const auto cannot = [&](TReason reason) {
+    if (why) *why = std::move(reason);
+    return TSaveLock();
+  };
+  struct timespec start {};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  const auto waitedMs = [&] {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+  };
+  long pauseUs = 200;
+  const auto pause = [&] {
+    // A save takes milliseconds: short pauses first, then longer ones.
+    struct timespec p {0, pauseUs * 1000};
+    ::nanosleep(&p, nullptr);
+    pauseUs = std::min(pauseUs * 2, 20000L);
+  };
+  for (;;) {
+    // flock, not fcntl: its lock belongs to the open file, so two stores of
+    // one process on one file exclude each other as two processes do.
+    const int fd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return cannot(TReason(N_(L"Cannot save \"%s\": %s"), {TReason::Verbatim(path), SystemErrorReason(errno)}));
+    for (;;) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+      const int error = errno;
+      if (error == EINTR) continue;
+      if (error != EWOULDBLOCK || waitedMs() >= static_cast<long long>(timeoutMs)) {
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+          return cannot(TReason(N_(L"Cannot save \"%s\": another program has been saving it for too long"),
+                                {TReason::Verbatim(path)}));
+        return cannot(TReason(N_(L"Cannot save \"%s\": %s"), {TReason::Verbatim(path), SystemErrorReason(error)}));
+      }
+      pause();
+    }
+    // The holder before may have removed the file between our opening and
+    // locking it: then this lock excludes nobody.
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::stat(lockName.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev) {
+      lock.handle_ = fd;
+      break;
+    }
+    ::close(fd);
+  }
+  lock.target_ = FromUtf8(target);
+  lock.lockFile_ = FromUtf8(lockName);
+  return lock;
 }
 
 std::vector<std::wstring> LeftoverTemporaries(const std::wstring& linkOrFile) {

@@ -1,6 +1,57 @@
 #include "platform/FileSystem.h"
 
+#include <cstring>
+
 namespace dorvane {
+
+namespace {
+std::uint64_t Mix64(std::uint64_t x) {
+  x ^= x >> 32;
+  x *= 0xD6E8FEB86659FD93ull;
+  x ^= x >> 32;
+  x *= 0xD6E8FEB86659FD93ull;
+  return x ^ (x >> 32);
+}
+}  // namespace
+
+TContentDigest DigestOf(std::string_view bytes) {
+  // Two independent multiply-rotate lanes over 8-byte words: fast enough to
+  // run over a large launcher on every save that needs it.
+  std::uint64_t a = 0x9E3779B97F4A7C15ull ^ bytes.size();
+  std::uint64_t b = 0xC2B2AE3D27D4EB4Full + bytes.size();
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    a = (a ^ w) * 0x9FB21C651E98DF25ull;
+    a = (a << 29) | (a >> 35);
+    b = (b + w) * 0xFF51AFD7ED558CCDull;
+    b = (b << 37) | (b >> 27);
+  }
+  std::uint64_t tail = 0;
+  if (i < bytes.size()) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+  a = Mix64(a ^ tail);
+  b = Mix64(b + tail + a);
+  return {a, b};
+}
+
+std::optional<TFileContent> ReadFileWithIdentity(const std::wstring& path) {
+  TFileReader file(path);
+  if (!file.IsOpen()) return std::nullopt;
+  TFileContent content;
+  content.identity = file.Identity();
+  content.bytes.resize(static_cast<std::size_t>(content.identity.size));
+  std::size_t have = 0;
+  for (;;) {
+    if (have == content.bytes.size()) content.bytes.resize(have + 65536);
+    const std::optional<std::size_t> got = file.Read(content.bytes.data() + have, content.bytes.size() - have);
+    if (!got) return std::nullopt;
+    if (*got == 0) break;
+    have += *got;
+  }
+  content.bytes.resize(have);
+  return content;
+}
 
 std::wstring FolderOf(const std::wstring& path) {
   for (std::size_t i = path.size(); i > 0; --i) {

@@ -45,6 +45,32 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// The clock file write times are kept in (nanoseconds since 1970 natively,
+// 100-nanosecond steps since 1601 on Windows), now.
+std::uint64_t FileClockNow();
+#ifdef _WIN32
+inline constexpr std::uint64_t kFileClockPerSecond = 10000000;
+#else
+inline constexpr std::uint64_t kFileClockPerSecond = 1000000000;
+#endif
+
+// A digest of a file's bytes that tells two contents apart where the file's
+// identity cannot (a file rewritten in place within one tick of its write
+// time, keeping its size). Not meant against a deliberate collision.
+struct TContentDigest {
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  bool operator==(const TContentDigest&) const = default;
+};
+TContentDigest DigestOf(std::string_view bytes);
+
+// A whole file with the identity of the very version its bytes were read from.
+struct TFileContent {
+  std::string bytes;
+  FileIdentity identity;
+};
+std::optional<TFileContent> ReadFileWithIdentity(const std::wstring& path);
+
 // A file open for reading, shared with every other reader and writer, and
 // the identity it had when it was opened.
 class TFileReader {

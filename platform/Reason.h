@@ -10,6 +10,14 @@
 #include <utility>
 #include <vector>
 
+// Marks an English message ID for the catalogue template (xgettext
+// --keyword=N_) where the translation layer's own header may not be
+// included: the layers below it say why in English and are translated where
+// the reason is shown. The same definition as the translation layer's.
+#ifndef N_
+#define N_(text) text
+#endif
+
 namespace dorvane {
 
 struct TReason {

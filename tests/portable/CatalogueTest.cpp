@@ -432,7 +432,7 @@ TEST(CatalogueFailedSaves, EveryWritingFunctionReportsIt) {
       EXPECT_TRUE(reported) << label;
       EXPECT_EQ(ReadAll(p), bytes) << label;
       EXPECT_EQ(ListDirectory(d.path().wstring()).size(), 1u) << label << ": a temporary was left";
-      EXPECT_FALSE(s.LastError().empty()) << label;
+      EXPECT_FALSE(s.LastError().English().empty()) << label;
       if (op == Op::Remove || op == Op::MoveDown || op == Op::MoveUp || op == Op::SeparatorMakingRoom) {
         EXPECT_EQ(ListEntries(s), listed) << label;
       }

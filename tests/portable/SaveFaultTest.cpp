@@ -121,9 +121,9 @@ TEST(SaveFaults, NativeTable) {
     c.WriteString(L"Launchers.E1", L"Icon", BigValue(), L"binary");
     if (row.after) row.after();
     EXPECT_TRUE(c.Failed()) << row.what;
-    EXPECT_NE(c.LastError().find(path), std::wstring::npos) << row.what << ": " << ToUtf8(c.LastError());
-    EXPECT_NE(c.LastError().find(FromUtf8(std::strerror(row.posixError))), std::wstring::npos)
-        << row.what << ": " << ToUtf8(c.LastError());
+    EXPECT_NE(c.LastError().English().find(path), std::wstring::npos) << row.what << ": " << ToUtf8(c.LastError().English());
+    EXPECT_NE(c.LastError().English().find(FromUtf8(std::strerror(row.posixError))), std::wstring::npos)
+        << row.what << ": " << ToUtf8(c.LastError().English());
     EXPECT_EQ(ReadAll(path), bytes) << row.what;
     EXPECT_EQ(c.ReadString(L"Launchers.E1", L"Caption", L""), L"kept") << row.what;
     EXPECT_EQ(Temporaries(dir.path()), 0u) << row.what;
@@ -135,7 +135,7 @@ TEST(SaveFaults, AFolderAtThePathIsNeverReplaced) {
   fs::create_directory(dir.path() / "a.dvx");
   TXMLConfig c(dir.File(L"a.dvx"), false);
   EXPECT_TRUE(c.Failed());
-  EXPECT_NE(c.LastError().find(FromUtf8(std::strerror(EISDIR))), std::wstring::npos) << ToUtf8(c.LastError());
+  EXPECT_NE(c.LastError().English().find(FromUtf8(std::strerror(EISDIR))), std::wstring::npos) << ToUtf8(c.LastError().English());
   EXPECT_TRUE(fs::is_directory(dir.path() / "a.dvx"));
   EXPECT_TRUE(fs::is_empty(dir.path() / "a.dvx"));
   EXPECT_EQ(Temporaries(dir.path()), 0u);
@@ -153,7 +153,7 @@ TEST(SaveFaults, ASymlinkedConfigurationStaysALinkAndItsTargetIsSaved) {
     TXMLConfig c(link, false);
     EXPECT_EQ(c.ReadString(L"Launchers.E1", L"Caption", L""), L"kept");
     c.WriteString(L"Launchers.E1", L"Caption", L"changed", L"text");
-    EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError());
+    EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError().English());
     c.WriteString(L"Launchers.E1", L"Caption", L"again", L"text");  // the link still reaches the target
     EXPECT_FALSE(c.Failed());
   }
@@ -242,7 +242,7 @@ TEST(SaveFaults, AFileHeldOpenByAnotherProgram) {
     ASSERT_TRUE(held) << row.what;
 
     c.WriteString(L"Launchers.E1", L"Caption", L"changed", L"text");
-    EXPECT_EQ(!c.Failed(), row.saved) << row.what << ": " << ToUtf8(c.LastError());
+    EXPECT_EQ(!c.Failed(), row.saved) << row.what << ": " << ToUtf8(c.LastError().English());
     ::TerminateProcess(pi.hProcess, 0);
     ::WaitForSingleObject(pi.hProcess, 10000);
     ::CloseHandle(pi.hThread);
@@ -251,10 +251,10 @@ TEST(SaveFaults, AFileHeldOpenByAnotherProgram) {
       EXPECT_NE(ReadAll(path).find("changed"), std::string::npos) << row.what;
     } else {
       EXPECT_EQ(ReadAll(path), bytes) << row.what;
-      EXPECT_NE(c.LastError().find(path), std::wstring::npos) << ToUtf8(c.LastError());
+      EXPECT_NE(c.LastError().English().find(path), std::wstring::npos) << ToUtf8(c.LastError().English());
       // The save fails clearly, and the change goes out with the next one.
       c.WriteString(L"Launchers.E1", L"Parameters", L"p", L"text");
-      EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError());
+      EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError().English());
       TXMLConfig again(path, false);
       EXPECT_EQ(again.ReadString(L"Launchers.E1", L"Caption", L""), L"changed");
     }
@@ -306,9 +306,9 @@ TEST(SaveFaults, DeepFoldersSave) {
   ASSERT_GT(path.size(), 300u);
   {
     TXMLConfig c(path, false);
-    EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError());
+    EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError().English());
     c.WriteString(L"Launchers.E1", L"Caption", L"deep", L"text");
-    EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError());
+    EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError().English());
   }
   {
     TXMLConfig again(path, false);
