@@ -640,6 +640,13 @@ StrictCheck CheckAndResolve(pugi::xml_document& doc, std::string_view buffer) {
       case pugi::node_pi:
         if (!IsName(node.name())) return failAt("\"" + std::string(node.name()) + "\" is not a valid target", node);
         break;
+      case pugi::node_comment: {
+        // pugixml ends a comment at the first "-->" and takes any "--" before it.
+        const std::string_view v = node.value();
+        if (v.find("--") != std::string_view::npos || (!v.empty() && v.back() == '-'))
+          return failAt("\"--\" is not allowed inside a comment", node);
+        break;
+      }
       case pugi::node_pcdata: {
         // Text is nearly all of a launcher (its icons): one pass over each.
         const char* raw = node.value();

@@ -69,8 +69,9 @@ struct StrictCheck {
 StrictCheck FindForbiddenCharacter(std::string_view utf8);
 // Walks a document parsed without pugixml's own escape handling: every name
 // must be an XML name, no element may repeat an attribute, attribute values
-// hold no "<", text holds no "]]>", and every "&" must start one of the five
-// predefined entities or a reference to an allowed character. Those are then
+// hold no "<", text holds no "]]>", comments hold no "--" (nor end in "-"),
+// and every "&" must start one of the five predefined entities or a
+// reference to an allowed character. Those are then
 // replaced by what they stand for, in text and attribute values. buffer: the
 // text the document was parsed from in place, if it was, which lets the walk
 // read its texts a block at a time.

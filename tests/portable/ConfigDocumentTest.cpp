@@ -98,6 +98,9 @@ TEST(ConfigDocument, UnreadableFilesRaiseTheLoadErrorAndStayUntouched) {
       {"less-than in an attribute", "<Configuration>\n<a t=\"1<2\">x</a></Configuration>", L"Line: 2"},
       {"cdata end in text", "<Configuration>\n<a>x]]>y</a></Configuration>", L"Line: 2"},
       {"attribute given twice", "<Configuration>\n<a t=\"1\" t=\"2\">x</a></Configuration>", L"Line: 2"},
+      {"two hyphens inside a comment", "<Configuration>\n<a>x</a>\n<!-- a -- b --></Configuration>", L"Line: 3"},
+      {"a comment ending in three hyphens", "<Configuration>\n\n<!-- a ---></Configuration>", L"Line: 3"},
+      {"two hyphens in a comment before the root", "<!-- a--b -->\n<Configuration/>", L"\"--\""},
   };
   for (const auto& c : cases) test::ExpectUnreadable(c.what, c.bytes, c.mustMention);
 }
