@@ -607,9 +607,15 @@ TXMLConfig::FileCheck TXMLConfig::CheckFile() {
   TFileReader file(FFileName);
   if (!file.IsOpen()) {
     // A file removed meanwhile is written again with this store's document
-    // (nothing of it is lost); one that cannot be opened is read in again,
-    // which then says why.
-    return FileExists(FFileName) ? FileCheck::Changed : FileCheck::Same;
+    // (nothing of it is lost).
+    const std::optional<FileIdentity> stamp = FileStampOf(FFileName);
+    if (!stamp) return FileCheck::Same;
+    // One another program holds open sharing nothing can only be told by
+    // its size and write time; when they are ours, the save goes on (and
+    // waits for the file, as it would without this check).
+    return FKnown.exists && stamp->size == FKnown.identity.size && stamp->writeTime == FKnown.identity.writeTime
+               ? FileCheck::Same
+               : FileCheck::Changed;
   }
   if (!FKnown.exists || !(file.Identity() == FKnown.identity)) return FileCheck::Changed;
   if (!FKnown.ambiguous) return FileCheck::Same;

@@ -46,7 +46,14 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
 }
 }  // namespace
 
+std::function<void()>& HeldHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 void SetSkipFlushForTesting(bool skip) { g_skipFlush = skip; }
+
+void SetTargetHeldHookForTesting(std::function<void()> hook) { HeldHook() = std::move(hook); }
 
 void SetWriteFaultForTesting(WriteFault fault) { g_fault = fault; }
 
@@ -62,6 +69,9 @@ bool IsTemporaryNameOf(std::wstring_view targetFileName, std::wstring_view fileN
 
 namespace detail {
 WriteFault CurrentWriteFault() { return g_fault.load(); }
+void TargetHeld() {
+  if (HeldHook()) HeldHook()();
+}
 bool SkipFlush() { return g_skipFlush.load(); }
 
 std::wstring NewTemporaryName(const std::wstring& target) {
@@ -86,7 +96,9 @@ void RemoveTemporariesOf(const std::wstring& target) {
 }  // namespace detail
 
 std::wstring SaveLockNameOf(const std::wstring& targetFileName) {
-  return targetFileName + std::wstring(detail::kLockSuffix);
+  std::wstring name = targetFileName;
+  name.append(detail::kLockSuffix);
+  return name;
 }
 
 void RemoveLeftoverTemporaries(const TSaveLock& held) {

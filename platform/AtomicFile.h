@@ -10,6 +10,7 @@
 // save lock removes such leftovers: every other writer of that file saves
 // under the same lock, so none of them can be writing one then.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,12 +86,17 @@ bool IsTemporaryNameOf(std::wstring_view targetFileName, std::wstring_view fileN
 enum class WriteFault { None, Create, Write, Flush, Replace };
 void SetWriteFaultForTesting(WriteFault fault);
 
+// Called when a save finds its target held by another program and is about
+// to try again: a test lets that program go at that very moment.
+void SetTargetHeldHookForTesting(std::function<void()> hook);
+
 // Fuzzing saves thousands of files a second; flushing each to disk would only
 // measure the disk.
 void SetSkipFlushForTesting(bool skip);
 
 namespace detail {
 WriteFault CurrentWriteFault();
+void TargetHeld();
 bool SkipFlush();
 inline constexpr std::wstring_view kTempInfix = L".~tmp-";
 inline constexpr std::size_t kTempDigits = 8;

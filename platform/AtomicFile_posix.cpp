@@ -4,6 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +146,65 @@ TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes
   return {true, {}};
 }
 
+namespace {
+
+// Takes the lock on fd, waiting at most timeoutMs; false with errno set
+// (EWOULDBLOCK when another holder kept it that long). The wait blocks in
+// the system, which wakes a waiter as soon as the holder lets go: a writer
+// that polled would mostly miss the moment between two saves of a busy one.
+bool WaitForLock(int fd, unsigned timeoutMs) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno != EWOULDBLOCK) return false;
+  struct Wait {
+    std::mutex m;
+    std::condition_variable done;
+    bool locked = false;
+    bool finished = false;
+    bool abandoned = false;
+    int error = 0;
+  };
+  auto wait = std::make_shared<Wait>();
+  // A descriptor of its own for the waiting thread, so that one it takes too
+  // late is let go of by closing it without touching ours.
+  const int own = ::dup(fd);
+  if (own < 0) return false;
+  try {
+    std::thread([wait, own] {
+      int r;
+      do {
+        r = ::flock(own, LOCK_EX);
+      } while (r != 0 && errno == EINTR);
+      const int error = r == 0 ? 0 : errno;
+      std::lock_guard<std::mutex> g(wait->m);
+      wait->finished = true;
+      wait->locked = r == 0;
+      wait->error = error;
+      // Too late: whoever asked has gone; let go at once.
+      if (wait->abandoned) ::close(own);
+      wait->done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    ::close(own);
+    errno = EAGAIN;
+    return false;
+  }
+  std::unique_lock<std::mutex> g(wait->m);
+  if (!wait->done.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return wait->finished; })) {
+    wait->abandoned = true;
+    errno = EWOULDBLOCK;
+    return false;
+  }
+  // The lock belongs to the open file both descriptors share.
+  ::close(own);
+  if (!wait->locked) {
+    errno = wait->error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void TSaveLock::Release() noexcept {
   if (handle_ == kNone) return;
   // Removed while still held: a writer waiting on this file finds it gone
@@ -152,7 +217,7 @@ void TSaveLock::Release() noexcept {
 TSaveLock LockForSaving(const std::wstring& path, unsigned timeoutMs, TReason* why) {
   TSaveLock lock;
   const std::string target = FinalTarget(ToUtf8(path));
-  const std::string lockName = target + ToUtf8(std::wstring(detail::kLockSuffix));
+  const std::string lockName = ToUtf8(SaveLockNameOf(FromUtf8(target)));
   const auto cannot = [&](TReason reason) {
     if (why) *why = std::move(reason);
     return TSaveLock();
@@ -164,30 +229,18 @@ TSaveLock LockForSaving(const std::wstring& path, unsigned timeoutMs, TReason* w
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
   };
-  long pauseUs = 200;
-  const auto pause = [&] {
-    // A save takes milliseconds: short pauses first, then longer ones.
-    struct timespec p {0, pauseUs * 1000};
-    ::nanosleep(&p, nullptr);
-    pauseUs = std::min(pauseUs * 2, 20000L);
-  };
   for (;;) {
     // flock, not fcntl: its lock belongs to the open file, so two stores of
     // one process on one file exclude each other as two processes do.
     const int fd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return cannot(TReason(N_(L"Cannot save \"%s\": %s"), {TReason::Verbatim(path), SystemErrorReason(errno)}));
-    for (;;) {
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    if (!WaitForLock(fd, timeoutMs - static_cast<unsigned>(std::min<long long>(waitedMs(), timeoutMs)))) {
       const int error = errno;
-      if (error == EINTR) continue;
-      if (error != EWOULDBLOCK || waitedMs() >= static_cast<long long>(timeoutMs)) {
-        ::close(fd);
-        if (error == EWOULDBLOCK)
-          return cannot(TReason(N_(L"Cannot save \"%s\": another program has been saving it for too long"),
-                                {TReason::Verbatim(path)}));
-        return cannot(TReason(N_(L"Cannot save \"%s\": %s"), {TReason::Verbatim(path), SystemErrorReason(error)}));
-      }
-      pause();
+      ::close(fd);
+      if (error == EWOULDBLOCK)
+        return cannot(TReason(N_(L"Cannot save \"%s\": another program has been saving it for too long"),
+                              {TReason::Verbatim(path)}));
+      return cannot(TReason(N_(L"Cannot save \"%s\": %s"), {TReason::Verbatim(path), SystemErrorReason(error)}));
     }
     // The holder before may have removed the file between our opening and
     // locking it: then this lock excludes nobody.

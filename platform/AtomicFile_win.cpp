@@ -1,6 +1,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
@@ -115,6 +121,7 @@ TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes
         error = last;
         break;
       }
+      detail::TargetHeld();
       ::Sleep(wait);
       wait *= 2;
     }
@@ -128,6 +135,62 @@ TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes
   return {true, {}};
 }
 
+namespace {
+
+// Takes the lock of the file h is open on, waiting at most timeoutMs; false
+// with the last error set (ERROR_LOCK_VIOLATION when another holder kept it
+// that long). The wait blocks in the system, which hands the lock on as soon
+// as its holder lets go: a writer that polled would mostly miss the moment
+// between two saves of a busy one. On a timeout the waiting thread keeps h
+// and closes it when its call returns (which lets go of a lock it got too
+// late): *givenAway is then true and the caller must not close h.
+bool WaitForLock(HANDLE h, DWORD timeoutMs, bool* givenAway) {
+  *givenAway = false;
+  OVERLAPPED at{};
+  if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return true;
+  if (::GetLastError() != ERROR_LOCK_VIOLATION && ::GetLastError() != ERROR_IO_PENDING) return false;
+  struct Wait {
+    std::mutex m;
+    std::condition_variable done;
+    bool finished = false;
+    bool locked = false;
+    bool abandoned = false;
+    DWORD error = 0;
+  };
+  auto wait = std::make_shared<Wait>();
+  try {
+    std::thread([wait, h] {
+      OVERLAPPED range{};
+      const bool locked = ::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &range) != 0;
+      const DWORD error = locked ? 0 : ::GetLastError();
+      std::lock_guard<std::mutex> g(wait->m);
+      wait->finished = true;
+      wait->locked = locked;
+      wait->error = error;
+      // Too late: whoever asked has gone; closing lets go of the lock.
+      if (wait->abandoned) ::CloseHandle(h);
+      wait->done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  std::unique_lock<std::mutex> g(wait->m);
+  if (!wait->done.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return wait->finished; })) {
+    wait->abandoned = true;
+    *givenAway = true;
+    ::SetLastError(ERROR_LOCK_VIOLATION);
+    return false;
+  }
+  if (!wait->locked) {
+    ::SetLastError(wait->error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void TSaveLock::Release() noexcept {
   if (handle_ == kNone) return;
   // Closing the handle lets go of the lock; the file goes with the last
@@ -138,7 +201,7 @@ void TSaveLock::Release() noexcept {
 
 TSaveLock LockForSaving(const std::wstring& path, unsigned timeoutMs, TReason* why) {
   TSaveLock lock;
-  const std::wstring lockName = ExtendedPath(path + std::wstring(detail::kLockSuffix));
+  const std::wstring lockName = ExtendedPath(SaveLockNameOf(path));
   const ULONGLONG start = ::GetTickCount64();
   DWORD pause = 1;
   const auto wait = [&] {
@@ -174,20 +237,14 @@ TSaveLock LockForSaving(const std::wstring& path, unsigned timeoutMs, TReason* w
     if (::GetTickCount64() - start >= timeoutMs) return tooLong();
     wait();
   }
-  for (;;) {
-    OVERLAPPED at{};
-    if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) break;
+  const ULONGLONG spent = ::GetTickCount64() - start;
+  bool givenAway = false;
+  if (!WaitForLock(h, spent >= timeoutMs ? 0 : static_cast<DWORD>(timeoutMs - spent), &givenAway)) {
     const DWORD error = ::GetLastError();
-    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
-      ::CloseHandle(h);
-      if (why) *why = CannotSave(path, SystemErrorReason(error));
-      return lock;
-    }
-    if (::GetTickCount64() - start >= timeoutMs) {
-      ::CloseHandle(h);
-      return tooLong();
-    }
-    wait();
+    if (!givenAway) ::CloseHandle(h);
+    if (error == ERROR_LOCK_VIOLATION) return tooLong();
+    if (why) *why = CannotSave(path, SystemErrorReason(error));
+    return lock;
   }
   lock.handle_ = reinterpret_cast<std::intptr_t>(h);
   lock.target_ = path;

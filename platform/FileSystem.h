@@ -71,6 +71,12 @@ struct TFileContent {
 };
 std::optional<TFileContent> ReadFileWithIdentity(const std::wstring& path);
 
+// The size and write time of a file, read from its folder without opening
+// it: what can still be told of a file another program holds open sharing
+// nothing. The id and change time are those of FileIdentity where the system
+// gives them there (natively), else 0.
+std::optional<FileIdentity> FileStampOf(const std::wstring& path);
+
 // A file open for reading, shared with every other reader and writer, and
 // the identity it had when it was opened.
 class TFileReader {
