@@ -621,9 +621,8 @@ TXMLConfig::FileCheck TXMLConfig::CheckFile() {
   if (!FKnown.ambiguous) return FileCheck::Same;
   if (!FKnown.haveDigest) return FileCheck::Changed;
   // The same identity within the tick of its write time: only the bytes tell.
-  std::string bytes(static_cast<std::size_t>(file.Identity().size), '\0');
-  if (!bytes.empty() && !file.ReadAt(0, bytes.data(), bytes.size())) return FileCheck::Changed;
-  if (!(DigestOf(bytes) == FKnown.digest)) return FileCheck::Changed;
+  const std::optional<TContentDigest> digest = DigestOfFile(file);
+  if (!digest || !(*digest == FKnown.digest)) return FileCheck::Changed;
   // Checked after the tick had passed: a later write would have a later time.
   if (Settled(file.Identity(), FileClockNow())) FKnown.ambiguous = false;
   return FileCheck::Same;
@@ -762,8 +761,11 @@ TReason TXMLConfig::WriteTo(const std::wstring& fileName, const std::wstring& ba
   }
   bool lost = false;
   // The last text read in is a good guess for the size of this one.
-  std::string laidOut =
-      xmltext::LayOutLines(xmltext::Serialize(FDoc->document, FDoc->buffer.size() + 4096, target, &lost));
+  // The file's last size is a good guess for the size of this one (the text
+  // read in lacks a large file's icons).
+  const std::size_t sizeHint =
+      std::max<std::size_t>(FDoc->buffer.size(), static_cast<std::size_t>(FKnown.identity.size)) + 4096;
+  std::string laidOut = xmltext::LayOutLines(xmltext::Serialize(FDoc->document, sizeHint, target, &lost));
   bytes.clear();
   const auto asUtf8 = [&] {
     pugi::xml_node decl = FDoc->document.first_child();
@@ -773,7 +775,7 @@ TReason TXMLConfig::WriteTo(const std::wstring& fileName, const std::wstring& ba
       enc.set_value("UTF-8");
     }
     target = xmltext::FileEncoding();
-    bytes = xmltext::LayOutLines(xmltext::Serialize(FDoc->document, FDoc->buffer.size() + 4096));
+    bytes = xmltext::LayOutLines(xmltext::Serialize(FDoc->document, sizeHint));
   };
   if (target.encoding == xmltext::Encoding::Utf8) {
     // The document holds only what the reader accepts (every name checked

@@ -14,25 +14,61 @@ std::uint64_t Mix64(std::uint64_t x) {
 }
 }  // namespace
 
-TContentDigest DigestOf(std::string_view bytes) {
+void TDigester::Word(std::uint64_t w) {
   // Two independent multiply-rotate lanes over 8-byte words: fast enough to
   // run over a large launcher on every save that needs it.
-  std::uint64_t a = 0x9E3779B97F4A7C15ull ^ bytes.size();
-  std::uint64_t b = 0xC2B2AE3D27D4EB4Full + bytes.size();
+  a_ = (a_ ^ w) * 0x9FB21C651E98DF25ull;
+  a_ = (a_ << 29) | (a_ >> 35);
+  b_ = (b_ + w) * 0xFF51AFD7ED558CCDull;
+  b_ = (b_ << 37) | (b_ >> 27);
+}
+
+void TDigester::Add(std::string_view bytes) {
+  size_ += bytes.size();
+  while (pendingSize_ > 0 && pendingSize_ < 8 && !bytes.empty()) {
+    pending_[pendingSize_++] = bytes.front();
+    bytes.remove_prefix(1);
+  }
+  if (pendingSize_ == 8) {
+    std::uint64_t w;
+    std::memcpy(&w, pending_, 8);
+    Word(w);
+    pendingSize_ = 0;
+  }
   std::size_t i = 0;
   for (; i + 8 <= bytes.size(); i += 8) {
     std::uint64_t w;
     std::memcpy(&w, bytes.data() + i, 8);
-    a = (a ^ w) * 0x9FB21C651E98DF25ull;
-    a = (a << 29) | (a >> 35);
-    b = (b + w) * 0xFF51AFD7ED558CCDull;
-    b = (b << 37) | (b >> 27);
+    Word(w);
   }
+  for (; i < bytes.size(); ++i) pending_[pendingSize_++] = bytes[i];
+}
+
+TContentDigest TDigester::Finish() const {
   std::uint64_t tail = 0;
-  if (i < bytes.size()) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
-  a = Mix64(a ^ tail);
-  b = Mix64(b + tail + a);
+  if (pendingSize_ > 0) std::memcpy(&tail, pending_, pendingSize_);
+  const std::uint64_t a = Mix64(a_ ^ size_ ^ tail);
+  const std::uint64_t b = Mix64(b_ + size_ + tail + a);
   return {a, b};
+}
+
+TContentDigest DigestOf(std::string_view bytes) {
+  TDigester d;
+  d.Add(bytes);
+  return d.Finish();
+}
+
+std::optional<TContentDigest> DigestOfFile(TFileReader& file) {
+  // Through one small buffer: the file may be tens of megabytes.
+  std::string piece(64 * 1024, '\0');
+  TDigester d;
+  for (;;) {
+    const std::optional<std::size_t> got = file.Read(piece.data(), piece.size());
+    if (!got) return std::nullopt;
+    if (*got == 0) break;
+    d.Add(std::string_view(piece.data(), *got));
+  }
+  return d.Finish();
 }
 
 std::optional<TFileContent> ReadFileWithIdentity(const std::wstring& path) {

@@ -63,6 +63,24 @@ struct TContentDigest {
   bool operator==(const TContentDigest&) const = default;
 };
 TContentDigest DigestOf(std::string_view bytes);
+// The same digest taken piece by piece, as a file is read.
+class TDigester {
+ public:
+  void Add(std::string_view bytes);
+  TContentDigest Finish() const;
+
+ private:
+  std::uint64_t a_ = 0x9E3779B97F4A7C15ull;
+  std::uint64_t b_ = 0xC2B2AE3D27D4EB4Full;
+  std::uint64_t size_ = 0;
+  char pending_[8] = {};
+  std::size_t pendingSize_ = 0;
+  void Word(std::uint64_t w);
+};
+// The digest of a file's bytes read from the file as it is open, or nothing
+// when it cannot be read.
+class TFileReader;
+std::optional<TContentDigest> DigestOfFile(TFileReader& file);
 
 // A whole file with the identity of the very version its bytes were read from.
 struct TFileContent {
