@@ -6,10 +6,10 @@
 // memory always agree, and nothing needs saving at exit. Saves of one file
 // are serialised by a lock, and a save that finds the file changed by
 // another writer since this store read or wrote it reads it again and makes
-// its own change on top, so neither writer's change is lost. A large file is read without its
-// long binary texts (icons), each read from the file when it is asked for and
-// all of them before anything changes; if the file was replaced or rewritten
-// meanwhile, they are not taken from it, and the change is refused.
+// its own change on top, so neither writer's change is lost. A large file is
+// read without its long binary texts (icons), each read from the file when it
+// is asked for, while the file is still the one read in, and all of them
+// before anything changes.
 #include <cstdint>
 #include <functional>
 #include <optional>

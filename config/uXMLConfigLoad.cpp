@@ -55,12 +55,20 @@ void TXMLConfig::LoadWhole() {
 }
 
 bool TXMLConfig::Reload(TReason& why) {
+  // A file that no longer loads (another program wrote it broken) leaves the
+  // document as it was: the window goes on showing it, and nothing is saved
+  // over that file.
+  std::unique_ptr<TDocument> previous = std::move(FDoc);
+  const DocState previousState = FState;
+  const TKnownFile previousKnown = FKnown;
   FDoc = std::make_unique<TDocument>();
   FState = DocState::Empty;
   try {
     if (!LoadLeavingOutLongTexts()) LoadWhole();
   } catch (const EXMLConfigError& e) {
-    FState = DocState::Closed;
+    FDoc = std::move(previous);
+    FState = previousState;
+    FKnown = previousKnown;
     why = e.reason();
     return false;
   }

@@ -16,6 +16,7 @@ void TXMLConfig::RollBack() {
   // Under the lock the file was checked to hold what memory held before the
   // change, and it was not replaced: reading it in again takes the change back.
   TReason why;
+  // Should even that fail, the document is read in at its next use.
   if (!Reload(why)) FState = DocState::Closed;
 }
 

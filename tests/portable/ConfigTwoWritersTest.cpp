@@ -250,6 +250,24 @@ TEST(TwoWriters, AFileRewrittenInPlaceIsNoticed) {
   EXPECT_NE(ReadAll(path).find("<Other type=\"text\">x</Other>"), std::string::npos);
 }
 
+TEST(TwoWriters, AFileBrokenByAnotherProgramIsNotSavedOver) {
+  TempDir dir;
+  const std::wstring path = dir.File(L"Work.dvx");
+  {
+    TXMLConfig setup(path, false);
+    ASSERT_TRUE(WriteEntry(setup, L"E1", Entry(L"one")));
+  }
+  TXMLConfig a(path, false);
+  const std::string broken = "<Configuration>\r\n<Launchers type=\"section\">\r\n";
+  WriteAll(path, broken);
+  const TStoreResult r = a.WriteString(L"Options", L"language", L"de", L"text");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.reason.English().find(L"Line: "), std::wstring::npos) << ToUtf8(r.reason.English());
+  EXPECT_EQ(ReadAll(path), broken);
+  // The store goes on with what it had, for the window to show.
+  EXPECT_EQ(ReadEntryCaption(a, L"E1", L""), L"one");
+}
+
 TEST(TwoWriters, ASaveWaitsForTheOtherWritersLockAndGivesUpWithAReason) {
   TempDir dir;
   const std::wstring path = dir.File(L"Work.dvx");
