@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dorvane {
@@ -14,41 +15,40 @@ std::uint64_t Mix64(std::uint64_t x) {
 }
 }  // namespace
 
-void TDigester::Word(std::uint64_t w) {
-  // Two independent multiply-rotate lanes over 8-byte words: fast enough to
-  // run over a large launcher on every save that needs it.
-  a_ = (a_ ^ w) * 0x9FB21C651E98DF25ull;
-  a_ = (a_ << 29) | (a_ >> 35);
-  b_ = (b_ + w) * 0xFF51AFD7ED558CCDull;
-  b_ = (b_ << 37) | (b_ >> 27);
+void TDigester::Block(const char* p) {
+  for (int k = 0; k < 4; ++k) {
+    std::uint64_t w;
+    std::memcpy(&w, p + 8 * k, 8);
+    std::uint64_t x = (lanes_[k] ^ w) * 0x9FB21C651E98DF25ull;
+    lanes_[k] = (x << 29) | (x >> 35);
+  }
 }
 
 void TDigester::Add(std::string_view bytes) {
   size_ += bytes.size();
-  while (pendingSize_ > 0 && pendingSize_ < 8 && !bytes.empty()) {
-    pending_[pendingSize_++] = bytes.front();
-    bytes.remove_prefix(1);
-  }
-  if (pendingSize_ == 8) {
-    std::uint64_t w;
-    std::memcpy(&w, pending_, 8);
-    Word(w);
+  if (pendingSize_ > 0) {
+    const std::size_t take = std::min(bytes.size(), sizeof pending_ - pendingSize_);
+    std::memcpy(pending_ + pendingSize_, bytes.data(), take);
+    pendingSize_ += take;
+    bytes.remove_prefix(take);
+    if (pendingSize_ < sizeof pending_) return;
+    Block(pending_);
     pendingSize_ = 0;
   }
   std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, bytes.data() + i, 8);
-    Word(w);
-  }
-  for (; i < bytes.size(); ++i) pending_[pendingSize_++] = bytes[i];
+  for (; i + 32 <= bytes.size(); i += 32) Block(bytes.data() + i);
+  pendingSize_ = bytes.size() - i;
+  if (pendingSize_ > 0) std::memcpy(pending_, bytes.data() + i, pendingSize_);
 }
 
 TContentDigest TDigester::Finish() const {
-  std::uint64_t tail = 0;
-  if (pendingSize_ > 0) std::memcpy(&tail, pending_, pendingSize_);
-  const std::uint64_t a = Mix64(a_ ^ size_ ^ tail);
-  const std::uint64_t b = Mix64(b_ + size_ + tail + a);
+  std::uint64_t tail[4] = {};
+  if (pendingSize_ > 0) std::memcpy(tail, pending_, pendingSize_);
+  std::uint64_t a = size_, b = ~size_;
+  for (int k = 0; k < 4; ++k) {
+    a = Mix64(a ^ lanes_[k] ^ tail[k]);
+    b = Mix64(b + lanes_[k] + tail[k] + a);
+  }
   return {a, b};
 }
 

@@ -70,12 +70,14 @@ class TDigester {
   TContentDigest Finish() const;
 
  private:
-  std::uint64_t a_ = 0x9E3779B97F4A7C15ull;
-  std::uint64_t b_ = 0xC2B2AE3D27D4EB4Full;
+  // Four lanes, each taking every fourth word: independent chains keep the
+  // processor busy where one chain would wait on each multiplication.
+  std::uint64_t lanes_[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                             0xD6E8FEB86659FD93ull};
   std::uint64_t size_ = 0;
-  char pending_[8] = {};
+  char pending_[32] = {};
   std::size_t pendingSize_ = 0;
-  void Word(std::uint64_t w);
+  void Block(const char* p);
 };
 // The digest of a file's bytes read from the file as it is open, or nothing
 // when it cannot be read.

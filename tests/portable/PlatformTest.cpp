@@ -249,3 +249,34 @@ TEST(AtomicFile, KeepsTheHiddenAttribute) {
 
 }  // namespace
 }  // namespace dorvane
+
+namespace dorvane {
+namespace {
+
+// A save that cannot tell a change by the file's identity compares the
+// digest of what it wrote with one of the file as read back in pieces: the
+// two must agree on equal bytes, and one changed byte must show.
+TEST(ContentDigest, TheFileReadInPiecesGivesTheDigestOfItsBytes) {
+  test::TempDir dir;
+  const auto path = dir.File(L"d.bin");
+  for (std::size_t size : {0u, 1u, 31u, 32u, 33u, 65536u + 7u, 200000u}) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+    test::WriteAll(path, bytes);
+    TFileReader file(path);
+    ASSERT_TRUE(file.IsOpen());
+    const std::optional<TContentDigest> read = DigestOfFile(file);
+    ASSERT_TRUE(read.has_value()) << size;
+    EXPECT_TRUE(*read == DigestOf(bytes)) << size;
+    for (std::size_t at : {std::size_t{0}, size / 2, size - 1}) {
+      if (size == 0) break;
+      std::string changed = bytes;
+      changed[at] = static_cast<char>(changed[at] ^ 0x01);
+      EXPECT_FALSE(DigestOf(changed) == DigestOf(bytes)) << size << " at " << at;
+    }
+  }
+  EXPECT_FALSE(DigestOf(std::string(8, '\0')) == DigestOf(std::string(9, '\0')));
+}
+
+}  // namespace
+}  // namespace dorvane
