@@ -1,7 +1,11 @@
 // One WriteString on launchers of 10, 100 and 1,000 entries with 32x32 icons,
 // against the floor for the same document: parse it, serialize it and write the
 // bytes (the same durable replace the store does, and a plain write).
+// A whole entry added to a launcher of 5,000 entries, against the same floor.
 // And opening those launchers as the popup does, against reading their bytes.
+// A launcher file is written once and kept between runs (in the system's
+// temporary folder), so that a run filtered to one case measures that case's
+// memory alone: /usr/bin/time -v dv_store_bench --benchmark_filter=BM_AddEntry/5000
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +14,7 @@
 
 #include <pugixml.hpp>
 
+#include "catalogue/uCatalogue.h"
 #include "config/uXMLConfig.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
@@ -75,10 +80,10 @@ std::string SaveRaw(const pugi::xml_document& doc, std::size_t sizeHint) {
 struct BenchFile {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / "dorvane-bench";
   std::wstring path;
-  explicit BenchFile(int n) {
+  explicit BenchFile(int n, bool fresh = true) {
     std::filesystem::create_directories(dir);
     path = (dir / ("launcher" + std::to_string(n) + ".dvx")).wstring();
-    if (!WriteFileAtomically(path, Document(n))) std::abort();
+    if ((fresh || !FileExists(path)) && !WriteFileAtomically(path, Document(n))) std::abort();
   }
 };
 
@@ -95,11 +100,33 @@ void BM_WriteString(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(ReadFileBytes(file.path)->size());
 }
 
+// One whole entry (all its values and a 32x32 icon) added, as the editor
+// saves a new one; the file grows by one entry per iteration.
+void BM_AddEntry(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  BenchFile file(n, false);
+  TXMLConfig store(file.path, false);
+  const std::string hex = IconHex();
+  TLauncherEntry entry;
+  entry.Caption = L"A new entry";
+  entry.CommandLine = L"C:\\Program Files\\New\\new.exe";
+  entry.Parameters = L"--open";
+  entry.WorkingDir = L"C:\\Users\\u";
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    entry.Icon.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  int added = 0;
+  for (auto _ : state) {
+    wchar_t key[32];
+    std::swprintf(key, 32, L"E20990101%06d", added++);
+    if (!WriteEntry(store, key, entry)) state.SkipWithError("save failed");
+  }
+}
+
 // The floor: the XML layer's own parse and serialize of the same document, and
 // the bytes written with the same durable replace.
 void BM_Floor(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  BenchFile file(n);
+  BenchFile file(n, false);
   const std::string bytes = *ReadFileBytes(file.path);
   for (auto _ : state) {
     pugi::xml_document doc;
@@ -149,7 +176,8 @@ void BM_ReadBytes(benchmark::State& state) {
 BENCHMARK(BM_Open)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBytes)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteString)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Floor)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddEntry)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorNoFlush)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -194,69 +194,111 @@ TLaunchCommand ReadLaunchCommand(TXMLConfig& store, const std::wstring& key) {
   return c;
 }
 
-bool WriteEntry(TXMLConfig& store, const std::wstring& key, const TLauncherEntry& entry) {
-  if (IsBlank(entry.CommandLine)) return false;
+namespace {
+
+// The entry's values, written into the store's memory: the caller's Update
+// saves them together.
+void PutEntry(TXMLConfig& store, const std::wstring& key, const TLauncherEntry& entry) {
   const std::wstring s = EntrySection(store, key);
-  // Each value is saved as it is written; the first save that fails ends the
-  // entry, and its reason stays in the store.
   store.WriteString(s, names::CommandLine, entry.CommandLine, names::TextType);
-  if (store.Failed()) return false;
   store.WriteString(s, names::Caption, IsBlank(entry.Caption) ? entry.CommandLine : entry.Caption, names::TextType);
-  if (store.Failed()) return false;
   store.WriteString(s, names::Parameters, entry.Parameters, names::TextType);
-  if (store.Failed()) return false;
   store.WriteString(s, names::WorkingDir, entry.WorkingDir, names::TextType);
-  if (store.Failed()) return false;
   if (!entry.Icon.empty()) {
     TMemoryStream stream;
     stream.bytes = entry.Icon;
     store.WriteBinaryStream(s, names::Icon, stream);
-    if (store.Failed()) return false;
   }
-  return true;
+}
+
+// The key a new entry planned under plannedKey gets in the store as it is
+// now: the planned one while nothing holds it (or a key starting with it),
+// else the next free one after it, so that an entry another writer added
+// meanwhile under the same key stays as it is.
+std::wstring FreeKeyFrom(TXMLConfig& store, const std::wstring& plannedKey) {
+  if (KeysWithPrefix(store, plannedKey).empty()) return plannedKey;
+  TLocalTime t;
+  if (plannedKey.size() == 15 && (plannedKey[0] == L'E' || plannedKey[0] == L'e') &&
+      std::swscanf(plannedKey.c_str() + 1, L"%4d%2d%2d%2d%2d%2d", &t.year, &t.month, &t.day, &t.hour, &t.minute,
+                   &t.second) == 6) {
+    return NewEntryKey(store, t);
+  }
+  // A key of another form: the same key with a counter, listed right after it.
+  for (int n = 1;; ++n) {
+    const std::wstring key = plannedKey + std::to_wstring(n);
+    if (KeysWithPrefix(store, key).empty()) return key;
+  }
+}
+
+}  // namespace
+
+bool WriteEntry(TXMLConfig& store, const std::wstring& key, const TLauncherEntry& entry) {
+  if (IsBlank(entry.CommandLine)) return false;
+  // All values in one save; an entry another writer removed meanwhile is
+  // written again, so nothing typed is lost.
+  return store.Update([&](TXMLConfig& s) { PutEntry(s, key, entry); }).ok;
+}
+
+std::optional<std::wstring> AddEntry(TXMLConfig& store, const std::wstring& plannedKey, const TLauncherEntry& entry) {
+  if (IsBlank(entry.CommandLine) || store.ReadOnly()) return std::nullopt;
+  std::wstring used;
+  const TStoreResult r = store.Update([&](TXMLConfig& s) {
+    used = FreeKeyFrom(s, plannedKey);
+    PutEntry(s, used, entry);
+  });
+  if (!r) return std::nullopt;
+  return used;
 }
 
 std::optional<std::wstring> AddSeparator(TXMLConfig& store, const std::wstring& key) {
   // A read-only store would drop the separator in memory only.
   if (store.ReadOnly()) return std::nullopt;
   const std::wstring separatorKey = key + L"8";
-  // An ordinary entry may hold that key already (one moved up onto a
-  // separator); it moves down its own group instead of becoming a separator.
-  if (EntryExists(store, separatorKey) && !IsSeparator(store, separatorKey)) {
-    std::vector<TRename> plan;
-    MakeRoom(store, separatorKey, plan);
-    if (!store.RenameNodes(plan)) return std::nullopt;
-  }
-  store.WriteBool(EntrySection(store, separatorKey), names::Separator, true);
-  if (store.Failed()) return std::nullopt;
+  const TStoreResult r = store.Update([&](TXMLConfig& s) {
+    // An ordinary entry may hold that key already (one moved up onto a
+    // separator); it moves down its own group instead of becoming a separator.
+    if (EntryExists(s, separatorKey) && !IsSeparator(s, separatorKey)) {
+      std::vector<TRename> plan;
+      MakeRoom(s, separatorKey, plan);
+      if (!s.RenameNodes(plan)) return;
+    }
+    s.WriteBool(EntrySection(s, separatorKey), names::Separator, true);
+  });
+  if (!r) return std::nullopt;
   return separatorKey;
 }
 
 bool RemoveEntry(TXMLConfig& store, const std::wstring& key) {
   // A read-only store would remove it from memory only, not from the file.
   if (store.ReadOnly() || !EntryExists(store, key)) return false;
-  store.EraseSection(EntrySection(store, key));
-  return !store.Failed();
+  // An entry another writer removed meanwhile is simply gone.
+  return store.Update([&](TXMLConfig& s) {
+    if (EntryExists(s, key)) (void)s.EraseSection(EntrySection(s, key));
+  }).ok;
 }
 
 bool MoveEntry(TXMLConfig& store, const std::wstring& dragged, const std::wstring& target, bool movingDown) {
-  const TXMLNode draggedNode = store.FindValue(names::Launchers, dragged);
-  const TXMLNode targetNode = store.FindValue(names::Launchers, target);
-  if (!draggedNode || !targetNode || draggedNode == targetNode) return false;
-
-  // Nodes are held, not names: making room may rename the dragged entry too.
-  const std::wstring targetName = targetNode.Name();
-  const std::wstring below = targetName + L"9";
-  std::vector<TRename> plan;
-  MakeRoom(store, below, plan);
-  if (movingDown) {
-    plan.push_back({draggedNode, below});
-  } else {
-    plan.push_back({targetNode, below});
-    plan.push_back({draggedNode, targetName});
-  }
-  // All renames and the save, or nothing.
-  return store.RenameNodes(plan);
+  bool moved = false;
+  // Worked out on the list as it is when the save is made: another writer's
+  // entries may have come or gone since the user began to drag.
+  const TStoreResult r = store.Update([&](TXMLConfig& s) {
+    const TXMLNode draggedNode = s.FindValue(names::Launchers, dragged);
+    const TXMLNode targetNode = s.FindValue(names::Launchers, target);
+    if (!draggedNode || !targetNode || draggedNode == targetNode) return;
+    // Nodes are held, not names: making room may rename the dragged entry too.
+    const std::wstring targetName = targetNode.Name();
+    const std::wstring below = targetName + L"9";
+    std::vector<TRename> plan;
+    MakeRoom(s, below, plan);
+    if (movingDown) {
+      plan.push_back({draggedNode, below});
+    } else {
+      plan.push_back({targetNode, below});
+      plan.push_back({draggedNode, targetName});
+    }
+    moved = s.RenameNodes(plan);
+  });
+  return r.ok && moved;
 }
 
 }  // namespace dorvane

@@ -76,8 +76,14 @@ std::wstring ReadEntryCaption(TXMLConfig& store, const std::wstring& key, const 
 std::vector<std::uint8_t> ReadEntryIcon(TXMLConfig& store, const std::wstring& key);
 TLaunchCommand ReadLaunchCommand(TXMLConfig& store, const std::wstring& key);
 // The writing functions are false (or empty) when nothing was written, or when
-// the save failed: the store's LastError() then says why.
+// the save failed: the store's LastError() then says why. Each is one save
+// (all of it or nothing), made on the file as it is then (see TXMLConfig::Update).
+// An entry another writer removed meanwhile is written again.
 [[nodiscard]] bool WriteEntry(TXMLConfig& store, const std::wstring& key, const TLauncherEntry& entry);
+// Writes a new entry under plannedKey (from NewEntryKey), or, when another
+// writer has taken that key meanwhile, under the next free key: the key used.
+[[nodiscard]] std::optional<std::wstring> AddEntry(TXMLConfig& store, const std::wstring& plannedKey,
+                                                   const TLauncherEntry& entry);
 // The key of the new separator.
 [[nodiscard]] std::optional<std::wstring> AddSeparator(TXMLConfig& store, const std::wstring& key);
 [[nodiscard]] bool RemoveEntry(TXMLConfig& store, const std::wstring& key);

@@ -69,8 +69,9 @@ struct StrictCheck {
 StrictCheck FindForbiddenCharacter(std::string_view utf8);
 // Walks a document parsed without pugixml's own escape handling: every name
 // must be an XML name, no element may repeat an attribute, attribute values
-// hold no "<", text holds no "]]>", and every "&" must start one of the five
-// predefined entities or a reference to an allowed character. Those are then
+// hold no "<", text holds no "]]>", comments hold no "--" (nor end in "-"),
+// and every "&" must start one of the five predefined entities or a
+// reference to an allowed character. Those are then
 // replaced by what they stand for, in text and attribute values. buffer: the
 // text the document was parsed from in place, if it was, which lets the walk
 // read its texts a block at a time.
@@ -87,6 +88,12 @@ struct TextMarks {
   bool nonAscii = false;
 };
 TextMarks ScanText(const char* text, std::string_view buffer);
+
+// Makes a value's text what the file gives back once it is written and read
+// in again: line breaks as line feeds, characters XML does not allow as
+// U+FFFD (the serializer writes them so), and a text of white space only as
+// no text (the reader drops it). The document then holds what the file holds.
+void NormalizeText(std::string& utf8);
 
 // The store's line layout: CR LF between every "><", every line break made CR
 // LF, and the last line ended.

@@ -1,18 +1,26 @@
 #pragma once
 // The configuration store: one XML file per launcher, read through dotted
-// section paths and typed values. Every write saves the whole file at once and
-// reads it in again, so the file on disk and the document in memory always
-// agree, and nothing needs saving at exit. A large file is read without its
-// long binary texts (icons), each read from the file when it is asked for and
-// all of them before anything changes; if the file was replaced or rewritten
-// meanwhile, they are not taken from it, and the change is refused.
+// section paths and typed values. Every change (one write, or several made
+// together through Update) is saved whole at once, or not at all: a change
+// whose save fails is taken back, so the file on disk and the document in
+// memory always agree, and nothing needs saving at exit. Saves of one file
+// are serialised by a lock, and a save that finds the file changed by
+// another writer since this store read or wrote it reads it again and makes
+// its own change on top, so neither writer's change is lost. A large file is
+// read without its long binary texts (icons), each read from the file when it
+// is asked for, while the file is still the one read in, and all of them
+// before anything changes.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/FileSystem.h"
+#include "platform/Reason.h"
 
 namespace dorvane {
 
@@ -54,13 +62,25 @@ struct TRename {
 class EXMLConfigError : public std::runtime_error {
  public:
   enum class Kind { Load, InvalidName, TextOverSection };
-  EXMLConfigError(Kind kind, const std::wstring& message);
+  EXMLConfigError(Kind kind, TReason reason);
   Kind kind() const noexcept { return kind_; }
+  // Why, to be translated where it is shown.
+  const TReason& reason() const noexcept { return reason_; }
+  // The same in English.
   const std::wstring& message() const noexcept { return message_; }
 
  private:
   Kind kind_;
+  TReason reason_;
   std::wstring message_;
+};
+
+// The outcome of a change to the store: on failure, why (the path and the
+// system's message where the system refused).
+struct TStoreResult {
+  bool ok = false;
+  TReason reason;
+  explicit operator bool() const noexcept { return ok; }
 };
 
 // Bytes with a read/write position, the store's in-memory stream.
@@ -100,7 +120,22 @@ class TXMLConfig {
   TXMLConfig(const TXMLConfig&) = delete;
   TXMLConfig& operator=(const TXMLConfig&) = delete;
 
+  // Saves the whole document to fileName; to the store's own file, under its
+  // lock and on top of another writer's change like every change is.
   void SaveToFile(const std::wstring& fileName, const std::wstring& backupExt);
+
+  // Makes every write that change makes (WriteString, WriteBool,
+  // WriteBinaryStream, EraseSection, RenameNodes) in memory only, then saves
+  // once: all of them or none. Under the save lock, a file changed by another
+  // writer since this store read or wrote it is read in first and change runs
+  // on that, so change must find what it works on by name, not by nodes
+  // looked up before. A change that makes no write saves nothing. On failure
+  // (a write refused, the save failed, or change threw, which is then thrown
+  // on) the document is what the file holds. Inside a change, a nested Update
+  // just runs as part of it.
+  [[nodiscard]] TStoreResult Update(const std::function<void(TXMLConfig&)>& change);
+  // How long a save waits for another writer's save of the same file.
+  static constexpr unsigned kLockWaitMs = 10000;
 
   TXMLNode FindSection(const std::wstring& path, bool createMissing);
   TXMLNode FindChildSection(const std::wstring& name, TXMLNode parent, bool createMissing);
@@ -109,14 +144,17 @@ class TXMLConfig {
   bool ValueExists(const std::wstring& section, const std::wstring& ident);
 
   std::wstring ReadString(const std::wstring& section, const std::wstring& ident, const std::wstring& defaultValue);
-  void WriteString(const std::wstring& section, const std::wstring& ident, const std::wstring& value,
-                   const std::wstring& valueType = L"");
+  // The single writes are each a change of their own (see Update); inside an
+  // Update they change memory only. Failed() and LastError() tell the same
+  // as the result, for callers that look there.
+  TStoreResult WriteString(const std::wstring& section, const std::wstring& ident, const std::wstring& value,
+                           const std::wstring& valueType = L"");
   bool ReadBool(const std::wstring& section, const std::wstring& ident, bool defaultValue);
-  void WriteBool(const std::wstring& section, const std::wstring& ident, bool value);
+  TStoreResult WriteBool(const std::wstring& section, const std::wstring& ident, bool value);
   // Decodes the stored bytes into stream at its position; returns their count.
   std::int64_t ReadBinaryStream(const std::wstring& section, const std::wstring& ident, TMemoryStream& stream);
   // Stores the bytes from the stream's position to its end; the position stays.
-  void WriteBinaryStream(const std::wstring& section, const std::wstring& ident, const TMemoryStream& stream);
+  TStoreResult WriteBinaryStream(const std::wstring& section, const std::wstring& ident, const TMemoryStream& stream);
 
   void ReadSections(const std::wstring& section, std::vector<std::wstring>& list);
   // The sections ReadSections lists, in document order, each with the stored
@@ -126,13 +164,17 @@ class TXMLConfig {
   std::vector<TSectionValues> ReadSectionValues(const std::wstring& section, const std::vector<std::wstring>& idents);
   static std::wstring StringFromText(std::wstring_view stored);
   bool BoolFromText(std::wstring_view stored) const;
-  void EraseSection(const std::wstring& path);
+  // Removes a section; one that is not there (or the root) is no change.
+  TStoreResult EraseSection(const std::wstring& path);
   // Gives an element a new name in place; the caller saves. False on any error,
   // an invalid name included.
   [[nodiscard]] bool RenameNode(TXMLNode node, const std::wstring& newName);
   // Renames the elements in order (a node may appear more than once) and saves:
   // all or nothing. When a rename is refused or the save fails, every name is
   // as it was before the call, in memory and on disk, and the result is false.
+  // Outside an Update the nodes are found again by their paths when the file
+  // has to be read in again; a failed save reads it in again, so the nodes
+  // given are then no longer valid.
   [[nodiscard]] bool RenameNodes(const std::vector<TRename>& renames);
 
   static std::wstring ReplacePairs(std::wstring_view text, const std::wstring_view (&pairs)[5][2]);
@@ -149,7 +191,7 @@ class TXMLConfig {
   // Why the last save (or the write or erase that saved) failed: the system's
   // message and the path, or why the store cannot write at all. Empty after a
   // successful save; reads leave it alone.
-  const std::wstring& LastError() const noexcept { return FLastError; }
+  const TReason& LastError() const noexcept { return FLastError; }
 
   // Makes the next RenameNode calls fail after `succeeding` more successes
   // (a negative count switches the fault off); only tests use it.
@@ -161,6 +203,36 @@ class TXMLConfig {
   struct TDocument;  // the XML layer's document and what it was read from
 
   void LoadFromBytes(std::string bytes, const std::wstring& sourceName);
+  // Reads the file whole into the document; throws the load error.
+  void LoadWhole();
+  // Reads the file in again, as the constructor does; false with why.
+  bool Reload(TReason& why);
+  // Puts memory back to what the file holds after a change was not saved.
+  void RollBack();
+  // Within an Update: whether the document may change; records why not.
+  bool CanChange();
+  void Refuse(TReason why);
+  TStoreResult Fail(TReason why);
+  TStoreResult Succeed();
+  // Serializes the document and replaces fileName with it (a backup first,
+  // when asked); empty on success. written: the bytes, for the digest.
+  TReason WriteTo(const std::wstring& fileName, const std::wstring& backupExt, std::string& written);
+  bool ApplyRenames(const std::vector<TRename>& renames);
+
+  // What this store last read from or wrote to its file, to tell another
+  // writer's change. A write time within the file system's tick of the moment
+  // it was taken cannot tell a later rewrite of the same size in that tick;
+  // the content's digest is kept for that while it lasts.
+  struct TKnownFile {
+    bool exists = false;
+    FileIdentity identity;
+    bool ambiguous = false;
+    bool haveDigest = false;
+    TContentDigest digest;
+  };
+  enum class FileCheck { Same, Changed };
+  void Remember(const FileIdentity& identity, const std::string* bytes);
+  FileCheck CheckFile();
   // Reads a large UTF-8 file without its long binary texts, which are read
   // from the file when asked for. False, with nothing loaded, when the file
   // is not one to read so (the caller then reads it whole).
@@ -183,9 +255,14 @@ class TXMLConfig {
   bool FReadOnly = false;
   bool FFailed = true;
   bool FForeignRoot = false;
-  std::wstring FLastError;
+  TReason FLastError;
   DocState FState = DocState::Empty;
   int FRenameFaultAfter = -1;
+  TKnownFile FKnown;
+  int FUpdateDepth = 0;
+  bool FDirty = false;                 // memory differs from the file within an Update
+  std::optional<TReason> FRefused;     // why a write within an Update was not made
+  std::wstring FBackupExt;             // SaveToFile's backup, for the save it asks for
 };
 
 // The escaping tables of text values.

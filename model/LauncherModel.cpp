@@ -55,7 +55,7 @@ std::optional<TReason> NotALauncher(const TXMLConfig& store) {
 TReason StoreReason(const TXMLConfig& store) {
   // The one place the store's reason becomes the model's.
   if (store.LastError().empty()) return TReason::Verbatim(store.FFileName);
-  return TReason::Verbatim(store.LastError());
+  return store.LastError();
 }
 
 TLauncherModel::TLauncherModel() = default;
@@ -82,7 +82,7 @@ TOutcome TLauncherModel::PrepareOther(const std::wstring& path) {
   try {
     other = std::make_unique<TXMLConfig>(path, false);
   } catch (const EXMLConfigError& e) {
-    return TOutcome::Failure(TReason::Verbatim(e.message()));
+    return TOutcome::Failure(e.reason());
   }
   if (const std::optional<TReason> why = NotALauncher(*other)) return TOutcome::Failure(*why);
   if (other->Failed()) return TOutcome::Failure(StoreReason(*other));
@@ -106,7 +106,7 @@ TOutcome TLauncherModel::StoreLanguage(const std::wstring& code) {
     store_->WriteString(names::Options, names::Language, code, names::TextType);
   } catch (const EXMLConfigError& e) {
     // A hand-made section where the value belongs.
-    return TOutcome::Failure(TReason::Verbatim(e.message()));
+    return TOutcome::Failure(e.reason());
   }
   if (store_->Failed()) return FailedSave();
   return TOutcome::Done();
@@ -300,6 +300,7 @@ std::optional<TEditorContent> TLauncherModel::BeginEdit(const std::wstring& key,
   }
   content.key = mode == emEdit ? key : NewEntryKey(*store_, now);
   currentKey_ = content.key;
+  adding_ = mode != emEdit;
   mode_ = TMode::Edit;
   return content;
 }
@@ -307,7 +308,14 @@ std::optional<TEditorContent> TLauncherModel::BeginEdit(const std::wstring& key,
 TOutcome TLauncherModel::Save(const TLauncherEntry& entry) {
   if (!store_ || mode_ != TMode::Edit) return {};
   if (!IsBlank(entry.CommandLine)) {
-    if (!WriteEntry(*store_, currentKey_, entry) || store_->Failed()) return FailedSave();
+    if (adding_) {
+      // Another writer may have added an entry under the planned key meanwhile.
+      const std::optional<std::wstring> used = AddEntry(*store_, currentKey_, entry);
+      if (!used) return FailedSave();
+      currentKey_ = *used;
+    } else if (!WriteEntry(*store_, currentKey_, entry)) {
+      return FailedSave();
+    }
   }
   // A blank launch field writes nothing; the editor closes all the same.
   mode_ = TMode::List;

@@ -228,6 +228,7 @@ class TLauncherModel {
   bool placeholder_ = false;
   TMode mode_ = TMode::List;
   std::wstring currentKey_;
+  bool adding_ = false;  // the editor makes a new entry (new, new like this)
 };
 
 }  // namespace dorvane

@@ -46,7 +46,14 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
 }
 }  // namespace
 
+std::function<void()>& HeldHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 void SetSkipFlushForTesting(bool skip) { g_skipFlush = skip; }
+
+void SetTargetHeldHookForTesting(std::function<void()> hook) { HeldHook() = std::move(hook); }
 
 void SetWriteFaultForTesting(WriteFault fault) { g_fault = fault; }
 
@@ -62,6 +69,9 @@ bool IsTemporaryNameOf(std::wstring_view targetFileName, std::wstring_view fileN
 
 namespace detail {
 WriteFault CurrentWriteFault() { return g_fault.load(); }
+void TargetHeld() {
+  if (HeldHook()) HeldHook()();
+}
 bool SkipFlush() { return g_skipFlush.load(); }
 
 std::wstring NewTemporaryName(const std::wstring& target) {
@@ -80,9 +90,37 @@ std::wstring NewTemporaryName(const std::wstring& target) {
   return name;
 }
 
-void RemoveLeftoverTemporaries(const std::wstring& target) {
+void RemoveTemporariesOf(const std::wstring& target) {
   for (const std::wstring& temp : LeftoverTemporaries(target)) (void)DeleteFileAt(temp);
 }
 }  // namespace detail
+
+std::wstring SaveLockNameOf(const std::wstring& targetFileName) {
+  std::wstring name = targetFileName;
+  name.append(detail::kLockSuffix);
+  return name;
+}
+
+void RemoveLeftoverTemporaries(const TSaveLock& held) {
+  if (held) detail::RemoveTemporariesOf(held.Target());
+}
+
+TSaveLock::TSaveLock(TSaveLock&& other) noexcept
+    : handle_(other.handle_), target_(std::move(other.target_)), lockFile_(std::move(other.lockFile_)) {
+  other.handle_ = kNone;
+}
+
+TSaveLock& TSaveLock::operator=(TSaveLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    handle_ = other.handle_;
+    target_ = std::move(other.target_);
+    lockFile_ = std::move(other.lockFile_);
+    other.handle_ = kNone;
+  }
+  return *this;
+}
+
+TSaveLock::~TSaveLock() { Release(); }
 
 }  // namespace dorvane

@@ -1,11 +1,19 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
@@ -43,9 +51,19 @@ std::wstring SystemErrorMessage(unsigned long code) {
   return FromUtf8(text ? text : buf);
 }
 
+TReason SystemErrorReason(unsigned long code) {
+  const std::wstring text = SystemErrorMessage(code);
+  if (text.empty() || text.rfind(L"Unknown error", 0) == 0)
+    return TReason(N_(L"Error %s"), {TReason::Verbatim(std::to_wstring(code))});
+  return TReason::Verbatim(text);
+}
+
 namespace {
 TFileResult Failure(const std::wstring& path, int code) {
-  return {false, L"Cannot save \"" + path + L"\": " + SystemErrorMessage(static_cast<unsigned long>(code))};
+  TFileResult r;
+  r.reason = TReason(N_(L"Cannot save \"%s\": %s"),
+                     {TReason::Verbatim(path), SystemErrorReason(static_cast<unsigned long>(code))});
+  return r;
 }
 }  // namespace
 
@@ -125,8 +143,118 @@ TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes
     return Failure(path, error);
   }
   if (!detail::SkipFlush()) SyncFolder(folder);
-  detail::RemoveLeftoverTemporaries(targetW);
   return {true, {}};
+}
+
+namespace {
+
+// Takes the lock on fd, waiting at most timeoutMs; false with errno set
+// (EWOULDBLOCK when another holder kept it that long). The wait blocks in
+// the system, which wakes a waiter as soon as the holder lets go: a writer
+// that polled would mostly miss the moment between two saves of a busy one.
+bool WaitForLock(int fd, unsigned timeoutMs) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno != EWOULDBLOCK) return false;
+  struct Wait {
+    std::mutex m;
+    std::condition_variable done;
+    bool locked = false;
+    bool finished = false;
+    bool abandoned = false;
+    int error = 0;
+  };
+  auto wait = std::make_shared<Wait>();
+  // A descriptor of its own for the waiting thread, so that one it takes too
+  // late is let go of by closing it without touching ours.
+  const int own = ::dup(fd);
+  if (own < 0) return false;
+  try {
+    std::thread([wait, own] {
+      int r;
+      do {
+        r = ::flock(own, LOCK_EX);
+      } while (r != 0 && errno == EINTR);
+      const int error = r == 0 ? 0 : errno;
+      std::lock_guard<std::mutex> g(wait->m);
+      wait->finished = true;
+      wait->locked = r == 0;
+      wait->error = error;
+      // Too late: whoever asked has gone; let go at once.
+      if (wait->abandoned) ::close(own);
+      wait->done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    ::close(own);
+    errno = EAGAIN;
+    return false;
+  }
+  std::unique_lock<std::mutex> g(wait->m);
+  if (!wait->done.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return wait->finished; })) {
+    wait->abandoned = true;
+    errno = EWOULDBLOCK;
+    return false;
+  }
+  // The lock belongs to the open file both descriptors share.
+  ::close(own);
+  if (!wait->locked) {
+    errno = wait->error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TSaveLock::Release() noexcept {
+  if (handle_ == kNone) return;
+  // Removed while still held: a writer waiting on this file finds it gone
+  // once it has the lock, and opens the next one.
+  ::unlink(ToUtf8(lockFile_).c_str());
+  ::close(static_cast<int>(handle_));
+  handle_ = kNone;
+}
+
+TSaveLock LockForSaving(const std::wstring& path, unsigned timeoutMs, TReason* why) {
+  TSaveLock lock;
+  const std::string target = FinalTarget(ToUtf8(path));
+  const std::string lockName = ToUtf8(SaveLockNameOf(FromUtf8(target)));
+  const auto cannot = [&](TReason reason) {
+    if (why) *why = std::move(reason);
+    return TSaveLock();
+  };
+  struct timespec start {};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  const auto waitedMs = [&] {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+  };
+  for (;;) {
+    // flock, not fcntl: its lock belongs to the open file, so two stores of
+    // one process on one file exclude each other as two processes do.
+    const int fd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return cannot(TReason(N_(L"Cannot save \"%s\": %s"), {TReason::Verbatim(path), SystemErrorReason(errno)}));
+    if (!WaitForLock(fd, timeoutMs - static_cast<unsigned>(std::min<long long>(waitedMs(), timeoutMs)))) {
+      const int error = errno;
+      ::close(fd);
+      if (error == EWOULDBLOCK)
+        return cannot(TReason(N_(L"Cannot save \"%s\": another program has been saving it for too long"),
+                              {TReason::Verbatim(path)}));
+      return cannot(TReason(N_(L"Cannot save \"%s\": %s"), {TReason::Verbatim(path), SystemErrorReason(error)}));
+    }
+    // The holder before may have removed the file between our opening and
+    // locking it: then this lock excludes nobody.
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::stat(lockName.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev) {
+      lock.handle_ = fd;
+      break;
+    }
+    ::close(fd);
+  }
+  lock.target_ = FromUtf8(target);
+  lock.lockFile_ = FromUtf8(lockName);
+  return lock;
 }
 
 std::vector<std::wstring> LeftoverTemporaries(const std::wstring& linkOrFile) {

@@ -1,6 +1,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
@@ -27,16 +33,35 @@ std::wstring SystemErrorMessage(unsigned long code) {
   const DWORD n = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
       0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message = n && text ? std::wstring(text, n) : L"Error " + std::to_wstring(code);
+  std::wstring message = n && text ? std::wstring(text, n) : std::wstring();
   if (text) ::LocalFree(text);
   while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
     message.pop_back();
+  if (message.empty()) message = TReason(N_(L"Error %s"), {TReason::Verbatim(std::to_wstring(code))}).English();
   return message;
 }
 
+TReason SystemErrorReason(unsigned long code) {
+  wchar_t* text = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+      0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = n && text ? std::wstring(text, n) : std::wstring();
+  if (text) ::LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
+    message.pop_back();
+  if (message.empty()) return TReason(N_(L"Error %s"), {TReason::Verbatim(std::to_wstring(code))});
+  return TReason::Verbatim(message);
+}
+
 namespace {
+TReason CannotSave(const std::wstring& path, TReason why) {
+  return TReason(N_(L"Cannot save \"%s\": %s"), {TReason::Verbatim(path), std::move(why)});
+}
 TFileResult Failure(const std::wstring& path, DWORD code) {
-  return {false, L"Cannot save \"" + path + L"\": " + SystemErrorMessage(code)};
+  TFileResult r;
+  r.reason = CannotSave(path, SystemErrorReason(code));
+  return r;
 }
 }  // namespace
 
@@ -46,8 +71,12 @@ TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes
   const std::wstring target = ExtendedPath(path);
   const DWORD attrs = ::GetFileAttributesW(target.c_str());
   const bool exists = attrs != INVALID_FILE_ATTRIBUTES;
-  if (exists && (attrs & FILE_ATTRIBUTE_DIRECTORY))
-    return {false, L"Cannot save \"" + path + L"\": " + SystemErrorMessage(ERROR_ACCESS_DENIED) + L" It is a folder."};
+  if (exists && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
+    TFileResult r;
+    r.reason = TReason(N_(L"Cannot save \"%s\": %s %s"), {TReason::Verbatim(path), SystemErrorReason(ERROR_ACCESS_DENIED),
+                                                           TReason(N_(L"It is a folder."))});
+    return r;
+  }
   if (exists && (attrs & FILE_ATTRIBUTE_READONLY)) return Failure(path, ERROR_ACCESS_DENIED);
   if (fault == WriteFault::Create) return Failure(path, ERROR_ACCESS_DENIED);
 
@@ -92,6 +121,7 @@ TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes
         error = last;
         break;
       }
+      detail::TargetHeld();
       ::Sleep(wait);
       wait *= 2;
     }
@@ -102,8 +132,124 @@ TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes
     ::DeleteFileW(temp.c_str());
     return Failure(path, error);
   }
-  detail::RemoveLeftoverTemporaries(path);
   return {true, {}};
+}
+
+namespace {
+
+// Takes the lock of the file h is open on, waiting at most timeoutMs; false
+// with the last error set (ERROR_LOCK_VIOLATION when another holder kept it
+// that long). The wait blocks in the system, which hands the lock on as soon
+// as its holder lets go: a writer that polled would mostly miss the moment
+// between two saves of a busy one. On a timeout the waiting thread keeps h
+// and closes it when its call returns (which lets go of a lock it got too
+// late): *givenAway is then true and the caller must not close h.
+bool WaitForLock(HANDLE h, DWORD timeoutMs, bool* givenAway) {
+  *givenAway = false;
+  OVERLAPPED at{};
+  if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return true;
+  if (::GetLastError() != ERROR_LOCK_VIOLATION && ::GetLastError() != ERROR_IO_PENDING) return false;
+  struct Wait {
+    std::mutex m;
+    std::condition_variable done;
+    bool finished = false;
+    bool locked = false;
+    bool abandoned = false;
+    DWORD error = 0;
+  };
+  auto wait = std::make_shared<Wait>();
+  try {
+    std::thread([wait, h] {
+      OVERLAPPED range{};
+      const bool locked = ::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &range) != 0;
+      const DWORD error = locked ? 0 : ::GetLastError();
+      std::lock_guard<std::mutex> g(wait->m);
+      wait->finished = true;
+      wait->locked = locked;
+      wait->error = error;
+      // Too late: whoever asked has gone; closing lets go of the lock.
+      if (wait->abandoned) ::CloseHandle(h);
+      wait->done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  std::unique_lock<std::mutex> g(wait->m);
+  if (!wait->done.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return wait->finished; })) {
+    wait->abandoned = true;
+    *givenAway = true;
+    ::SetLastError(ERROR_LOCK_VIOLATION);
+    return false;
+  }
+  if (!wait->locked) {
+    ::SetLastError(wait->error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TSaveLock::Release() noexcept {
+  if (handle_ == kNone) return;
+  // Closing the handle lets go of the lock; the file goes with the last
+  // handle of it (every opener asks for that).
+  ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = kNone;
+}
+
+TSaveLock LockForSaving(const std::wstring& path, unsigned timeoutMs, TReason* why) {
+  TSaveLock lock;
+  const std::wstring lockName = ExtendedPath(SaveLockNameOf(path));
+  const ULONGLONG start = ::GetTickCount64();
+  DWORD pause = 1;
+  const auto wait = [&] {
+    // A save takes milliseconds: short pauses first, then longer ones.
+    ::Sleep(pause);
+    pause = std::min<DWORD>(pause * 2, 20);
+  };
+  const auto tooLong = [&] {
+    if (why) {
+      *why = TReason(N_(L"Cannot save \"%s\": another program has been saving it for too long"),
+                     {TReason::Verbatim(path)});
+    }
+    return TSaveLock();
+  };
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (;;) {
+    // Shared with everyone, so that every writer can open it; the byte
+    // range lock is what excludes. A handle's lock is its own, so two stores
+    // of one process exclude each other as two processes do.
+    h = ::CreateFileW(lockName.c_str(), GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h != INVALID_HANDLE_VALUE) break;
+    const DWORD error = ::GetLastError();
+    // A lock file on its way out (its last handle closing) refuses to be
+    // opened for a moment; one that is not there was refused for real.
+    const bool leaving = error == ERROR_ACCESS_DENIED &&
+                         ::GetFileAttributesW(lockName.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!leaving) {
+      if (why) *why = CannotSave(path, SystemErrorReason(error));
+      return lock;
+    }
+    if (::GetTickCount64() - start >= timeoutMs) return tooLong();
+    wait();
+  }
+  const ULONGLONG spent = ::GetTickCount64() - start;
+  bool givenAway = false;
+  if (!WaitForLock(h, spent >= timeoutMs ? 0 : static_cast<DWORD>(timeoutMs - spent), &givenAway)) {
+    const DWORD error = ::GetLastError();
+    if (!givenAway) ::CloseHandle(h);
+    if (error == ERROR_LOCK_VIOLATION) return tooLong();
+    if (why) *why = CannotSave(path, SystemErrorReason(error));
+    return lock;
+  }
+  lock.handle_ = reinterpret_cast<std::intptr_t>(h);
+  lock.target_ = path;
+  lock.lockFile_ = lockName;
+  return lock;
 }
 
 std::vector<std::wstring> LeftoverTemporaries(const std::wstring& path) {

@@ -45,6 +45,58 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// The clock file write times are kept in (nanoseconds since 1970 natively,
+// 100-nanosecond steps since 1601 on Windows), now.
+std::uint64_t FileClockNow();
+#ifdef _WIN32
+inline constexpr std::uint64_t kFileClockPerSecond = 10000000;
+#else
+inline constexpr std::uint64_t kFileClockPerSecond = 1000000000;
+#endif
+
+// A digest of a file's bytes that tells two contents apart where the file's
+// identity cannot (a file rewritten in place within one tick of its write
+// time, keeping its size). Not meant against a deliberate collision.
+struct TContentDigest {
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  bool operator==(const TContentDigest&) const = default;
+};
+TContentDigest DigestOf(std::string_view bytes);
+// The same digest taken piece by piece, as a file is read.
+class TDigester {
+ public:
+  void Add(std::string_view bytes);
+  TContentDigest Finish() const;
+
+ private:
+  // Four lanes, each taking every fourth word: independent chains keep the
+  // processor busy where one chain would wait on each multiplication.
+  std::uint64_t lanes_[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                             0xD6E8FEB86659FD93ull};
+  std::uint64_t size_ = 0;
+  char pending_[32] = {};
+  std::size_t pendingSize_ = 0;
+  void Block(const char* p);
+};
+// The digest of a file's bytes read from the file as it is open, or nothing
+// when it cannot be read.
+class TFileReader;
+std::optional<TContentDigest> DigestOfFile(TFileReader& file);
+
+// A whole file with the identity of the very version its bytes were read from.
+struct TFileContent {
+  std::string bytes;
+  FileIdentity identity;
+};
+std::optional<TFileContent> ReadFileWithIdentity(const std::wstring& path);
+
+// The size and write time of a file, read from its folder without opening
+// it: what can still be told of a file another program holds open sharing
+// nothing. The id and change time are those of FileIdentity where the system
+// gives them there (natively), else 0.
+std::optional<FileIdentity> FileStampOf(const std::wstring& path);
+
 // A file open for reading, shared with every other reader and writer, and
 // the identity it had when it was opened.
 class TFileReader {

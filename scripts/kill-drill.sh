@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Kills a process that saves a launcher in a loop at random moments, N times,
-# and checks after every kill that the file exists, loads, and holds a
-# complete save no older than the last one the writer reported.
+# Kills a process that adds whole entries (with icons) to a launcher in a
+# loop at random moments, N times, and checks after every kill that the file
+# exists, loads, that every entry in it is complete or absent, and that it
+# holds the last entry the writer reported saved.
 # Usage: kill-drill.sh [--wine] N [BUILD_DIR]
 #   natively it runs build/linux/bin/dv_kill_writer; with --wine it runs the
 #   Windows writer under Wine and checks with the native one.
@@ -64,12 +65,14 @@ for i in $(seq 1 "$n"); do
   got=$("$checker" check "$file" "$seen")
   case $? in
     0) last=$got ;;
-    3) torn=$((torn + 1)); echo "kill $i: torn save ($got)" ;;
+    3) torn=$((torn + 1)); echo "kill $i: torn entry ($got)" ;;
     4) stale=$((stale + 1)); echo "kill $i: holds save $got, older than $seen" ;;
     *) unloadable=$((unloadable + 1)); echo "kill $i: $got" ;;
   esac
 done
 temps=$(find "$work" -maxdepth 1 -name 'Drill.dvx.~tmp-*' | wc -l)
-other=$(find "$work" -maxdepth 1 -type f ! -name 'Drill.dvx' ! -name 'Drill.dvx.~tmp-*' ! -name out.txt | wc -l)
-echo "kill-drill: kills $kills, file missing $missing, loads failed $unloadable, torn $torn, older than seen $stale, temporaries left $temps, other files $other, last save $last"
+# A writer killed while it held the save lock leaves the lock's file (the
+# system has let go of the lock itself): that is no other file.
+other=$(find "$work" -maxdepth 1 -type f ! -name 'Drill.dvx' ! -name 'Drill.dvx.~tmp-*' ! -name 'Drill.dvx.~lock' ! -name out.txt | wc -l)
+echo "kill-drill: kills $kills, file missing $missing, loads failed $unloadable, torn entries $torn, older than seen $stale, temporaries left $temps, other files $other, newest entry $last"
 [ $missing = 0 ] && [ $unloadable = 0 ] && [ $torn = 0 ] && [ $stale = 0 ] && [ "$other" = 0 ]

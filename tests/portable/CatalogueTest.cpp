@@ -387,12 +387,18 @@ TEST(CatalogueReadOnly, ForeignRootChangesNothingOnDisk) {
 // Every writing function of the catalogue on a store that cannot save: it
 // reports the failure, the file keeps its bytes, no temporary is left, the
 // store says why, and a move, a removal or a separator leaves the list as it was.
+// Where the store can save again, a later save writes nothing of the failed
+// change (a full disk while a whole entry with its icon is added, say).
 TEST(CatalogueFailedSaves, EveryWritingFunctionReportsIt) {
   enum class Why { ReadOnlyStore, ReadOnlyFile, CreateFails, WriteFails, FlushFails, RenameOverFails };
-  enum class Op { Write, Remove, MoveDown, MoveUp, Separator, SeparatorMakingRoom };
+  enum class Op { Write, WriteWithIcon, Add, Remove, MoveDown, MoveUp, Separator, SeparatorMakingRoom };
   const Why whys[] = {Why::ReadOnlyStore, Why::ReadOnlyFile, Why::CreateFails,
                       Why::WriteFails,    Why::FlushFails,   Why::RenameOverFails};
-  const Op ops[] = {Op::Write, Op::Remove, Op::MoveDown, Op::MoveUp, Op::Separator, Op::SeparatorMakingRoom};
+  const Op ops[] = {Op::Write,  Op::WriteWithIcon, Op::Add,       Op::Remove,
+                    Op::MoveDown, Op::MoveUp,      Op::Separator, Op::SeparatorMakingRoom};
+  // An icon's bytes, recognisable in the file as hexadecimal text.
+  const std::vector<std::uint8_t> icon(766, 0x5A);
+  const std::string iconText(2 * icon.size(), '5');
   for (Why why : whys) {
 #ifndef _WIN32
     // The superuser writes through any permission bits.
@@ -422,6 +428,10 @@ TEST(CatalogueFailedSaves, EveryWritingFunctionReportsIt) {
       bool reported = false;
       switch (op) {
         case Op::Write: reported = !WriteEntry(s, L"c", TLauncherEntry{L"C", L"c.exe", L"", L"", {}}); break;
+        case Op::WriteWithIcon:
+          reported = !WriteEntry(s, L"c", TLauncherEntry{L"C", L"c.exe", L"-p", L"C:\\w", icon});
+          break;
+        case Op::Add: reported = !AddEntry(s, L"a", TLauncherEntry{L"C", L"c.exe", L"-p", L"", icon}); break;
         case Op::Remove: reported = !RemoveEntry(s, L"b"); break;
         case Op::MoveDown: reported = !MoveEntry(s, L"a", L"b", true); break;
         case Op::MoveUp: reported = !MoveEntry(s, L"b", L"a", false); break;
@@ -432,9 +442,21 @@ TEST(CatalogueFailedSaves, EveryWritingFunctionReportsIt) {
       EXPECT_TRUE(reported) << label;
       EXPECT_EQ(ReadAll(p), bytes) << label;
       EXPECT_EQ(ListDirectory(d.path().wstring()).size(), 1u) << label << ": a temporary was left";
-      EXPECT_FALSE(s.LastError().empty()) << label;
-      if (op == Op::Remove || op == Op::MoveDown || op == Op::MoveUp || op == Op::SeparatorMakingRoom) {
-        EXPECT_EQ(ListEntries(s), listed) << label;
+      EXPECT_FALSE(s.LastError().English().empty()) << label;
+      EXPECT_EQ(ListEntries(s), listed) << label;
+      if (why != Why::ReadOnlyStore && why != Why::ReadOnlyFile) {
+        // The store saves again; nothing of the failed change goes with it.
+        ASSERT_TRUE(s.WriteString(names::Options, names::Language, L"de", names::TextType).ok) << label;
+        const std::string after = ReadAll(p);
+        EXPECT_NE(after.find("<language type=\"text\">de</language>"), std::string::npos) << label;
+        EXPECT_EQ(after.find("c.exe"), std::string::npos) << label;
+        EXPECT_EQ(after.find(iconText.substr(0, 64)), std::string::npos) << label;
+        EXPECT_EQ(after.find("Separator"), std::string::npos) << label;
+        std::string expected = bytes;
+        const std::size_t end = expected.find("</Configuration>");
+        ASSERT_NE(end, std::string::npos);
+        expected.insert(end, "<Options type=\"section\">\r\n<language type=\"text\">de</language>\r\n</Options>\r\n");
+        EXPECT_EQ(after, expected) << label << ": the later save holds the file as it was plus the language only";
       }
     }
   }

@@ -98,6 +98,9 @@ TEST(ConfigDocument, UnreadableFilesRaiseTheLoadErrorAndStayUntouched) {
       {"less-than in an attribute", "<Configuration>\n<a t=\"1<2\">x</a></Configuration>", L"Line: 2"},
       {"cdata end in text", "<Configuration>\n<a>x]]>y</a></Configuration>", L"Line: 2"},
       {"attribute given twice", "<Configuration>\n<a t=\"1\" t=\"2\">x</a></Configuration>", L"Line: 2"},
+      {"two hyphens inside a comment", "<Configuration>\n<a>x</a>\n<!-- a -- b --></Configuration>", L"Line: 3"},
+      {"a comment ending in three hyphens", "<Configuration>\n\n<!-- a ---></Configuration>", L"Line: 3"},
+      {"two hyphens in a comment before the root", "<!-- a--b -->\n<Configuration/>", L"\"--\""},
   };
   for (const auto& c : cases) test::ExpectUnreadable(c.what, c.bytes, c.mustMention);
 }
@@ -358,7 +361,7 @@ TEST(ConfigDocument, SaveToAnotherFileKeepsTheStoresOwnFile) {
   EXPECT_EQ(ReadAll(other).find("language"), std::string::npos);
 }
 
-TEST(ConfigDocument, AFailedWriteKeepsTheFileAndLosesNothing) {
+TEST(ConfigDocument, AFailedWriteKeepsTheFileAndIsTakenBack) {
   TempDir dir;
   const auto path = dir.File(L"a.dvx");
   TXMLConfig c(path, false);
@@ -366,50 +369,53 @@ TEST(ConfigDocument, AFailedWriteKeepsTheFileAndLosesNothing) {
   const std::string saved = ReadAll(path);
   for (WriteFault f : {WriteFault::Create, WriteFault::Write, WriteFault::Flush, WriteFault::Replace}) {
     SetWriteFaultForTesting(f);
-    c.WriteString(L"Launchers.E1", L"Caption", L"first");
+    const TStoreResult r = c.WriteString(L"Launchers.E1", L"Caption", L"first");
     SetWriteFaultForTesting(WriteFault::None);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.reason.empty());
     EXPECT_TRUE(c.Failed());
     EXPECT_EQ(ReadAll(path), saved);
     EXPECT_EQ(CountFiles(dir), 1u) << "a temporary file was left behind";
+    // Memory holds what the file holds.
+    EXPECT_FALSE(c.SectionExists(L"Launchers.E1"));
   }
-  // The change waited in memory and goes out with the next save.
-  c.WriteString(L"Launchers.E2", L"Caption", L"second");
+  // The failed change never goes out with a later one.
+  EXPECT_TRUE(c.WriteString(L"Launchers.E2", L"Caption", L"second").ok);
   EXPECT_FALSE(c.Failed());
-  TXMLConfig again(path, false);
-  EXPECT_EQ(again.ReadString(L"Launchers.E1", L"Caption", L""), L"first");
-  EXPECT_EQ(again.ReadString(L"Launchers.E2", L"Caption", L""), L"second");
+  EXPECT_EQ(ReadAll(path).find("first"), std::string::npos);
+  EXPECT_NE(ReadAll(path).find("<Caption type=\"string\">second</Caption>"), std::string::npos);
 }
 
 TEST(ConfigDocument, TheLastFailureKeepsItsReason) {
   TempDir dir;
   const auto path = dir.File(L"a.dvx");
   TXMLConfig c(path, false);
-  EXPECT_EQ(c.LastError(), L"");
+  EXPECT_EQ(c.LastError().English(), L"");
   SetWriteFaultForTesting(WriteFault::Write);
   c.WriteString(L"Options", L"language", L"de");
   SetWriteFaultForTesting(WriteFault::None);
   EXPECT_TRUE(c.Failed());
-  EXPECT_NE(c.LastError().find(path), std::wstring::npos) << ToUtf8(c.LastError());
+  EXPECT_NE(c.LastError().English().find(path), std::wstring::npos) << ToUtf8(c.LastError().English());
   // The disk-full message of the system follows the path.
-  EXPECT_GT(c.LastError().size(), path.size() + 8);
-  const std::wstring reason = c.LastError();
+  EXPECT_GT(c.LastError().English().size(), path.size() + 8);
+  const std::wstring reason = c.LastError().English();
   (void)c.ReadString(L"Options", L"missing", L"");  // reads do not touch it
-  EXPECT_EQ(c.LastError(), reason);
+  EXPECT_EQ(c.LastError().English(), reason);
   c.WriteString(L"Options", L"language", L"fr");
   EXPECT_FALSE(c.Failed());
-  EXPECT_EQ(c.LastError(), L"");
+  EXPECT_EQ(c.LastError().English(), L"");
 
   TXMLConfig readOnly(path, true);
   readOnly.WriteString(L"Options", L"language", L"it");
   EXPECT_TRUE(readOnly.Failed());
-  EXPECT_NE(readOnly.LastError().find(L"read-only"), std::wstring::npos);
-  EXPECT_NE(readOnly.LastError().find(path), std::wstring::npos);
+  EXPECT_NE(readOnly.LastError().English().find(L"read-only"), std::wstring::npos);
+  EXPECT_NE(readOnly.LastError().English().find(path), std::wstring::npos);
 
   const auto foreign = dir.File(L"foreign.dvx");
   WriteAll(foreign, "<Settings><a>x</a></Settings>");
   TXMLConfig f(foreign, false);
   f.WriteString(L"", L"a", L"y");
-  EXPECT_NE(f.LastError().find(L"Settings"), std::wstring::npos) << ToUtf8(f.LastError());
+  EXPECT_NE(f.LastError().English().find(L"Settings"), std::wstring::npos) << ToUtf8(f.LastError().English());
 }
 
 TEST(ConfigDocument, ReadOnlyFileAndFolderInTheWay) {

@@ -53,10 +53,10 @@ TEST(ConfigEncoding, EveryEncodingRoundTripsWithItsBytes) {
       EXPECT_EQ(c.ReadString(section, L"Caption", L""), row.word);
       EXPECT_TRUE(c.ValueExists(section, L"Note"));
       c.SaveToFile(path, L"");
-      EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError());
+      EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError().English());
       EXPECT_EQ(ReadAll(path), before) << "an unchanged document must save to the same bytes";
       c.WriteString(section, L"Title", std::wstring(row.word) + L" " + row.outside, L"text");
-      EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError());
+      EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError().English());
       EXPECT_EQ(ReadAll(path), after);
     }
     TXMLConfig again(path, false);
@@ -76,7 +76,7 @@ TEST(ConfigEncoding, ANameOutsideTheCharsetTurnsTheFileIntoUtf8) {
   {
     TXMLConfig c(path, false);
     c.WriteString(L"Launchers.\u0418\u043c\u044f", L"Gr\u00f6\u00dfe", L"\u00e9", L"text");
-    EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError());
+    EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError().English());
   }
   const std::string bytes = ReadAll(path);
   const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";

@@ -216,7 +216,7 @@ TEST(LargeLauncher, ChangesSaveEveryIconBackByteForByte) {
     TXMLConfig store(path, false);
     ReadIcon(store, 30);  // a block of texts is read before the change
     store.WriteString(L"Launchers." + Key(8), L"Caption", L"New");
-    ASSERT_FALSE(store.Failed()) << ToUtf8(store.LastError());
+    ASSERT_FALSE(store.Failed()) << ToUtf8(store.LastError().English());
     layout.changedCaption = 8;
     EXPECT_EQ(ReadAll(path), Launcher(layout));
     ExpectEveryEntryAsWritten(store, layout, "after a write");
@@ -224,7 +224,7 @@ TEST(LargeLauncher, ChangesSaveEveryIconBackByteForByte) {
   {
     TXMLConfig store(path, false);
     store.EraseSection(L"Launchers." + Key(20));
-    ASSERT_FALSE(store.Failed()) << ToUtf8(store.LastError());
+    ASSERT_FALSE(store.Failed()) << ToUtf8(store.LastError().English());
     layout.erased = 20;
     EXPECT_EQ(ReadAll(path), Launcher(layout));
   }
@@ -243,7 +243,7 @@ TEST(LargeLauncher, ChangesSaveEveryIconBackByteForByte) {
   }
 }
 
-TEST(LargeLauncher, AFileReplacedAfterReadingIsNotOverwritten) {
+TEST(LargeLauncher, AFileReplacedAfterReadingGetsTheChangeOnTop) {
   TempDir dir;
   // More entries than one block of texts: the later icons are read from the file.
   Layout mine;
@@ -265,17 +265,13 @@ TEST(LargeLauncher, AFileReplacedAfterReadingIsNotOverwritten) {
   // first block's icons were kept from the reading: they are this version's.
   EXPECT_EQ(ReadIcon(store, 5), IconOf(5));
   EXPECT_TRUE(ReadIcon(store, kEntries + 10).empty());
-  store.WriteString(L"Launchers." + Key(8), L"Caption", L"Mine");
-  EXPECT_TRUE(store.Failed());
-  EXPECT_NE(store.LastError().find(L"changed on disk"), std::wstring::npos) << ToUtf8(store.LastError());
-  EXPECT_EQ(ReadAll(path), Launcher(theirs));
-
-  // The store then works on the file as it is now.
-  ExpectEveryEntryAsWritten(store, theirs, "read in again");
+  // A change made now goes onto their version: it wins, plus this change.
   store.WriteString(L"Launchers." + Key(8), L"Caption", L"New");
-  ASSERT_FALSE(store.Failed()) << ToUtf8(store.LastError());
+  ASSERT_FALSE(store.Failed()) << ToUtf8(store.LastError().English());
   theirs.changedCaption = 8;
   EXPECT_EQ(ReadAll(path), Launcher(theirs));
+  // The store then works on the file as it is now.
+  ExpectEveryEntryAsWritten(store, theirs, "read in again");
 }
 
 TEST(LargeLauncher, FilesNotReadInPartsReadTheSame) {

@@ -154,8 +154,8 @@ TEST(AtomicFile, AFailureSaysWhyAndWhere) {
     EXPECT_FALSE(r.ok);
     const std::wstring message = OsMessage(c.posixCode, c.windowsCode);
     ASSERT_FALSE(message.empty());
-    EXPECT_NE(r.reason.find(L"\"" + path + L"\""), std::wstring::npos) << ToUtf8(r.reason);
-    EXPECT_NE(r.reason.find(message), std::wstring::npos) << ToUtf8(r.reason) << " / " << ToUtf8(message);
+    EXPECT_NE(r.reason.English().find(L"\"" + path + L"\""), std::wstring::npos) << ToUtf8(r.reason.English());
+    EXPECT_NE(r.reason.English().find(message), std::wstring::npos) << ToUtf8(r.reason.English()) << " / " << ToUtf8(message);
   }
   const TFileResult good = WriteFileAtomically(path, "new");
   EXPECT_TRUE(good.ok);
@@ -196,7 +196,7 @@ TEST(AtomicFile, TemporaryNamesSayWhoseTheyAre) {
   for (const auto& c : cases) EXPECT_EQ(IsTemporaryNameOf(c.target, c.candidate), c.ours) << c.candidate;
 }
 
-TEST(AtomicFile, ASuccessfulSaveRemovesOnlyOurLeftoverTemporaries) {
+TEST(AtomicFile, TheSaveLockHolderRemovesOnlyOurLeftoverTemporaries) {
   test::TempDir dir;
   const auto path = dir.File(L"Work.dvx");
   // What a killed save leaves, and files that only look alike.
@@ -206,9 +206,19 @@ TEST(AtomicFile, ASuccessfulSaveRemovesOnlyOurLeftoverTemporaries) {
   test::WriteAll(dir.File(L"Other.dvx.~tmp-00000001"), "keep");
   test::WriteAll(dir.File(L"Work.dvx.bak"), "keep");
   EXPECT_EQ(LeftoverTemporaries(path).size(), 2u);
+  // A save alone removes none: another writer may be writing one of them.
   ASSERT_TRUE(WriteFileAtomically(path, "new"));
   EXPECT_EQ(test::ReadAll(path), "new");
+  EXPECT_EQ(LeftoverTemporaries(path).size(), 2u);
+  {
+    // Whoever holds the save lock knows every one of them is a dead writer's.
+    TReason why;
+    const TSaveLock lock = LockForSaving(path, 1000, &why);
+    ASSERT_TRUE(lock) << ToUtf8(why.English());
+    RemoveLeftoverTemporaries(lock);
+  }
   EXPECT_TRUE(LeftoverTemporaries(path).empty());
+  EXPECT_FALSE(FileExists(path + L".~lock")) << "the lock's file goes with the lock";
   EXPECT_EQ(test::ReadAll(dir.File(L"Work.dvx.~tmp-notours!")), "keep");
   EXPECT_EQ(test::ReadAll(dir.File(L"Other.dvx.~tmp-00000001")), "keep");
   EXPECT_EQ(test::ReadAll(dir.File(L"Work.dvx.bak")), "keep");
@@ -236,6 +246,37 @@ TEST(AtomicFile, KeepsTheHiddenAttribute) {
   EXPECT_TRUE(::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
 #endif
+
+}  // namespace
+}  // namespace dorvane
+
+namespace dorvane {
+namespace {
+
+// A save that cannot tell a change by the file's identity compares the
+// digest of what it wrote with one of the file as read back in pieces: the
+// two must agree on equal bytes, and one changed byte must show.
+TEST(ContentDigest, TheFileReadInPiecesGivesTheDigestOfItsBytes) {
+  test::TempDir dir;
+  const auto path = dir.File(L"d.bin");
+  for (std::size_t size : {0u, 1u, 31u, 32u, 33u, 65536u + 7u, 200000u}) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+    test::WriteAll(path, bytes);
+    TFileReader file(path);
+    ASSERT_TRUE(file.IsOpen());
+    const std::optional<TContentDigest> read = DigestOfFile(file);
+    ASSERT_TRUE(read.has_value()) << size;
+    EXPECT_TRUE(*read == DigestOf(bytes)) << size;
+    for (std::size_t at : {std::size_t{0}, size / 2, size - 1}) {
+      if (size == 0) break;
+      std::string changed = bytes;
+      changed[at] = static_cast<char>(changed[at] ^ 0x01);
+      EXPECT_FALSE(DigestOf(changed) == DigestOf(bytes)) << size << " at " << at;
+    }
+  }
+  EXPECT_FALSE(DigestOf(std::string(8, '\0')) == DigestOf(std::string(9, '\0')));
+}
 
 }  // namespace
 }  // namespace dorvane

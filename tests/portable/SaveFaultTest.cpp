@@ -121,9 +121,9 @@ TEST(SaveFaults, NativeTable) {
     c.WriteString(L"Launchers.E1", L"Icon", BigValue(), L"binary");
     if (row.after) row.after();
     EXPECT_TRUE(c.Failed()) << row.what;
-    EXPECT_NE(c.LastError().find(path), std::wstring::npos) << row.what << ": " << ToUtf8(c.LastError());
-    EXPECT_NE(c.LastError().find(FromUtf8(std::strerror(row.posixError))), std::wstring::npos)
-        << row.what << ": " << ToUtf8(c.LastError());
+    EXPECT_NE(c.LastError().English().find(path), std::wstring::npos) << row.what << ": " << ToUtf8(c.LastError().English());
+    EXPECT_NE(c.LastError().English().find(FromUtf8(std::strerror(row.posixError))), std::wstring::npos)
+        << row.what << ": " << ToUtf8(c.LastError().English());
     EXPECT_EQ(ReadAll(path), bytes) << row.what;
     EXPECT_EQ(c.ReadString(L"Launchers.E1", L"Caption", L""), L"kept") << row.what;
     EXPECT_EQ(Temporaries(dir.path()), 0u) << row.what;
@@ -135,7 +135,7 @@ TEST(SaveFaults, AFolderAtThePathIsNeverReplaced) {
   fs::create_directory(dir.path() / "a.dvx");
   TXMLConfig c(dir.File(L"a.dvx"), false);
   EXPECT_TRUE(c.Failed());
-  EXPECT_NE(c.LastError().find(FromUtf8(std::strerror(EISDIR))), std::wstring::npos) << ToUtf8(c.LastError());
+  EXPECT_NE(c.LastError().English().find(FromUtf8(std::strerror(EISDIR))), std::wstring::npos) << ToUtf8(c.LastError().English());
   EXPECT_TRUE(fs::is_directory(dir.path() / "a.dvx"));
   EXPECT_TRUE(fs::is_empty(dir.path() / "a.dvx"));
   EXPECT_EQ(Temporaries(dir.path()), 0u);
@@ -153,7 +153,7 @@ TEST(SaveFaults, ASymlinkedConfigurationStaysALinkAndItsTargetIsSaved) {
     TXMLConfig c(link, false);
     EXPECT_EQ(c.ReadString(L"Launchers.E1", L"Caption", L""), L"kept");
     c.WriteString(L"Launchers.E1", L"Caption", L"changed", L"text");
-    EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError());
+    EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError().English());
     c.WriteString(L"Launchers.E1", L"Caption", L"again", L"text");  // the link still reaches the target
     EXPECT_FALSE(c.Failed());
   }
@@ -204,59 +204,69 @@ TEST(SaveFaults, ASaveKeepsModeAndOwnerAndANewFileFollowsTheUmask) {
 #else  // _WIN32
 
 // Another program opens the file sharing nothing (as some editors and
-// scanners do) and keeps it so for holdMs; the save retries, then reports.
+// scanners do); the save retries, then reports. The program says when it has
+// the file and lets go when told: in one row while the save is retrying, in
+// the other only after the save has given up.
 TEST(SaveFaults, AFileHeldOpenByAnotherProgram) {
   struct Row {
     const char* what;
-    int holdMs;
-    bool saved;
+    bool letGoWhileSaving;
   };
   const Row rows[] = {
-      {"held for longer than the save waits", 8000, false},
-      {"let go while the save waits", 150, true},
+      {"held for longer than the save waits", false},
+      {"let go while the save waits", true},
   };
+  int n = 0;
   for (const Row& row : rows) {
     TempDir dir;
     const auto path = dir.File(L"a.dvx");
     const std::string bytes = MakeLauncher(path);
     TXMLConfig c(path, false);
 
-    std::wstring cmd = L"\"" + FromUtf8(DV_HOLDER) + L"\" hold \"" + path + L"\" " + std::to_wstring(row.holdMs);
+    const std::wstring tag = L"dorvane-hold-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(n++);
+    HANDLE heldEvent = ::CreateEventW(nullptr, TRUE, FALSE, (tag + L"-held").c_str());
+    HANDLE releaseEvent = ::CreateEventW(nullptr, TRUE, FALSE, (tag + L"-release").c_str());
+    ASSERT_TRUE(heldEvent && releaseEvent);
+    std::wstring cmd = L"\"" + FromUtf8(DV_HOLDER) + L"\" hold \"" + path + L"\" " + tag + L"-held " + tag + L"-release";
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     ASSERT_TRUE(::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         << row.what;
-    // Wait until the other program has the file.
-    bool held = false;
-    for (int i = 0; i < 400 && !held; ++i) {
-      HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-      if (h == INVALID_HANDLE_VALUE) {
-        held = ::GetLastError() == ERROR_SHARING_VIOLATION;
-      } else {
-        ::CloseHandle(h);
-      }
-      if (!held) ::Sleep(25);
-    }
-    ASSERT_TRUE(held) << row.what;
+    // Until the other program has the file, or has ended without it.
+    const HANDLE either[] = {heldEvent, pi.hProcess};
+    ASSERT_EQ(::WaitForMultipleObjects(2, either, FALSE, INFINITE), WAIT_OBJECT_0) << row.what;
 
+    if (row.letGoWhileSaving) {
+      // At the save's first retry: tell the program to let go, and wait
+      // until it has ended, so that the next try finds the file free.
+      SetTargetHeldHookForTesting([&] {
+        ::SetEvent(releaseEvent);
+        ::WaitForSingleObject(pi.hProcess, INFINITE);
+      });
+    }
     c.WriteString(L"Launchers.E1", L"Caption", L"changed", L"text");
-    EXPECT_EQ(!c.Failed(), row.saved) << row.what << ": " << ToUtf8(c.LastError());
-    ::TerminateProcess(pi.hProcess, 0);
-    ::WaitForSingleObject(pi.hProcess, 10000);
+    SetTargetHeldHookForTesting(nullptr);
+    EXPECT_EQ(!c.Failed(), row.letGoWhileSaving) << row.what << ": " << ToUtf8(c.LastError().English());
+    ::SetEvent(releaseEvent);
+    ::WaitForSingleObject(pi.hProcess, INFINITE);
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
-    if (row.saved) {
+    ::CloseHandle(heldEvent);
+    ::CloseHandle(releaseEvent);
+    if (row.letGoWhileSaving) {
       EXPECT_NE(ReadAll(path).find("changed"), std::string::npos) << row.what;
     } else {
       EXPECT_EQ(ReadAll(path), bytes) << row.what;
-      EXPECT_NE(c.LastError().find(path), std::wstring::npos) << ToUtf8(c.LastError());
-      // The save fails clearly, and the change goes out with the next one.
+      EXPECT_NE(c.LastError().English().find(path), std::wstring::npos) << ToUtf8(c.LastError().English());
+      // The save fails clearly and is taken back: the next one does not
+      // write it.
+      EXPECT_EQ(c.ReadString(L"Launchers.E1", L"Caption", L""), L"kept");
       c.WriteString(L"Launchers.E1", L"Parameters", L"p", L"text");
-      EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError());
+      EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError().English());
       TXMLConfig again(path, false);
-      EXPECT_EQ(again.ReadString(L"Launchers.E1", L"Caption", L""), L"changed");
+      EXPECT_EQ(again.ReadString(L"Launchers.E1", L"Caption", L""), L"kept");
+      EXPECT_EQ(again.ReadString(L"Launchers.E1", L"Parameters", L""), L"p");
     }
     EXPECT_EQ(Temporaries(dir.path()), 0u) << row.what;
   }
@@ -306,9 +316,9 @@ TEST(SaveFaults, DeepFoldersSave) {
   ASSERT_GT(path.size(), 300u);
   {
     TXMLConfig c(path, false);
-    EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError());
+    EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError().English());
     c.WriteString(L"Launchers.E1", L"Caption", L"deep", L"text");
-    EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError());
+    EXPECT_FALSE(c.Failed()) << ToUtf8(c.LastError().English());
   }
   {
     TXMLConfig again(path, false);

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Two processes add entries to one launcher in a tight loop, COUNT each, with
+# the same planned keys, so that their saves meet all the time. Afterwards
+# every entry either writer reported saved must be in the file, complete.
+# Usage: two-writer-drill.sh [--wine] COUNT
+#   natively it runs build/linux/bin/dv_kill_writer twice; with --wine it runs
+#   the Windows writer twice under one Wine prefix and checks with the native one.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+wine_mode=0
+if [ "${1:-}" = "--wine" ]; then wine_mode=1; shift; fi
+count=${1:-200}
+native=${NATIVE_BIN:-build/linux/bin}
+windows=${WINDOWS_BIN:-build/windows/bin}
+checker="$native/dv_kill_writer"
+[ -x "$checker" ] || { echo "two-writer-drill: build the linux preset first ($checker)"; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-race.XXXXXX")
+file="$work/Race.dvx"
+xvfb_pid=""
+cleanup() {
+  [ $wine_mode = 1 ] && WINEPREFIX="$work/prefix" wineserver -k >/dev/null 2>&1
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ $wine_mode = 1 ]; then
+  [ -f "$windows/dv_kill_writer.exe" ] || { echo "two-writer-drill: build the windows preset first"; exit 2; }
+  export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  . scripts/virtual-display.sh
+  start_virtual_display || true
+  wineboot -i >/dev/null 2>&1
+  winefile="Z:$(echo "$file" | tr / '\\')"
+fi
+
+# The file exists before either starts, so that neither creates it.
+"$checker" race "$file" X 0 >/dev/null 2>&1
+pids=()
+for who in A B; do
+  if [ $wine_mode = 1 ]; then
+    wine "$windows/dv_kill_writer.exe" race "$winefile" "$who" "$count" > "$work/$who.out" 2>/dev/null &
+  else
+    "$checker" race "$file" "$who" "$count" > "$work/$who.out" 2>/dev/null &
+  fi
+  pids+=($!)
+done
+for p in "${pids[@]}"; do wait "$p"; done
+
+"$checker" race-check "$file" "$work/A.out" "$work/B.out"
+status=$?
+grep -h '^failed' "$work/A.out" "$work/B.out" | head -n 3
+echo "two-writer-drill: count $count each, $([ $status = 0 ] && echo 'nothing acknowledged is missing' || echo "FAILED ($status)")"
+exit $status
