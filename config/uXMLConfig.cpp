@@ -41,8 +41,7 @@ bool IsNameChar(char32_t c) {
 }  // namespace
 
 EXMLConfigError::EXMLConfigError(Kind kind, TReason reason)
-    : std::runtime_error(ToUtf8(reason.English())), kind_(kind), reason_(std::move(reason)),
-      message_(reason_.English()) {}
+    : EReasonError(reason, ToUtf8(reason.English())), kind_(kind), message_(reason.English()) {}
 
 bool IsBlank(std::wstring_view text) {
   return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c <= L' '; });

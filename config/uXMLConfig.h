@@ -59,19 +59,16 @@ struct TRename {
 
 // The errors that leave the store: a file that cannot be read in, and the XML
 // layer's refusals (a name that is not a valid XML name, text over a section).
-class EXMLConfigError : public std::runtime_error {
+class EXMLConfigError : public EReasonError {
  public:
   enum class Kind { Load, InvalidName, TextOverSection };
   EXMLConfigError(Kind kind, TReason reason);
   Kind kind() const noexcept { return kind_; }
-  // Why, to be translated where it is shown.
-  const TReason& reason() const noexcept { return reason_; }
-  // The same in English.
+  // Why in English; reason() says it to be translated where it is shown.
   const std::wstring& message() const noexcept { return message_; }
 
  private:
   Kind kind_;
-  TReason reason_;
   std::wstring message_;
 };
 

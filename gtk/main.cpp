@@ -15,6 +15,7 @@
 #include "model/LauncherModel.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
+#include "platform/Reason.h"
 #include "platform/Text.h"
 
 namespace {
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
   try {
     const int shown = TLauncherModel::MostEntriesShown(TallestMonitor(), design::Dpi);
     model.Open(file, static_cast<std::size_t>(std::max(shown, 1)));
+  } catch (const EReasonError& e) {
+    return unreadable(ToUtf8(e.reason().Format(TranslateText)));
   } catch (const std::exception& e) {
     return unreadable(e.what());
   }

@@ -6,6 +6,7 @@
 // reasons (a cause inside a sentence) or texts shown as they are (a path,
 // the system's own message).
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,18 @@ struct TReason {
   std::wstring Format(const std::function<std::wstring(const std::wstring&)>& translate) const;
   // The sentence in English, for tests and anything that is not shown.
   std::wstring English() const;
+};
+
+// An error that leaves an operation and carries why, so that whoever reports
+// it can say so in the user's language; what() is the English sentence.
+class EReasonError : public std::runtime_error {
+ public:
+  EReasonError(TReason why, const std::string& english)
+      : std::runtime_error(english), reason_(std::move(why)) {}
+  const TReason& reason() const noexcept { return reason_; }
+
+ private:
+  TReason reason_;
 };
 
 }  // namespace dorvane

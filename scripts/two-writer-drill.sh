@@ -18,21 +18,17 @@ checker="$native/dv_kill_writer"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-race.XXXXXX")
 file="$work/Race.dvx"
-xvfb_pid=""
+. scripts/lib/wine.sh
 cleanup() {
-  [ $wine_mode = 1 ] && WINEPREFIX="$work/prefix" wineserver -k >/dev/null 2>&1
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1
+  [ $wine_mode = 1 ] && wine_cleanup
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 if [ $wine_mode = 1 ]; then
   [ -f "$windows/dv_kill_writer.exe" ] || { echo "two-writer-drill: build the windows preset first"; exit 2; }
-  export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  . scripts/virtual-display.sh
-  start_virtual_display || true
-  wineboot -i >/dev/null 2>&1
-  winefile="Z:$(echo "$file" | tr / '\\')"
+  wine_setup || exit 1
+  winefile=$(wine_path "$file")
 fi
 
 # The file exists before either starts, so that neither creates it.

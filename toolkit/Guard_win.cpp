@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "i18n/Translation.h"
+#include "platform/Reason.h"
 #include "platform/Text.h"
 
 namespace dorvane {
@@ -16,6 +18,9 @@ void ReportCurrentException() noexcept {
   std::wstring what = L"unknown error";
   try {
     throw;
+  } catch (const EReasonError& e) {
+    // Ours: said in the user's language, like every other message.
+    what = e.reason().Format(TranslateText);
   } catch (const std::exception& e) {
     what = FromUtf8(e.what());
   } catch (...) {

@@ -180,7 +180,7 @@ bool TfrmMain::Create() {
   // under Wine).
   const auto loadFailed = [this](const EXMLConfigError& e) {
     // Nothing may go on without a store: report the load error and end.
-    FPrompts.MessageDialog(L"", e.message(), TMsgDlgType::Error, TMsgDlgButtons::Ok);
+    FPrompts.MessageDialog(L"", e.reason().Format(TranslateText), TMsgDlgType::Error, TMsgDlgButtons::Ok);
     if (HandleAllocated()) ::DestroyWindow(Handle());
     return false;
   };
