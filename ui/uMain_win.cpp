@@ -395,7 +395,15 @@ void TfrmMain::FitHeights(bool resizeWindow) {
   if (!resizeWindow) return;
   // As tall as the rows want, never taller than the monitor, and on it.
   RECT bounds = BoundsRect();
-  bounds.bottom = bounds.top + WindowHeightFor(FittedClientHeight());
+  const int height = WindowHeightFor(FittedClientHeight());
+  if (!InEditMode() && FListBottom) {
+    // Back from the editor: the window hangs from where its bottom was, as
+    // it was placed at the start, not from the editor's raised top.
+    bounds.bottom = *std::exchange(FListBottom, std::nullopt);
+    bounds.top = bounds.bottom - height;
+  } else {
+    bounds.bottom = bounds.top + height;
+  }
   SetBoundsOnMonitor(ToTRect(bounds));
 }
 
@@ -662,6 +670,7 @@ void TfrmMain::BeginEdit(const std::wstring& key, TEditMode mode) {
   ListBox.SetSpaceBelow(ScaleDesign(design::EditorBand, Dpi()));
   ListBox.CutToWindow();
   const TRect list = ToTRect(BoundsRect());
+  if (!FListBottom) FListBottom = list.bottom;
   const TRect monitor = MonitorBoundsFor(list);
   SetBoundsRect(ToRect(NoTallerThanMonitor(EditModeBounds(list, monitor, Dpi()), monitor)));
   LayoutControls();

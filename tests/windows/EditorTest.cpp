@@ -497,3 +497,56 @@ TEST(Editor, ASaveThatFailsKeepsTheEditorAndWhatWasTyped) {
 
 }  // namespace
 }  // namespace dorvane::test
+
+namespace dorvane::test {
+namespace {
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Each round of the editor grows the window upward; leaving it must give the
+// list its own bounds back, or the popup climbs the screen round by round.
+TEST(Editor, LeavingTheEditorGivesTheListItsBoundsBack) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "One"), Entry("E2", "Two"), Entry("E3", "Three")}));
+  w.Form().Show();
+  Pump();
+  const RECT list = ScreenRect(w.Form().Handle());
+  for (int round = 0; round < 3; ++round) {
+    w.Form().BeginEdit(L"E2", emEdit);
+    Pump();
+    ASSERT_TRUE(w.Form().InEditMode());
+    const RECT editing = ScreenRect(w.Form().Handle());
+    EXPECT_GT(editing.bottom - editing.top, list.bottom - list.top) << "round " << round;
+    w.Form().ledTitle.SetText(L"Two " + std::to_wstring(round));
+    ASSERT_TRUE(w.Form().actSave.Execute());
+    Pump();
+    ASSERT_FALSE(w.Form().InEditMode());
+    const RECT after = ScreenRect(w.Form().Handle());
+    EXPECT_TRUE(SameRect(after, list)) << "round " << round << ": " << after.left << "," << after.top << " "
+                                       << after.right << "," << after.bottom << " instead of " << list.left << ","
+                                       << list.top << " " << list.right << "," << list.bottom;
+  }
+
+  // A save the file refuses keeps the editor; the save that then goes
+  // through still puts the list back where it was.
+  w.Form().BeginEdit(L"E2", emEdit);
+  Pump();
+  w.Form().ledTitle.SetText(L"Two again");
+  HANDLE held = ::CreateFileW(w.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(w.Form().actSave.Execute());
+  ::CloseHandle(held);
+  Pump();
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  ASSERT_TRUE(w.Form().InEditMode());
+  ASSERT_TRUE(w.Form().actSave.Execute());
+  Pump();
+  ASSERT_FALSE(w.Form().InEditMode());
+  EXPECT_TRUE(SameRect(ScreenRect(w.Form().Handle()), list));
+  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"One", "Two again", "Three"}));
+}
+
+}  // namespace
+}  // namespace dorvane::test

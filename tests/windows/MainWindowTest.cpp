@@ -580,8 +580,13 @@ TEST(MainWindow, EditingRewritesTheEntryAndReturnsToListMode) {
   EXPECT_FALSE(w.Form().InEditMode());
   EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"New", "Other"}));
   EXPECT_EQ(w.Form().ClientHeight(), 81);
-  // The window shrinks from the bottom: its top stays where edit mode put it.
-  EXPECT_EQ(w.Form().BoundsRect().top, grown.top);
+  // Back in list mode the window has the bounds it had before the editor:
+  // its bottom where it was, not its top where edit mode put it.
+  const RECT after = w.Form().BoundsRect();
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_EQ(after.bottom, before.bottom);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.right, before.right);
   EXPECT_FALSE(w.Form().ledTitle.Visible());
 }
 
