@@ -701,6 +701,14 @@ void TfrmMain::actSaveExecute() {
   entry.Icon = imgIcon.Bytes();
   const std::wstring savedKey = FModel.CurrentKey();
   const TOutcome outcome = FModel.Save(entry);
+  if (outcome.refused()) {
+    // Said, and the caret put where the missing text goes; the rest of what
+    // was typed stays in the editor.
+    (void)FPrompts.MessageDialog(L"", outcome.reason.Format(TranslateText), TMsgDlgType::Warning,
+                                 TMsgDlgButtons::Ok);
+    ::SetFocus(ledExec.Handle());
+    return;
+  }
   if (!outcome.done()) {
     // Nothing typed is lost: the editor stays open for another try or Cancel.
     ReportFailure(outcome);

@@ -106,7 +106,7 @@ TEST(Editor, AListTallerThanTheScreenMakesRoomForTheEditor) {
   EXPECT_EQ(ScreenRect(w.List()).bottom, client.bottom);
 }
 
-TEST(Editor, BlankTitleTakesTheLaunchFieldAndABlankLaunchFieldWritesNothing) {
+TEST(Editor, BlankTitleTakesTheLaunchFieldAndABlankLaunchFieldIsAskedFor) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({Entry("E1", "One")}));
   w.Form().BeginEdit(L"", emNew);
@@ -115,14 +115,38 @@ TEST(Editor, BlankTitleTakesTheLaunchFieldAndABlankLaunchFieldWritesNothing) {
   ASSERT_TRUE(w.Form().actSave.Execute());
   EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"One", "C:\\Tools\\calc.exe"}));
 
+  EXPECT_TRUE(w.prompts.messages.empty());
+
+  // Saved with nothing to launch: the editor stays with all that was typed,
+  // says what is missing, and the caret waits in the launch field.
   const std::string before = ReadAll(w.Path());
+  w.Form().Show();
   w.Form().BeginEdit(L"", emNew);
+  Pump();
   w.Form().ledTitle.SetText(L"Nothing");
   w.Form().ledExec.SetText(L" \t ");
+  w.Form().ledParams.SetText(L"-n");
+  w.Form().ledFolder.SetText(L"C:\\Work");
+  ASSERT_EQ(::GetFocus(), w.Form().ledTitle.Handle());
+  ASSERT_TRUE(w.Form().actSave.Execute());
+  Pump();
+  EXPECT_TRUE(w.Form().InEditMode());
+  EXPECT_EQ(ReadAll(w.Path()), before);
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Warning);
+  EXPECT_EQ(w.prompts.messages[0].text,
+            L"Enter the file, program or folder to open in \"Open/Launch file\", or choose it with \"...\".");
+  EXPECT_EQ(::GetFocus(), w.Form().ledExec.Handle());
+  EXPECT_EQ(w.Form().ledTitle.Text(), L"Nothing");
+  EXPECT_EQ(w.Form().ledExec.Text(), L" \t ");
+  EXPECT_EQ(w.Form().ledParams.Text(), L"-n");
+  EXPECT_EQ(w.Form().ledFolder.Text(), L"C:\\Work");
+  // Filled in, the same entry is saved.
+  w.Form().ledExec.SetText(L"C:\\Tools\\n.exe");
   ASSERT_TRUE(w.Form().actSave.Execute());
   EXPECT_FALSE(w.Form().InEditMode());
-  EXPECT_EQ(ReadAll(w.Path()), before);
-  EXPECT_TRUE(w.prompts.messages.empty());
+  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"One", "C:\\Tools\\calc.exe", "Nothing"}));
+  EXPECT_EQ(w.prompts.messages.size(), 1u);
 }
 
 TEST(Editor, NewLikeThisCopiesTheIconAndEditKeepsIt) {

@@ -141,10 +141,12 @@ TEST(MainWindow, ItemActionsStayDisabledWhileTheListHasNoEntries) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({}));
   ExpectStates(w, States(true, false, false), "empty list");
-  // A save with a blank launch field writes nothing, so the list stays empty.
+  // A save with a blank launch field writes nothing and keeps the editor,
+  // so the list stays empty.
   (void)w.Form().actNew.Execute();
   (void)w.Form().actSave.Execute();
-  ExpectStates(w, States(true, false, false), "after an empty save");
+  ExpectStates(w, States(false, false, true), "after an empty save");
+  EXPECT_EQ(w.prompts.messages.size(), 1u);
   EXPECT_EQ(w.FileCaptions(), std::vector<std::string>{});
 }
 
