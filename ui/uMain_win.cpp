@@ -761,7 +761,7 @@ void TfrmMain::actDialogExecute() {
     SetLaunchFile(*file);
     ledExec.SetCaretToEnd();
   } else {
-    ledParams.SetText(ledParams.Text() + *file);
+    ledParams.SetText(AppendFileToParameters(ledParams.Text(), *file));
     ledParams.SetCaretToEnd();
   }
 }

@@ -572,5 +572,25 @@ TEST(Editor, LeavingTheEditorGivesTheListItsBoundsBack) {
   EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"One", "Two again", "Three"}));
 }
 
+// The "..." beside the parameters adds the chosen file as one more argument.
+TEST(Editor, TheParametersButtonAppendsTheFileAsOneArgument) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({}));
+  w.Form().Show();
+  w.Form().BeginEdit(L"", emNew);
+  Pump();
+  w.Form().ledParams.SetText(L"/p");
+  w.prompts.openAnswers.push_back(L"C:\\docs\\My Notes\\a b.txt");
+  ASSERT_TRUE(::PostMessageW(w.Form().sbParams.Handle(), BM_CLICK, 0, 0));
+  Pump();
+  ASSERT_EQ(w.prompts.openPrompts.size(), 1u);
+  EXPECT_EQ(w.Form().ledParams.Text(), L"/p \"C:\\docs\\My Notes\\a b.txt\"");
+  EXPECT_EQ(w.Form().ledExec.Text(), L"");
+  w.prompts.openAnswers.push_back(L"C:\\docs\\c.txt");
+  ASSERT_TRUE(::PostMessageW(w.Form().sbParams.Handle(), BM_CLICK, 0, 0));
+  Pump();
+  EXPECT_EQ(w.Form().ledParams.Text(), L"/p \"C:\\docs\\My Notes\\a b.txt\" C:\\docs\\c.txt");
+}
+
 }  // namespace
 }  // namespace dorvane::test
