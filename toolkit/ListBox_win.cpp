@@ -372,6 +372,13 @@ bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         return true;
       }
       return false;
+    case WM_RBUTTONDOWN: {
+      // The menu that follows is about the row under the pointer, whatever
+      // the rows' owner lets hovering select.
+      const int row = RowAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      if (!dragging_ && row < Count()) SetSelected(row);
+      return false;
+    }
     case WM_CONTEXTMENU:
       if (PopupMenu) {
         POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};

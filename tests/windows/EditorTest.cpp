@@ -592,5 +592,39 @@ TEST(Editor, TheParametersButtonAppendsTheFileAsOneArgument) {
   EXPECT_EQ(w.Form().ledParams.Text(), L"/p \"C:\\docs\\My Notes\\a b.txt\" C:\\docs\\c.txt");
 }
 
+// A right-click chooses the row the menu is about, a separator too, and
+// removing it takes the separator out of the file.
+TEST(Editor, ASeparatorRightClickedIsTheOneRemoved) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A"), Separator("E18"), Entry("E2", "B")}));
+  w.Form().Show();
+  Pump();
+  w.Form().ListBox.SetSelected(0);
+  const POINT at = w.RowCentre(1);
+  ASSERT_TRUE(::PostMessageW(w.List(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y)));
+  Pump();
+  EXPECT_EQ(w.Form().ListBox.Selected(), 1);
+  TMenuItem* remove = w.Form().PopupMenu.Find(L"pmRemoveitem");
+  ASSERT_NE(remove, nullptr);
+  bool offered = false;
+  SetPopupChooserForTesting([&](const TPopupMenu& menu, int, int) -> UINT {
+    const UINT state = ::GetMenuState(menu.Handle(), remove->Id(), MF_BYCOMMAND);
+    offered = (state & (MF_GRAYED | MF_DISABLED)) == 0;
+    return remove->Id();
+  });
+  w.prompts.answers.push_back(TModalResult::Yes);
+  POINT screen = at;
+  ::ClientToScreen(w.List(), &screen);
+  ::SendMessageW(w.List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.List()), MAKELPARAM(screen.x, screen.y));
+  SetPopupChooserForTesting(nullptr);
+  Pump();
+  EXPECT_TRUE(offered);
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  EXPECT_EQ(w.prompts.messages[0].text, L"Remove \"Separator\" from the launcher?");
+  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(w.FileKeys(), (std::vector<std::string>{"E1", "E2"}));
+  EXPECT_EQ(w.RowCaptions(), (std::vector<std::string>{"A", "B"}));
+}
+
 }  // namespace
 }  // namespace dorvane::test
