@@ -537,7 +537,7 @@ void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
 
 void TfrmMain::ListBoxMouseMove(int x, int y) {
   const int row = ListBox.RowAt(x, y);
-  if (SelectsOnHover(row, ShownRows(), FModel.IsSeparatorRow(row))) ListBox.SetSelected(row);
+  if (SelectsOnHover(row, ShownRows(), FModel.IsSeparatorRow(row))) ListBox.SelectInPlace(row);
 }
 
 bool TfrmMain::ListBoxMouseActivate(bool leftButton, TShiftState shift, int x, int y) {

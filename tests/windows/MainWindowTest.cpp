@@ -185,6 +185,43 @@ TEST(MainWindow, MouseMoveSelectsEntriesButNotSeparators) {
   EXPECT_TRUE(w.Alive());
 }
 
+// The pointer resting on the row cut off at the bottom of a long list selects
+// it where it lies: the list does not scroll under the pointer.
+TEST(MainWindow, HoverSelectsTheRowCutOffAtTheBottomWithoutScrolling) {
+  WindowFixture w;
+  const int count = ::GetSystemMetrics(SM_CYSCREEN) / 40 * 3;
+  ASSERT_TRUE(w.Open(NumberedRows(count)));
+  w.Form().Show();
+  Pump();
+  HWND list = w.List();
+  // A long list opens with its first entry at the top, wherever the
+  // pointer rests over it.
+  EXPECT_EQ(::SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
+  // Half a row shorter, the list shows its last row in view only in part.
+  RECT window{};
+  ::GetWindowRect(w.Form().Handle(), &window);
+  const int rowHeight = w.Form().ListBox.RowRect(0).bottom - w.Form().ListBox.RowRect(0).top;
+  ASSERT_GT(rowHeight, 2);
+  ASSERT_TRUE(::SetWindowPos(w.Form().Handle(), nullptr, 0, 0, window.right - window.left,
+                             window.bottom - window.top - rowHeight / 2, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+  Pump();
+  RECT client{};
+  ::GetClientRect(list, &client);
+  int cut = -1;
+  for (int i = 0; i < w.Form().ListBox.Count(); ++i) {
+    const RECT r = w.Form().ListBox.RowRect(i);
+    if (r.top < client.bottom && r.bottom > client.bottom) cut = i;
+  }
+  ASSERT_GT(cut, 0) << "no row is cut off at the bottom";
+  const POINT at{10, static_cast<LONG>(client.bottom - 2)};
+  for (int pass = 0; pass < 3; ++pass) {
+    MouseMove(list, at);
+    EXPECT_EQ(w.Form().ListBox.Selected(), cut) << "pass " << pass;
+    EXPECT_EQ(::SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0) << "pass " << pass;
+  }
+  EXPECT_TRUE(w.shell.launches.empty());
+}
+
 struct LaunchCase {
   const char* name;
   EntrySpec entry;
