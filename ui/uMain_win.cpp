@@ -576,8 +576,14 @@ void TfrmMain::ListBoxClick() {
       // now, since the window closes before the mouse would move again.
       ListBox.SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
       ::SetCursor(ListBox.Cursor());
-      FShell.Open(click.command.CommandLine, click.command.Parameters, click.command.WorkingDir);
-      ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
+      if (FShell.Open(click.command.CommandLine, click.command.Parameters, click.command.WorkingDir)) {
+        ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
+      } else {
+        // The system has said why; the popup stays, so the entry can be
+        // mended or another one chosen.
+        ListBox.SetCursor(nullptr);
+        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+      }
       return;
     }
     case TClick::Action::NewEntry:

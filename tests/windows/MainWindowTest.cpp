@@ -245,6 +245,32 @@ TEST_P(Launching, AClickOpensTheEntryAndClosesTheWindow) {
   EXPECT_FALSE(w.Alive());
 }
 
+// A launch the system could not start leaves the popup open (the system has
+// shown why); the next one that starts closes it.
+TEST(MainWindow, AFailedLaunchKeepsThePopupOpen) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "Gone", "C:\\Deleted\\gone.exe"), Entry("E2", "Here", "here.exe")}));
+  w.Form().Show();
+  Pump();
+  w.shell.openAnswers.push_back(false);
+  const POINT gone = w.RowCentre(0);
+  MouseMove(w.List(), gone);
+  Click(w.List(), gone);
+  Pump();
+  ASSERT_EQ(w.shell.launches.size(), 1u);
+  EXPECT_EQ(w.shell.launches[0].file, L"C:\\Deleted\\gone.exe");
+  ASSERT_TRUE(w.Alive());
+  EXPECT_TRUE(::IsWindowVisible(w.Form().Handle()));
+  EXPECT_EQ(w.Form().ListBox.Cursor(), nullptr);
+  const POINT here = w.RowCentre(1);
+  MouseMove(w.List(), here);
+  Click(w.List(), here);
+  ASSERT_EQ(w.shell.launches.size(), 2u);
+  EXPECT_EQ(w.shell.launches[1].file, L"here.exe");
+  Pump();
+  EXPECT_FALSE(w.Alive());
+}
+
 LaunchCase WithAll() {
   EntrySpec e = Entry("E1", "Editor", "C:\\Tools\\edit.exe");
   e.parameters = "--new \"a b\"";
