@@ -39,6 +39,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   dorvane::TfrmMain form(dorvane::ProcessArguments(), shell, prompts);
   if (!form.Create()) return 1;
   prompts.SetOwner(form.Handle());
+  shell.SetOwner(form.Handle());
   form.Show();
   return dorvane::RunMessageLoop(form);
 }

@@ -28,6 +28,9 @@ inline constexpr const wchar_t* NewShortcutText =
 inline constexpr const wchar_t* ShortcutFailed = N_(L"The shortcut could not be created on the desktop.");
 inline constexpr const wchar_t* DesktopUnknown = N_(L"The desktop folder could not be found.");
 inline constexpr const wchar_t* SaveFailed = N_(L"The launcher file could not be saved.");
+// Said when the editor is saved with nothing to launch; the editor stays open.
+inline constexpr const wchar_t* LaunchFileMissing =
+    N_(L"Enter the file, program or folder to open in \"Open/Launch file\", or choose it with \"...\".");
 // What a screen reader says for a separator row.
 inline constexpr const wchar_t* SeparatorName = N_(L"Separator");
 // Said when a command failed in a way nobody foresaw; the program goes on.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "config/uXMLConfig.h"
+#include "i18n/Messages.h"
 #include "i18n/Translation.h"
 #include "platform/Collation.h"
 
@@ -307,17 +308,17 @@ std::optional<TEditorContent> TLauncherModel::BeginEdit(const std::wstring& key,
 
 TOutcome TLauncherModel::Save(const TLauncherEntry& entry) {
   if (!store_ || mode_ != TMode::Edit) return {};
-  if (!IsBlank(entry.CommandLine)) {
-    if (adding_) {
-      // Another writer may have added an entry under the planned key meanwhile.
-      const std::optional<std::wstring> used = AddEntry(*store_, currentKey_, entry);
-      if (!used) return FailedSave();
-      currentKey_ = *used;
-    } else if (!WriteEntry(*store_, currentKey_, entry)) {
-      return FailedSave();
-    }
+  // An entry with nothing to launch would be a row that does nothing; the
+  // editor stays so that what was typed is not thrown away.
+  if (IsBlank(entry.CommandLine)) return TOutcome::Refusal(TReason(msg::LaunchFileMissing));
+  if (adding_) {
+    // Another writer may have added an entry under the planned key meanwhile.
+    const std::optional<std::wstring> used = AddEntry(*store_, currentKey_, entry);
+    if (!used) return FailedSave();
+    currentKey_ = *used;
+  } else if (!WriteEntry(*store_, currentKey_, entry)) {
+    return FailedSave();
   }
-  // A blank launch field writes nothing; the editor closes all the same.
   mode_ = TMode::List;
   return TOutcome::Done();
 }

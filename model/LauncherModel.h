@@ -63,13 +63,17 @@ TCommandInfo CommandInfo(TCommandId id) noexcept;
 
 // What a command that changes the launcher came to.
 struct [[nodiscard]] TOutcome {
-  enum class Result { Done, NothingToDo, Failed };
+  // Refused: the user's input lacks something; nothing was written and
+  // nothing changed, and the reason says what is missing.
+  enum class Result { Done, NothingToDo, Failed, Refused };
   Result result = Result::NothingToDo;
-  TReason reason;  // Failed: why, for the user
+  TReason reason;  // Failed, Refused: why, for the user
   bool done() const noexcept { return result == Result::Done; }
   bool failed() const noexcept { return result == Result::Failed; }
+  bool refused() const noexcept { return result == Result::Refused; }
   static TOutcome Done() { return {Result::Done, {}}; }
   static TOutcome Failure(TReason why) { return {Result::Failed, std::move(why)}; }
+  static TOutcome Refusal(TReason why) { return {Result::Refused, std::move(why)}; }
 };
 
 // What a click on a row asks for.
@@ -209,9 +213,9 @@ class TLauncherModel {
   // dragged hold their key here too.
   const std::wstring& CurrentKey() const noexcept { return currentKey_; }
   // Writes the entry under the current key. Done: back to list mode (the
-  // caller refreshes the rows). A blank launch field writes nothing and also
-  // returns to list mode. Failed: the store's reason; edit mode stays, so
-  // nothing typed is lost.
+  // caller refreshes the rows). Refused, with a blank launch field: nothing
+  // is written and edit mode stays, so the user can fill it in. Failed: the
+  // store's reason; edit mode stays, so nothing typed is lost.
   TOutcome Save(const TLauncherEntry& entry);
   // Leaves edit mode without writing (the window closes then).
   void Cancel();

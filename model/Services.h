@@ -22,9 +22,11 @@ struct TShortcutRequest {
 class IShellServices {
  public:
   virtual ~IShellServices() = default;
-  // Opens file with the verb "open", its parameters and working folder; the
-  // outcome is not examined.
-  virtual void Open(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) = 0;
+  // Opens file with the verb "open", its parameters and working folder. True
+  // when the launch started; when it did not, the system has told the user
+  // why already, in its own words, as it does for a double-click.
+  [[nodiscard]] virtual bool Open(const std::wstring& file, const std::wstring& parameters,
+                                  const std::wstring& folder) = 0;
   // Writes a shortcut file through the shell's link object, replacing a file
   // of that name; the failed step and the system's reason otherwise.
   [[nodiscard]] virtual TShellResult CreateShortcut(const TShortcutRequest& request) = 0;

@@ -152,6 +152,25 @@ void TListBox::SetSelected(int index) {
   if (Selected() != index) ::SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
+void TListBox::SelectInPlace(int index) {
+  if (Selected() == index) return;
+  const int top = TopIndex();
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  const RECT row = RowRect(index);
+  if (index < 0 || (row.top >= client.top && row.bottom <= client.bottom)) {
+    SetSelected(index);
+    return;
+  }
+  // The list box scrolls a row it selects fully into view; that scroll is
+  // undone before anything is drawn.
+  ::SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+  SetSelected(index);
+  if (TopIndex() != top) SetTopIndex(top);
+  ::SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+  ::InvalidateRect(Handle(), nullptr, FALSE);
+}
+
 int TListBox::TopIndex() const { return static_cast<int>(::SendMessageW(Handle(), LB_GETTOPINDEX, 0, 0)); }
 
 void TListBox::SetTopIndex(int index) { ::SendMessageW(Handle(), LB_SETTOPINDEX, static_cast<WPARAM>(index), 0); }
@@ -372,6 +391,13 @@ bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         return true;
       }
       return false;
+    case WM_RBUTTONDOWN: {
+      // The menu that follows is about the row under the pointer, whatever
+      // the rows' owner lets hovering select.
+      const int row = RowAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      if (!dragging_ && row < Count()) SetSelected(row);
+      return false;
+    }
     case WM_CONTEXTMENU:
       if (PopupMenu) {
         POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};

@@ -86,6 +86,11 @@ class TListBox : public TControl {
   // The colour below the last row; none for the system's window colour.
   void SetBackgroundColor(std::optional<COLORREF> color);
 
+  // Selects a row and leaves the list scrolled where it is, even when the
+  // row is only partly in view: the pointer resting on a row cut off at the
+  // bottom must not pull the list under it.
+  void SelectInPlace(int index);
+
   void SetCursor(HCURSOR cursor) noexcept { cursor_ = cursor; }
   HCURSOR Cursor() const noexcept { return cursor_; }
 

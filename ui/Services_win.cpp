@@ -6,8 +6,21 @@
 
 namespace dorvane {
 
-void TShellServices::Open(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) {
-  ::ShellExecuteW(nullptr, L"open", file.c_str(), parameters.c_str(), folder.c_str(), SW_SHOWNORMAL);
+bool TShellServices::Open(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) {
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  // The system's own messages are left on: a missing file or a type with no
+  // program is told to the user as a double-click in the shell tells it.
+  // The call waits for the shell to finish, since the process may end soon
+  // after it.
+  info.fMask = SEE_MASK_NOASYNC;
+  info.hwnd = ::IsWindow(owner_) ? owner_ : nullptr;
+  info.lpVerb = L"open";
+  info.lpFile = file.c_str();
+  info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+  info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  return ::ShellExecuteExW(&info) != FALSE;
 }
 
 TShellResult TShellServices::CreateShortcut(const TShortcutRequest& r) {

@@ -8,9 +8,15 @@ namespace dorvane {
 
 class TShellServices final : public IShellServices {
  public:
-  void Open(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) override;
+  // owner: the window the system's error messages belong to; none while it
+  // does not exist.
+  void SetOwner(HWND owner) noexcept { owner_ = owner; }
+  bool Open(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) override;
   TShellResult CreateShortcut(const TShortcutRequest& request) override;
   std::wstring DesktopFolder() override;
+
+ private:
+  HWND owner_ = nullptr;
 };
 
 class TPrompts final : public IPrompts {

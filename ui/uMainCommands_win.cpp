@@ -97,7 +97,8 @@ void TfrmMain::actLauncherExecute() {
 void TfrmMain::actHelpExecute() {
   // The window is left as it is: in list mode it closes when the viewer takes
   // the activation, in edit mode it stays.
-  FShell.Open(ChooseHelpDocument(LocaleFolder(), CurrentLanguage(), ExecutablePath(), FileExists), L"", L"");
+  // A help document that does not open is told by the system itself.
+  (void)FShell.Open(ChooseHelpDocument(LocaleFolder(), CurrentLanguage(), ExecutablePath(), FileExists), L"", L"");
 }
 
 }  // namespace dorvane

@@ -395,7 +395,15 @@ void TfrmMain::FitHeights(bool resizeWindow) {
   if (!resizeWindow) return;
   // As tall as the rows want, never taller than the monitor, and on it.
   RECT bounds = BoundsRect();
-  bounds.bottom = bounds.top + WindowHeightFor(FittedClientHeight());
+  const int height = WindowHeightFor(FittedClientHeight());
+  if (!InEditMode() && FListBottom) {
+    // Back from the editor: the window hangs from where its bottom was, as
+    // it was placed at the start, not from the editor's raised top.
+    bounds.bottom = *std::exchange(FListBottom, std::nullopt);
+    bounds.top = bounds.bottom - height;
+  } else {
+    bounds.bottom = bounds.top + height;
+  }
   SetBoundsOnMonitor(ToTRect(bounds));
 }
 
@@ -529,7 +537,7 @@ void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
 
 void TfrmMain::ListBoxMouseMove(int x, int y) {
   const int row = ListBox.RowAt(x, y);
-  if (SelectsOnHover(row, ShownRows(), FModel.IsSeparatorRow(row))) ListBox.SetSelected(row);
+  if (SelectsOnHover(row, ShownRows(), FModel.IsSeparatorRow(row))) ListBox.SelectInPlace(row);
 }
 
 bool TfrmMain::ListBoxMouseActivate(bool leftButton, TShiftState shift, int x, int y) {
@@ -568,8 +576,14 @@ void TfrmMain::ListBoxClick() {
       // now, since the window closes before the mouse would move again.
       ListBox.SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
       ::SetCursor(ListBox.Cursor());
-      FShell.Open(click.command.CommandLine, click.command.Parameters, click.command.WorkingDir);
-      ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
+      if (FShell.Open(click.command.CommandLine, click.command.Parameters, click.command.WorkingDir)) {
+        ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
+      } else {
+        // The system has said why; the popup stays, so the entry can be
+        // mended or another one chosen.
+        ListBox.SetCursor(nullptr);
+        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+      }
       return;
     }
     case TClick::Action::NewEntry:
@@ -662,6 +676,7 @@ void TfrmMain::BeginEdit(const std::wstring& key, TEditMode mode) {
   ListBox.SetSpaceBelow(ScaleDesign(design::EditorBand, Dpi()));
   ListBox.CutToWindow();
   const TRect list = ToTRect(BoundsRect());
+  if (!FListBottom) FListBottom = list.bottom;
   const TRect monitor = MonitorBoundsFor(list);
   SetBoundsRect(ToRect(NoTallerThanMonitor(EditModeBounds(list, monitor, Dpi()), monitor)));
   LayoutControls();
@@ -692,6 +707,14 @@ void TfrmMain::actSaveExecute() {
   entry.Icon = imgIcon.Bytes();
   const std::wstring savedKey = FModel.CurrentKey();
   const TOutcome outcome = FModel.Save(entry);
+  if (outcome.refused()) {
+    // Said, and the caret put where the missing text goes; the rest of what
+    // was typed stays in the editor.
+    (void)FPrompts.MessageDialog(L"", outcome.reason.Format(TranslateText), TMsgDlgType::Warning,
+                                 TMsgDlgButtons::Ok);
+    ::SetFocus(ledExec.Handle());
+    return;
+  }
   if (!outcome.done()) {
     // Nothing typed is lost: the editor stays open for another try or Cancel.
     ReportFailure(outcome);
@@ -744,7 +767,7 @@ void TfrmMain::actDialogExecute() {
     SetLaunchFile(*file);
     ledExec.SetCaretToEnd();
   } else {
-    ledParams.SetText(ledParams.Text() + *file);
+    ledParams.SetText(AppendFileToParameters(ledParams.Text(), *file));
     ledParams.SetCaretToEnd();
   }
 }

@@ -218,6 +218,9 @@ class TfrmMain : public TForm {
   // scroll position that wait for their rows among those added after the
   // first paint.
   TRowChoice FWantedRow;
+  // Where the list-mode window's bottom stood when the editor opened: leaving
+  // edit mode puts it back there, so the popup does not creep up the screen.
+  std::optional<int> FListBottom;
   int FPendingSelection = -1;
   int FPendingTop = 0;
   HTHEME FTheme = nullptr;

@@ -117,6 +117,28 @@ TEST(PathParts, IconPromptTellsSourcesByTheirExactExtension) {
   }
 }
 
+// A file chosen for the parameters is one more argument: set off by one
+// blank, and quoted when it holds blanks of its own.
+TEST(PathParts, AChosenFileIsAppendedToTheParametersAsOneArgument) {
+  const struct {
+    const wchar_t* parameters;
+    const wchar_t* file;
+    const wchar_t* result;
+  } cases[] = {
+      {L"/p", L"C:\\docs\\My Notes\\a b.txt", L"/p \"C:\\docs\\My Notes\\a b.txt\""},
+      {L"/p", L"C:\\docs\\a.txt", L"/p C:\\docs\\a.txt"},
+      {L"", L"C:\\docs\\a.txt", L"C:\\docs\\a.txt"},
+      {L"", L"C:\\My Docs\\a.txt", L"\"C:\\My Docs\\a.txt\""},
+      {L"--open ", L"C:\\docs\\a.txt", L"--open C:\\docs\\a.txt"},
+      {L"-x\t", L"C:\\docs\\a.txt", L"-x\tC:\\docs\\a.txt"},
+      {L"-a  ", L"C:\\My Docs\\a.txt", L"-a  \"C:\\My Docs\\a.txt\""},
+      {L"\"C:\\x y\\1.txt\"", L"C:\\x y\\2.txt", L"\"C:\\x y\\1.txt\" \"C:\\x y\\2.txt\""},
+      {L"-f", L"\"C:\\x y\\2.txt\"", L"-f \"C:\\x y\\2.txt\""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(AppendFileToParameters(c.parameters, c.file), c.result) << ToUtf8(c.parameters) << " + " << ToUtf8(c.file);
+}
+
 // Files written by ImageMagick: three DIB images, and one PNG-compressed one.
 TEST(IcoFile, ReadsTheDirectoriesOfRealFiles) {
   const auto sizes = ParseExact(ReadImage(L"sizes-16-32-48.ico"));

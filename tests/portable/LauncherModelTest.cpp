@@ -251,8 +251,11 @@ TEST_F(Model, CommandsFollowTheModeTheEntriesAndTheSelectedRow) {
   EXPECT_EQ(EnabledCommands(0), listWithout);
   ASSERT_TRUE(model.BeginEdit(L"", emNew, {2026, 1, 2, 3, 4, 5}));
   EXPECT_EQ(EnabledCommands(), edit);
-  // A save that leaves the list empty still offers no item commands.
-  ASSERT_TRUE(model.Save(TLauncherEntry{L"", L"  ", L"", L"", {}}).done());
+  // A save refused for want of a launch field stays in edit mode; leaving
+  // it with the list still empty offers no item commands.
+  ASSERT_TRUE(model.Save(TLauncherEntry{L"", L"  ", L"", L"", {}}).refused());
+  EXPECT_EQ(EnabledCommands(), edit);
+  model.Cancel();
   EXPECT_EQ(model.Mode(), TMode::List);
   model.Refresh(L"Add new item");
   EXPECT_EQ(EnabledCommands(), listWithout);
@@ -301,7 +304,7 @@ TEST_F(Model, TheEditorLoadsWhatEachModeAsksFor) {
   EXPECT_EQ(model.CurrentKey(), L"E20260101100000");
 }
 
-TEST_F(Model, SavesWriteTheEntryAndABlankLaunchFieldWritesNothing) {
+TEST_F(Model, SavesWriteTheEntryAndABlankLaunchFieldIsRefused) {
   Open(L(E("E1", "One")));
   ASSERT_TRUE(model.BeginEdit(L"", emNew, {2026, 5, 6, 7, 8, 9}));
   ASSERT_TRUE(model.Save(TLauncherEntry{L"", L"notepad.exe", L"a.txt", L"C:\\", {1, 2, 3}}).done());
@@ -312,9 +315,20 @@ TEST_F(Model, SavesWriteTheEntryAndABlankLaunchFieldWritesNothing) {
 
   ASSERT_TRUE(model.BeginEdit(L"E1", emEdit, {2026, 5, 6, 7, 8, 10}));
   const std::string before = ReadAll(path_);
-  EXPECT_TRUE(model.Save(TLauncherEntry{L"Renamed", L" \t", L"", L"", {}}).done());
-  EXPECT_EQ(ReadAll(path_), before);
+  for (const wchar_t* blank : {L"", L" \t", L"\r\n"}) {
+    const TOutcome refused = model.Save(TLauncherEntry{L"Renamed", blank, L"-x", L"C:\\", {}});
+    EXPECT_TRUE(refused.refused());
+    EXPECT_EQ(refused.reason.English(),
+              L"Enter the file, program or folder to open in \"Open/Launch file\", or choose it with \"...\".");
+    EXPECT_EQ(ReadAll(path_), before);
+    EXPECT_EQ(model.Mode(), TMode::Edit);
+    EXPECT_EQ(model.CurrentKey(), L"E1");
+  }
+  // Filled in, the same edit goes through to the same entry.
+  ASSERT_TRUE(model.Save(TLauncherEntry{L"Renamed", L"one.exe", L"", L"", {}}).done());
   EXPECT_EQ(model.Mode(), TMode::List);
+  model.Refresh(L"Add new item");
+  EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"Renamed", L"notepad.exe"}));
 }
 
 // Every command that writes tells the truth when the file cannot be written:

@@ -106,7 +106,7 @@ TEST(Editor, AListTallerThanTheScreenMakesRoomForTheEditor) {
   EXPECT_EQ(ScreenRect(w.List()).bottom, client.bottom);
 }
 
-TEST(Editor, BlankTitleTakesTheLaunchFieldAndABlankLaunchFieldWritesNothing) {
+TEST(Editor, BlankTitleTakesTheLaunchFieldAndABlankLaunchFieldIsAskedFor) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({Entry("E1", "One")}));
   w.Form().BeginEdit(L"", emNew);
@@ -115,14 +115,38 @@ TEST(Editor, BlankTitleTakesTheLaunchFieldAndABlankLaunchFieldWritesNothing) {
   ASSERT_TRUE(w.Form().actSave.Execute());
   EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"One", "C:\\Tools\\calc.exe"}));
 
+  EXPECT_TRUE(w.prompts.messages.empty());
+
+  // Saved with nothing to launch: the editor stays with all that was typed,
+  // says what is missing, and the caret waits in the launch field.
   const std::string before = ReadAll(w.Path());
+  w.Form().Show();
   w.Form().BeginEdit(L"", emNew);
+  Pump();
   w.Form().ledTitle.SetText(L"Nothing");
   w.Form().ledExec.SetText(L" \t ");
+  w.Form().ledParams.SetText(L"-n");
+  w.Form().ledFolder.SetText(L"C:\\Work");
+  ASSERT_EQ(::GetFocus(), w.Form().ledTitle.Handle());
+  ASSERT_TRUE(w.Form().actSave.Execute());
+  Pump();
+  EXPECT_TRUE(w.Form().InEditMode());
+  EXPECT_EQ(ReadAll(w.Path()), before);
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Warning);
+  EXPECT_EQ(w.prompts.messages[0].text,
+            L"Enter the file, program or folder to open in \"Open/Launch file\", or choose it with \"...\".");
+  EXPECT_EQ(::GetFocus(), w.Form().ledExec.Handle());
+  EXPECT_EQ(w.Form().ledTitle.Text(), L"Nothing");
+  EXPECT_EQ(w.Form().ledExec.Text(), L" \t ");
+  EXPECT_EQ(w.Form().ledParams.Text(), L"-n");
+  EXPECT_EQ(w.Form().ledFolder.Text(), L"C:\\Work");
+  // Filled in, the same entry is saved.
+  w.Form().ledExec.SetText(L"C:\\Tools\\n.exe");
   ASSERT_TRUE(w.Form().actSave.Execute());
   EXPECT_FALSE(w.Form().InEditMode());
-  EXPECT_EQ(ReadAll(w.Path()), before);
-  EXPECT_TRUE(w.prompts.messages.empty());
+  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"One", "C:\\Tools\\calc.exe", "Nothing"}));
+  EXPECT_EQ(w.prompts.messages.size(), 1u);
 }
 
 TEST(Editor, NewLikeThisCopiesTheIconAndEditKeepsIt) {
@@ -493,6 +517,113 @@ TEST(Editor, ASaveThatFailsKeepsTheEditorAndWhatWasTyped) {
   ASSERT_TRUE(w.Form().actSave.Execute());
   EXPECT_FALSE(w.Form().InEditMode());
   EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"A", "Typed title"}));
+}
+
+}  // namespace
+}  // namespace dorvane::test
+
+namespace dorvane::test {
+namespace {
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Each round of the editor grows the window upward; leaving it must give the
+// list its own bounds back, or the popup climbs the screen round by round.
+TEST(Editor, LeavingTheEditorGivesTheListItsBoundsBack) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "One"), Entry("E2", "Two"), Entry("E3", "Three")}));
+  w.Form().Show();
+  Pump();
+  const RECT list = ScreenRect(w.Form().Handle());
+  for (int round = 0; round < 3; ++round) {
+    w.Form().BeginEdit(L"E2", emEdit);
+    Pump();
+    ASSERT_TRUE(w.Form().InEditMode());
+    const RECT editing = ScreenRect(w.Form().Handle());
+    EXPECT_GT(editing.bottom - editing.top, list.bottom - list.top) << "round " << round;
+    w.Form().ledTitle.SetText(L"Two " + std::to_wstring(round));
+    ASSERT_TRUE(w.Form().actSave.Execute());
+    Pump();
+    ASSERT_FALSE(w.Form().InEditMode());
+    const RECT after = ScreenRect(w.Form().Handle());
+    EXPECT_TRUE(SameRect(after, list)) << "round " << round << ": " << after.left << "," << after.top << " "
+                                       << after.right << "," << after.bottom << " instead of " << list.left << ","
+                                       << list.top << " " << list.right << "," << list.bottom;
+  }
+
+  // A save the file refuses keeps the editor; the save that then goes
+  // through still puts the list back where it was.
+  w.Form().BeginEdit(L"E2", emEdit);
+  Pump();
+  w.Form().ledTitle.SetText(L"Two again");
+  HANDLE held = ::CreateFileW(w.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(w.Form().actSave.Execute());
+  ::CloseHandle(held);
+  Pump();
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  ASSERT_TRUE(w.Form().InEditMode());
+  ASSERT_TRUE(w.Form().actSave.Execute());
+  Pump();
+  ASSERT_FALSE(w.Form().InEditMode());
+  EXPECT_TRUE(SameRect(ScreenRect(w.Form().Handle()), list));
+  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"One", "Two again", "Three"}));
+}
+
+// The "..." beside the parameters adds the chosen file as one more argument.
+TEST(Editor, TheParametersButtonAppendsTheFileAsOneArgument) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({}));
+  w.Form().Show();
+  w.Form().BeginEdit(L"", emNew);
+  Pump();
+  w.Form().ledParams.SetText(L"/p");
+  w.prompts.openAnswers.push_back(L"C:\\docs\\My Notes\\a b.txt");
+  ASSERT_TRUE(::PostMessageW(w.Form().sbParams.Handle(), BM_CLICK, 0, 0));
+  Pump();
+  ASSERT_EQ(w.prompts.openPrompts.size(), 1u);
+  EXPECT_EQ(w.Form().ledParams.Text(), L"/p \"C:\\docs\\My Notes\\a b.txt\"");
+  EXPECT_EQ(w.Form().ledExec.Text(), L"");
+  w.prompts.openAnswers.push_back(L"C:\\docs\\c.txt");
+  ASSERT_TRUE(::PostMessageW(w.Form().sbParams.Handle(), BM_CLICK, 0, 0));
+  Pump();
+  EXPECT_EQ(w.Form().ledParams.Text(), L"/p \"C:\\docs\\My Notes\\a b.txt\" C:\\docs\\c.txt");
+}
+
+// A right-click chooses the row the menu is about, a separator too, and
+// removing it takes the separator out of the file.
+TEST(Editor, ASeparatorRightClickedIsTheOneRemoved) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A"), Separator("E18"), Entry("E2", "B")}));
+  w.Form().Show();
+  Pump();
+  w.Form().ListBox.SetSelected(0);
+  const POINT at = w.RowCentre(1);
+  ASSERT_TRUE(::PostMessageW(w.List(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y)));
+  Pump();
+  EXPECT_EQ(w.Form().ListBox.Selected(), 1);
+  TMenuItem* remove = w.Form().PopupMenu.Find(L"pmRemoveitem");
+  ASSERT_NE(remove, nullptr);
+  bool offered = false;
+  SetPopupChooserForTesting([&](const TPopupMenu& menu, int, int) -> UINT {
+    const UINT state = ::GetMenuState(menu.Handle(), remove->Id(), MF_BYCOMMAND);
+    offered = (state & (MF_GRAYED | MF_DISABLED)) == 0;
+    return remove->Id();
+  });
+  w.prompts.answers.push_back(TModalResult::Yes);
+  POINT screen = at;
+  ::ClientToScreen(w.List(), &screen);
+  ::SendMessageW(w.List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.List()), MAKELPARAM(screen.x, screen.y));
+  SetPopupChooserForTesting(nullptr);
+  Pump();
+  EXPECT_TRUE(offered);
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  EXPECT_EQ(w.prompts.messages[0].text, L"Remove \"Separator\" from the launcher?");
+  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(w.FileKeys(), (std::vector<std::string>{"E1", "E2"}));
+  EXPECT_EQ(w.RowCaptions(), (std::vector<std::string>{"A", "B"}));
 }
 
 }  // namespace

@@ -141,10 +141,12 @@ TEST(MainWindow, ItemActionsStayDisabledWhileTheListHasNoEntries) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({}));
   ExpectStates(w, States(true, false, false), "empty list");
-  // A save with a blank launch field writes nothing, so the list stays empty.
+  // A save with a blank launch field writes nothing and keeps the editor,
+  // so the list stays empty.
   (void)w.Form().actNew.Execute();
   (void)w.Form().actSave.Execute();
-  ExpectStates(w, States(true, false, false), "after an empty save");
+  ExpectStates(w, States(false, false, true), "after an empty save");
+  EXPECT_EQ(w.prompts.messages.size(), 1u);
   EXPECT_EQ(w.FileCaptions(), std::vector<std::string>{});
 }
 
@@ -183,6 +185,43 @@ TEST(MainWindow, MouseMoveSelectsEntriesButNotSeparators) {
   EXPECT_TRUE(w.Alive());
 }
 
+// The pointer resting on the row cut off at the bottom of a long list selects
+// it where it lies: the list does not scroll under the pointer.
+TEST(MainWindow, HoverSelectsTheRowCutOffAtTheBottomWithoutScrolling) {
+  WindowFixture w;
+  const int count = ::GetSystemMetrics(SM_CYSCREEN) / 40 * 3;
+  ASSERT_TRUE(w.Open(NumberedRows(count)));
+  w.Form().Show();
+  Pump();
+  HWND list = w.List();
+  // A long list opens with its first entry at the top, wherever the
+  // pointer rests over it.
+  EXPECT_EQ(::SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
+  // Half a row shorter, the list shows its last row in view only in part.
+  RECT window{};
+  ::GetWindowRect(w.Form().Handle(), &window);
+  const int rowHeight = w.Form().ListBox.RowRect(0).bottom - w.Form().ListBox.RowRect(0).top;
+  ASSERT_GT(rowHeight, 2);
+  ASSERT_TRUE(::SetWindowPos(w.Form().Handle(), nullptr, 0, 0, window.right - window.left,
+                             window.bottom - window.top - rowHeight / 2, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+  Pump();
+  RECT client{};
+  ::GetClientRect(list, &client);
+  int cut = -1;
+  for (int i = 0; i < w.Form().ListBox.Count(); ++i) {
+    const RECT r = w.Form().ListBox.RowRect(i);
+    if (r.top < client.bottom && r.bottom > client.bottom) cut = i;
+  }
+  ASSERT_GT(cut, 0) << "no row is cut off at the bottom";
+  const POINT at{10, static_cast<LONG>(client.bottom - 2)};
+  for (int pass = 0; pass < 3; ++pass) {
+    MouseMove(list, at);
+    EXPECT_EQ(w.Form().ListBox.Selected(), cut) << "pass " << pass;
+    EXPECT_EQ(::SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0) << "pass " << pass;
+  }
+  EXPECT_TRUE(w.shell.launches.empty());
+}
+
 struct LaunchCase {
   const char* name;
   EntrySpec entry;
@@ -202,6 +241,32 @@ TEST_P(Launching, AClickOpensTheEntryAndClosesTheWindow) {
   EXPECT_EQ(w.shell.launches[0].file, c.file);
   EXPECT_EQ(w.shell.launches[0].parameters, c.parameters);
   EXPECT_EQ(w.shell.launches[0].folder, c.folder);
+  Pump();
+  EXPECT_FALSE(w.Alive());
+}
+
+// A launch the system could not start leaves the popup open (the system has
+// shown why); the next one that starts closes it.
+TEST(MainWindow, AFailedLaunchKeepsThePopupOpen) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "Gone", "C:\\Deleted\\gone.exe"), Entry("E2", "Here", "here.exe")}));
+  w.Form().Show();
+  Pump();
+  w.shell.openAnswers.push_back(false);
+  const POINT gone = w.RowCentre(0);
+  MouseMove(w.List(), gone);
+  Click(w.List(), gone);
+  Pump();
+  ASSERT_EQ(w.shell.launches.size(), 1u);
+  EXPECT_EQ(w.shell.launches[0].file, L"C:\\Deleted\\gone.exe");
+  ASSERT_TRUE(w.Alive());
+  EXPECT_TRUE(::IsWindowVisible(w.Form().Handle()));
+  EXPECT_EQ(w.Form().ListBox.Cursor(), nullptr);
+  const POINT here = w.RowCentre(1);
+  MouseMove(w.List(), here);
+  Click(w.List(), here);
+  ASSERT_EQ(w.shell.launches.size(), 2u);
+  EXPECT_EQ(w.shell.launches[1].file, L"here.exe");
   Pump();
   EXPECT_FALSE(w.Alive());
 }
@@ -580,8 +645,13 @@ TEST(MainWindow, EditingRewritesTheEntryAndReturnsToListMode) {
   EXPECT_FALSE(w.Form().InEditMode());
   EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"New", "Other"}));
   EXPECT_EQ(w.Form().ClientHeight(), 81);
-  // The window shrinks from the bottom: its top stays where edit mode put it.
-  EXPECT_EQ(w.Form().BoundsRect().top, grown.top);
+  // Back in list mode the window has the bounds it had before the editor:
+  // its bottom where it was, not its top where edit mode put it.
+  const RECT after = w.Form().BoundsRect();
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_EQ(after.bottom, before.bottom);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.right, before.right);
   EXPECT_FALSE(w.Form().ledTitle.Visible());
 }
 

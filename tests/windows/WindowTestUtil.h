@@ -26,8 +26,12 @@ struct Launch {
 // writer when a test wants real files.
 class RecordingShell final : public IShellServices {
  public:
-  void Open(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) override {
+  bool Open(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) override {
     launches.push_back({file, parameters, folder});
+    if (openAnswers.empty()) return true;
+    const bool started = openAnswers.front();
+    openAnswers.pop_front();
+    return started;
   }
   TShellResult CreateShortcut(const TShortcutRequest& request) override {
     shortcuts.push_back(request);
@@ -41,6 +45,8 @@ class RecordingShell final : public IShellServices {
   std::vector<Launch> launches;
   std::vector<TShortcutRequest> shortcuts;
   std::deque<TShellResult> shortcutAnswers;
+  // Whether each launch starts; an empty queue answers that it did.
+  std::deque<bool> openAnswers;
   std::function<TShellResult(const TShortcutRequest&)> writer;
   std::wstring desktop = L"C:\\Desktop";
 };
