@@ -238,6 +238,41 @@ TEST(LanguageMenu, TheStoredChoiceIsTheLanguageOfTheNextStart) {
   EXPECT_EQ(next.Form().actLanguage.Caption(), L"Sprache ausw\u00e4hlen");
 }
 
+// ---- a failed save in the user's language ----
+
+TEST(SaveFailure, InGermanTheMessageHoldsNoEnglishTextOfOurs) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe")}));
+  Languages languages;
+  TempDir dir;
+  const std::wstring path = dir.File(L"deutsch.dvx");
+  WriteAll(path, WithLanguage({Entry("E1", "A", "a.exe")}, "de"));
+  languages.Use();
+  TfrmMain form({path}, w.shell, w.prompts);
+  ASSERT_TRUE(form.Create());
+  ASSERT_EQ(CurrentLanguage(), L"de");
+  form.BeginEdit(L"", emNew);
+  form.ledTitle.SetText(L"Neu");
+  form.ledExec.SetText(L"neu.exe");
+  const std::string before = ReadAll(path);
+  // Another program holds the file open and lets nobody replace it.
+  HANDLE held = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(form.actSave.Execute());
+  ::CloseHandle(held);
+
+  ASSERT_EQ(w.prompts.messages.size(), 1u);
+  const std::wstring& text = w.prompts.messages[0].text;
+  // Our two sentences in German; only the system's own words may follow.
+  const std::wstring expected = L"Die Starterdatei konnte nicht gespeichert werden.\r\n\u201e" + path +
+                                L"\u201c kann nicht gespeichert werden: ";
+  EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
+  for (const wchar_t* english : {L"Cannot", L"could not", L"It is a folder", L"another program", L"Error "})
+    EXPECT_EQ(text.find(english), std::wstring::npos) << english << " in " << text;
+  EXPECT_TRUE(form.InEditMode());
+  EXPECT_EQ(ReadAll(path), before);
+}
+
 // ---- a new launcher ----
 
 class NewLauncher : public ::testing::Test {
@@ -324,7 +359,10 @@ TEST_F(NewLauncher, AShortcutThatCannotBeMadeIsReportedTranslatedAndTheNewFileSt
   TfrmMain form({germanConfig}, w.shell, w.prompts);
   ASSERT_TRUE(form.Create());
   ASSERT_EQ(CurrentLanguage(), L"de");
-  w.shell.shortcutAnswers.push_back({false, L"Creating the shell link object: Class not registered"});
+  // The reason as the shell layer gives it: our step, and the system's own words.
+  w.shell.shortcutAnswers.push_back(
+      {false, TReason(L"%s failed: %s", {TReason(L"Creating the shell link object"),
+                                         TReason::Verbatim(L"Class not registered (0x80040154)")})});
   const std::wstring path = folder_ + L"\\Neu.dvx";
   w.prompts.saveAnswers.push_back(path);
   ASSERT_TRUE(form.actLauncher.Execute());
@@ -338,7 +376,7 @@ TEST_F(NewLauncher, AShortcutThatCannotBeMadeIsReportedTranslatedAndTheNewFileSt
   ASSERT_EQ(w.prompts.messages.size(), 1u);
   EXPECT_EQ(w.prompts.messages[0].text,
             L"Die Verkn\u00fcpfung konnte nicht auf dem Desktop erstellt werden.\r\n"
-            L"Creating the shell link object: Class not registered");
+            L"Das Erstellen des Shell-Link-Objekts ist fehlgeschlagen: Class not registered (0x80040154)");
   EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
   EXPECT_TRUE(::IsWindow(form.Handle()));
 
