@@ -129,7 +129,7 @@ inline bool CanHoldText(const pugi::xml_node& n) {
 
 // The parser's reason with the line and the start of the offending line, for
 // the load error of the file named.
-TReason DescribeLoadError(const std::wstring& file, const std::string& reason, std::string_view text,
+TReason DescribeLoadError(const std::wstring& file, const TReason& reason, std::string_view text,
                           std::size_t offset);
 
 }  // namespace xmlconfig

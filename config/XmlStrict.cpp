@@ -18,6 +18,10 @@ using namespace bytes;
 
 namespace {
 
+// A name from the file, shown as it stands.
+TReason Verbatim(std::string_view utf8) { return TReason::Verbatim(FromUtf8(utf8)); }
+
+
 bool IsXmlChar(char32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
          (c >= 0x10000 && c <= 0x10FFFF);
@@ -34,13 +38,15 @@ StrictCheck FindForbiddenCharacter(std::string_view text) {
   const auto forbiddenAt = [&](std::size_t i) -> std::optional<StrictCheck> {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-      char what[64];
-      std::snprintf(what, sizeof what, "A control character (U+%04X) is not allowed in XML", unsigned{c});
-      return StrictCheck{false, what, static_cast<std::ptrdiff_t>(i)};
+      char code[8];
+      std::snprintf(code, sizeof code, "U+%04X", unsigned{c});
+      return StrictCheck{false, TReason(N_(L"A control character (%s) is not allowed in XML"), {Verbatim(code)}),
+                         static_cast<std::ptrdiff_t>(i)};
     }
     if (c == 0xEF && i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
         (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
-      return StrictCheck{false, "The character U+FFFE or U+FFFF is not allowed in XML", static_cast<std::ptrdiff_t>(i)};
+      return StrictCheck{false, TReason(N_(L"The character U+FFFE or U+FFFF is not allowed in XML")),
+                         static_cast<std::ptrdiff_t>(i)};
     }
     return std::nullopt;
   };
@@ -61,7 +67,7 @@ namespace {
 
 // Replaces the references in raw; false with a reason on a bare "&", an
 // unknown entity or a reference to a character XML does not allow.
-bool ResolveReferences(std::string_view raw, std::string& out, std::string& error) {
+bool ResolveReferences(std::string_view raw, std::string& out, TReason& error) {
   out.clear();
   out.reserve(raw.size());
   std::size_t i = 0;
@@ -77,7 +83,7 @@ bool ResolveReferences(std::string_view raw, std::string& out, std::string& erro
         semi == std::string_view::npos ? std::string_view() : raw.substr(amp + 1, semi - amp - 1);
     const bool plausible = !name.empty() && name.size() <= 32 && name.find_first_of(" \t\r\n&<") == std::string_view::npos;
     if (!plausible) {
-      error = "A \"&\" that starts no entity or character reference (write it as &amp;)";
+      error = TReason(N_(L"A \"&\" that starts no entity or character reference (write it as &amp;)"));
       return false;
     }
     if (name[0] == '#') {
@@ -97,7 +103,7 @@ bool ResolveReferences(std::string_view raw, std::string& out, std::string& erro
         cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
       }
       if (!ok || !IsXmlChar(cp)) {
-        error = "The character reference &" + std::string(name) + "; names no character XML allows";
+        error = TReason(N_(L"The character reference &%s; names no character XML allows"), {Verbatim(name)});
         return false;
       }
       AppendUtf8(out, cp);
@@ -112,7 +118,7 @@ bool ResolveReferences(std::string_view raw, std::string& out, std::string& erro
     } else if (name == "quot") {
       out += '"';
     } else {
-      error = "The entity &" + std::string(name) + "; is not declared";
+      error = TReason(N_(L"The entity &%s; is not declared"), {Verbatim(name)});
       return false;
     }
     i = semi + 1;
@@ -120,15 +126,6 @@ bool ResolveReferences(std::string_view raw, std::string& out, std::string& erro
   return true;
 }
 
-// "\"name\"" and rest, built by appending: GCC 12 takes the same sum of
-// strings for an overlapping copy.
-std::string Quoted(const char* name, const char* rest) {
-  std::string s(1, '"');
-  s += name;
-  s += '"';
-  s += rest;
-  return s;
-}
 
 bool IsName(const char* name) {
   const std::string_view n(name);
@@ -167,8 +164,8 @@ TextMarks ScanText(const char* p, std::string_view buffer) {
 
 StrictCheck CheckAndResolve(pugi::xml_document& doc, std::string_view buffer) {
   std::string resolved;
-  std::string error;
-  const auto failAt = [](std::string why, const pugi::xml_node& at) {
+  TReason error;
+  const auto failAt = [](TReason why, const pugi::xml_node& at) {
     return StrictCheck{false, std::move(why), at.offset_debug()};
   };
   pugi::xml_node node = doc.first_child();
@@ -177,17 +174,17 @@ StrictCheck CheckAndResolve(pugi::xml_document& doc, std::string_view buffer) {
       case pugi::node_element:
       case pugi::node_declaration: {
         if (node.type() == pugi::node_element && !IsName(node.name()))
-          return failAt(Quoted(node.name(), " is not a valid element name"), node);
+          return failAt(TReason(N_(L"\"%s\" is not a valid element name"), {Verbatim(node.name())}), node);
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
           if (!IsName(a.name()))
-            return failAt(Quoted(a.name(), " is not a valid attribute name"), node);
+            return failAt(TReason(N_(L"\"%s\" is not a valid attribute name"), {Verbatim(a.name())}), node);
           for (pugi::xml_attribute b = node.first_attribute(); b != a; b = b.next_attribute()) {
             if (std::strcmp(a.name(), b.name()) == 0)
-              return failAt("The attribute \"" + std::string(a.name()) + "\" is given twice", node);
+              return failAt(TReason(N_(L"The attribute \"%s\" is given twice"), {Verbatim(a.name())}), node);
           }
           const std::string_view v = a.value();
           if (v.find('<') != std::string_view::npos)
-            return failAt("A \"<\" is not allowed in an attribute value", node);
+            return failAt(TReason(N_(L"A \"<\" is not allowed in an attribute value")), node);
           if (v.find('&') != std::string_view::npos) {
             if (!ResolveReferences(v, resolved, error)) return failAt(error, node);
             a.set_value(resolved.c_str());
@@ -196,20 +193,20 @@ StrictCheck CheckAndResolve(pugi::xml_document& doc, std::string_view buffer) {
         break;
       }
       case pugi::node_pi:
-        if (!IsName(node.name())) return failAt(Quoted(node.name(), " is not a valid target"), node);
+        if (!IsName(node.name())) return failAt(TReason(N_(L"\"%s\" is not a valid target"), {Verbatim(node.name())}), node);
         break;
       case pugi::node_comment: {
         // pugixml ends a comment at the first "-->" and takes any "--" before it.
         const std::string_view v = node.value();
         if (v.find("--") != std::string_view::npos || (!v.empty() && v.back() == '-'))
-          return failAt("\"--\" is not allowed inside a comment", node);
+          return failAt(TReason(N_(L"\"--\" is not allowed inside a comment")), node);
         break;
       }
       case pugi::node_pcdata: {
         // Text is nearly all of a launcher (its icons): one pass over each.
         const char* raw = node.value();
         const TextMarks marks = ScanText(raw, buffer);
-        if (marks.cdataEnd) return failAt("\"]]>\" is not allowed in text", node);
+        if (marks.cdataEnd) return failAt(TReason(N_(L"\"]]>\" is not allowed in text")), node);
         if (marks.reference) {
           if (!ResolveReferences(std::string_view(raw, marks.size), resolved, error)) return failAt(error, node);
           node.set_value(resolved.c_str());

@@ -40,7 +40,7 @@ Decoded DecodeWide(std::string_view bytes, int unit, bool bigEndian) {
       if (i + 2 > bytes.size()) break;
       const char32_t lo = unitAt(i);
       if (lo < 0xDC00 || lo > 0xDFFF) {
-        d.error = "Invalid surrogate pair";
+        d.error = TReason(N_(L"Invalid surrogate pair"));
         d.errorAt = d.utf8.size();
         return d;
       }
@@ -48,14 +48,14 @@ Decoded DecodeWide(std::string_view bytes, int unit, bool bigEndian) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
     }
     if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-      d.error = "Invalid character for the file's encoding";
+      d.error = TReason(N_(L"Invalid character for the file's encoding"));
       d.errorAt = d.utf8.size();
       return d;
     }
     AppendUtf8(d.utf8, cp);
   }
   if (i != bytes.size()) {
-    d.error = "Truncated character at the end of the file";
+    d.error = TReason(N_(L"Truncated character at the end of the file"));
     d.errorAt = d.utf8.size();
     return d;
   }
@@ -122,7 +122,7 @@ Decoded DecodeFile(std::string file) {
     case Encoding::Utf8Bom: {
       std::size_t bad = 0;
       if (!IsValidUtf8(bytes, &bad)) {
-        d.error = "Invalid UTF-8 in the file: the bytes do not match the declared encoding";
+        d.error = TReason(N_(L"Invalid UTF-8 in the file: the bytes do not match the declared encoding"));
         d.utf8.assign(bytes.substr(0, bad));
         d.errorAt = bad;
         return d;
@@ -139,7 +139,7 @@ Decoded DecodeFile(std::string file) {
     case Encoding::Ascii:
       for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
-          d.error = "A byte outside US-ASCII in a file declared as \"" + declared + "\"";
+          d.error = TReason(N_(L"A byte outside US-ASCII in a file declared as \"%s\""), {TReason::Verbatim(FromUtf8(declared))});
           d.utf8.assign(bytes.substr(0, i));
           d.errorAt = i;
           return d;
@@ -151,13 +151,15 @@ Decoded DecodeFile(std::string file) {
       // Any other encoding the system can convert.
       d.encoding.charset = TCharset::Find(declared);
       if (!d.encoding.charset) {
-        d.error = "The file's encoding \"" + declared + "\" is not supported or does not match its bytes";
+        d.error = TReason(N_(L"The file's encoding \"%s\" is not supported or does not match its bytes"),
+                          {TReason::Verbatim(FromUtf8(declared))});
         return d;
       }
       d.encoding.encoding = Encoding::System;
       std::size_t bad = 0;
       if (!d.encoding.charset->Decode(bytes, d.utf8, bad)) {
-        d.error = "Bytes that are no characters of the declared encoding \"" + declared + "\"";
+        d.error = TReason(N_(L"Bytes that are no characters of the declared encoding \"%s\""),
+                          {TReason::Verbatim(FromUtf8(declared))});
         std::size_t ignored = 0;
         if (!d.encoding.charset->Decode(bytes.substr(0, bad), d.utf8, ignored)) d.utf8.clear();
         d.errorAt = d.utf8.size();

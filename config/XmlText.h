@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include "platform/Charset.h"
+#include "platform/Reason.h"
 
 namespace dorvane::xmltext {
 
@@ -40,7 +41,7 @@ struct Decoded {
   bool ok = false;
   std::string utf8;         // the text as UTF-8, without a byte-order mark
   FileEncoding encoding;     // what the bytes were read as
-  std::string error;        // why it could not be decoded
+  TReason error;            // why it could not be decoded
   std::size_t errorAt = 0;  // offset in utf8 (as far as it got) of the problem
 };
 // Turns a file's bytes into UTF-8 by its byte-order mark or declaration.
@@ -61,7 +62,7 @@ std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint = 0,
 // Where an XML reader must refuse what pugixml lets through.
 struct StrictCheck {
   bool ok = true;
-  std::string error;
+  TReason error;
   std::ptrdiff_t offset = 0;  // in the parsed text, for the line of the error
 };
 // The first character XML forbids anywhere, even raw in a comment: C0

@@ -13,7 +13,7 @@ namespace dorvane {
 
 using namespace xmlconfig;
 
-TReason xmlconfig::DescribeLoadError(const std::wstring& file, const std::string& reason, std::string_view text,
+TReason xmlconfig::DescribeLoadError(const std::wstring& file, const TReason& reason, std::string_view text,
                           std::size_t offset) {
   offset = std::min(offset, text.size());
   std::size_t line = 1;
@@ -29,11 +29,32 @@ TReason xmlconfig::DescribeLoadError(const std::wstring& file, const std::string
   std::wstring source = FromUtf8(text.substr(lineStart, lineEnd - lineStart));
   if (source.size() > 40) source.resize(40);
   return TReason(N_(L"%s: %s\r\nLine: %s\r\n%s"),
-                 {Shown(file), Shown(Widen(reason)), Shown(std::to_wstring(line)), Shown(source)});
+                 {Shown(file), reason, Shown(std::to_wstring(line)), Shown(source)});
 }
 
 namespace {
 TReason CannotBeRead(const std::wstring& file) { return TReason(N_(L"The file cannot be read: %s"), {Shown(file)}); }
+
+// The XML layer's verdict in our own words, so that it can be translated.
+TReason ParseFailure(pugi::xml_parse_status status) {
+  switch (status) {
+    case pugi::status_file_not_found: return TReason(N_(L"The file was not found"));
+    case pugi::status_io_error: return TReason(N_(L"The file could not be read"));
+    case pugi::status_out_of_memory: return TReason(N_(L"There is not enough memory to read the file"));
+    case pugi::status_unrecognized_tag: return TReason(N_(L"A tag that is not XML"));
+    case pugi::status_bad_pi: return TReason(N_(L"A malformed processing instruction or declaration"));
+    case pugi::status_bad_comment: return TReason(N_(L"A malformed comment"));
+    case pugi::status_bad_cdata: return TReason(N_(L"A malformed CDATA section"));
+    case pugi::status_bad_doctype: return TReason(N_(L"A malformed document type declaration"));
+    case pugi::status_bad_pcdata: return TReason(N_(L"Malformed text"));
+    case pugi::status_bad_start_element: return TReason(N_(L"A malformed start tag"));
+    case pugi::status_bad_attribute: return TReason(N_(L"A malformed attribute"));
+    case pugi::status_bad_end_element: return TReason(N_(L"A malformed end tag"));
+    case pugi::status_end_element_mismatch: return TReason(N_(L"An end tag that does not match its start tag"));
+    case pugi::status_no_document_element: return TReason(N_(L"No root element found"));
+    default: return TReason(N_(L"The file is not well-formed XML"));
+  }
+}
 
 }  // namespace
 
@@ -332,7 +353,7 @@ void TXMLConfig::TDocument::Parse(TDocument& doc, std::string utf8, const std::w
   doc.document.reset();
   doc.buffer.clear();
   doc.ForgetDeferred();
-  const auto fail = [&](const std::string& reason, std::ptrdiff_t offset) {
+  const auto fail = [&](const TReason& reason, std::ptrdiff_t offset) {
     doc.document.reset();
     doc.buffer.clear();
     const std::string text = original();
@@ -349,16 +370,16 @@ void TXMLConfig::TDocument::Parse(TDocument& doc, std::string utf8, const std::w
   } catch (const std::bad_alloc&) {
     r.status = pugi::status_out_of_memory;
   }
-  if (!r) fail(r.description(), r.offset);
+  if (!r) fail(ParseFailure(r.status), r.offset);
   // pugixml is lenient where an XML reader must not be: a document has exactly
   // one root element and no text outside it.
   int roots = 0;
   for (pugi::xml_node n = doc.document.first_child(); n; n = n.next_sibling()) {
     if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
-      fail("Text is not allowed outside the root element", n.offset_debug());
-    if (n.type() == pugi::node_element && ++roots > 1) fail("Only one root element is allowed", n.offset_debug());
+      fail(TReason(N_(L"Text is not allowed outside the root element")), n.offset_debug());
+    if (n.type() == pugi::node_element && ++roots > 1) fail(TReason(N_(L"Only one root element is allowed")), n.offset_debug());
   }
-  if (roots == 0) fail("No root element found", static_cast<std::ptrdiff_t>(size));
+  if (roots == 0) fail(TReason(N_(L"No root element found")), static_cast<std::ptrdiff_t>(size));
   if (const xmltext::StrictCheck c = xmltext::CheckAndResolve(doc.document, doc.buffer); !c.ok) fail(c.error, c.offset);
 }
 
