@@ -21,6 +21,15 @@ inline void ExpectUnreadable(const std::string& what, const std::string& bytes, 
   } catch (const EXMLConfigError& e) {
     EXPECT_EQ(e.kind(), EXMLConfigError::Kind::Load) << what;
     EXPECT_NE(e.message().find(mustMention), std::wstring::npos) << what << ": " << ToUtf8(e.message());
+    // The file, what is wrong, the line: what is wrong is one of our message
+    // IDs, so that it is shown in the user's language, never a fixed text.
+    const TReason& reason = e.reason();
+    if (reason.args.size() < 2) {
+      ADD_FAILURE() << what << ": no reason inside the load error";
+    } else {
+      EXPECT_FALSE(reason.args[1].verbatim) << what << ": " << ToUtf8(reason.args[1].text);
+      EXPECT_FALSE(reason.args[1].text.empty()) << what;
+    }
   }
   EXPECT_EQ(ReadAll(path), bytes) << what;
   EXPECT_EQ(ListDirectory(dir.path().wstring()).size(), 1u) << what;
