@@ -16,8 +16,11 @@ cleanup() {
 trap cleanup EXIT
 
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 "${DORVANE_SCREEN:-1280x800x24}" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${DORVANE_SCREEN:-1280x800x24}" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
+# -noreset: by default the server resets whenever its last client leaves, and
+# a client that connects meanwhile is refused; the tests' helpers (the
+# accessibility bus among them) come and go just as the program starts.
 # Blocks until Xvfb writes the number, or reads nothing when it failed to start.
 read -r number <"$work/display" || true
 if [ -z "${number:-}" ]; then
