@@ -155,6 +155,9 @@ namespace {
 bool WaitForLock(int fd, unsigned timeoutMs) {
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
   if (errno != EWOULDBLOCK) return false;
+  // No time to wait: a waiting thread would only be abandoned at once, and
+  // would hold the lock for a moment after this call has said no.
+  if (timeoutMs == 0) return false;
   struct Wait {
     std::mutex m;
     std::condition_variable done;

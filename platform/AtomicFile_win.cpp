@@ -149,6 +149,13 @@ bool WaitForLock(HANDLE h, DWORD timeoutMs, bool* givenAway) {
   OVERLAPPED at{};
   if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return true;
   if (::GetLastError() != ERROR_LOCK_VIOLATION && ::GetLastError() != ERROR_IO_PENDING) return false;
+  if (timeoutMs == 0) {
+    // No time to wait: a waiting thread would only be abandoned at once, and
+    // would keep the lock file (and, once its holder lets go, the lock) for
+    // a moment after this call has said no.
+    ::SetLastError(ERROR_LOCK_VIOLATION);
+    return false;
+  }
   struct Wait {
     std::mutex m;
     std::condition_variable done;
