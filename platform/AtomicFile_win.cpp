@@ -28,19 +28,6 @@ bool Transient(DWORD error) {
 
 }  // namespace
 
-std::wstring SystemErrorMessage(unsigned long code) {
-  wchar_t* text = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-      0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message = n && text ? std::wstring(text, n) : std::wstring();
-  if (text) ::LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
-    message.pop_back();
-  if (message.empty()) message = TReason(N_(L"Error %s"), {TReason::Verbatim(std::to_wstring(code))}).English();
-  return message;
-}
-
 TReason SystemErrorReason(unsigned long code) {
   wchar_t* text = nullptr;
   const DWORD n = ::FormatMessageW(
@@ -53,6 +40,8 @@ TReason SystemErrorReason(unsigned long code) {
   if (message.empty()) return TReason(N_(L"Error %s"), {TReason::Verbatim(std::to_wstring(code))});
   return TReason::Verbatim(message);
 }
+
+std::wstring SystemErrorMessage(unsigned long code) { return SystemErrorReason(code).English(); }
 
 namespace {
 TReason CannotSave(const std::wstring& path, TReason why) {

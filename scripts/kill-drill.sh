@@ -12,25 +12,8 @@ cd "$(dirname "$0")/.."
 wine_mode=0
 if [ "${1:-}" = "--wine" ]; then wine_mode=1; shift; fi
 n=${1:-100}
-native=${NATIVE_BIN:-build/linux/bin}
-windows=${WINDOWS_BIN:-build/windows/bin}
-checker="$native/dv_kill_writer"
-[ -x "$checker" ] || { echo "kill-drill: build the linux preset first ($checker)"; exit 2; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-drill.XXXXXX")
-file="$work/Drill.dvx"
-. scripts/lib/wine.sh
-cleanup() {
-  [ $wine_mode = 1 ] && wine_cleanup
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-if [ $wine_mode = 1 ]; then
-  [ -f "$windows/dv_kill_writer.exe" ] || { echo "kill-drill: build the windows preset first"; exit 2; }
-  wine_setup || exit 1
-  winefile=$(wine_path "$file")
-fi
+. scripts/lib/drill.sh
+drill_setup kill-drill Drill
 
 kills=0 missing=0 unloadable=0 torn=0 stale=0 last=0
 for i in $(seq 1 "$n"); do

@@ -11,25 +11,8 @@ cd "$(dirname "$0")/.."
 wine_mode=0
 if [ "${1:-}" = "--wine" ]; then wine_mode=1; shift; fi
 count=${1:-200}
-native=${NATIVE_BIN:-build/linux/bin}
-windows=${WINDOWS_BIN:-build/windows/bin}
-checker="$native/dv_kill_writer"
-[ -x "$checker" ] || { echo "two-writer-drill: build the linux preset first ($checker)"; exit 2; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-race.XXXXXX")
-file="$work/Race.dvx"
-. scripts/lib/wine.sh
-cleanup() {
-  [ $wine_mode = 1 ] && wine_cleanup
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-if [ $wine_mode = 1 ]; then
-  [ -f "$windows/dv_kill_writer.exe" ] || { echo "two-writer-drill: build the windows preset first"; exit 2; }
-  wine_setup || exit 1
-  winefile=$(wine_path "$file")
-fi
+. scripts/lib/drill.sh
+drill_setup two-writer-drill Race
 
 # The file exists before either starts, so that neither creates it.
 "$checker" race "$file" X 0 >/dev/null 2>&1
