@@ -75,10 +75,7 @@ const MoCatalogue* CurrentCatalogue() {
   return layer.catalogue ? &*layer.catalogue : nullptr;
 }
 
-std::wstring InitialLanguage() {
-  if (auto lang = GetEnvironment(L"LANG"); lang && !lang->empty()) return WithoutCodeset(*lang);
-  return WithoutCodeset(UserLocaleCode());
-}
+std::wstring InitialLanguage() { return WithoutCodeset(PreferredLanguageCode()); }
 
 }  // namespace
 

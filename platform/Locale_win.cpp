@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/FileSystem.h"
 #include "platform/Locale.h"
 
 namespace dorvane {
@@ -19,6 +20,12 @@ std::wstring UserLocaleCode() {
   const std::wstring localeName = n > 1 ? std::wstring(name, static_cast<std::size_t>(n - 1)) : std::wstring();
   return LocaleCodeFromNames(LocaleInfo(LOCALE_NAME_USER_DEFAULT, LOCALE_SISO639LANGNAME),
                              LocaleInfo(LOCALE_NAME_USER_DEFAULT, LOCALE_SISO3166CTRYNAME), localeName);
+}
+
+std::wstring PreferredLanguageCode() {
+  // LANG is no Windows setting: set, it is a user's or a test's request.
+  if (auto lang = GetEnvironment(L"LANG"); lang && !lang->empty()) return *lang;
+  return UserLocaleCode();
 }
 
 }  // namespace dorvane

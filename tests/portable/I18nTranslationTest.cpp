@@ -156,6 +156,10 @@ TEST(Translation, InitialLanguageComesFromLangOrTheUserLocale) {
       {L"", userLocale},
       {std::nullopt, userLocale},
   };
+#ifndef _WIN32
+  // Natively these outrank LANG; the cases are about LANG alone.
+  ScopedEnv all(L"LC_ALL", std::nullopt), messages(L"LC_MESSAGES", std::nullopt), list(L"LANGUAGE", std::nullopt);
+#endif
   for (const auto& c : cases) {
     ScopedEnv env(L"LANG", c.lang);
     InitTranslation();
@@ -203,6 +207,31 @@ TEST(Translation, PosixLocaleVariablesInTheirOrder) {
   for (const auto& c : cases) {
     ScopedEnv all(L"LC_ALL", c.all), messages(L"LC_MESSAGES", c.messages), lang(L"LANG", c.lang);
     EXPECT_EQ(UserLocaleCode(), c.code);
+  }
+}
+
+// A desktop's language list comes first, as gettext reads it, and the start-up
+// language is the first entry; the C locale asks for no language at all.
+TEST(Translation, TheInitialLanguageFollowsTheDesktopsLanguageList) {
+  test::TranslationReset reset;
+  struct Case {
+    std::optional<std::wstring> language, all, messages, lang;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {L"de:en", std::nullopt, std::nullopt, L"fr_FR.UTF-8", L"de"},
+      {L":pt_BR:en", std::nullopt, std::nullopt, L"en_US.UTF-8", L"pt_BR"},
+      {L"de", L"C", std::nullopt, L"de_DE.UTF-8", L"C"},
+      {L"ja", std::nullopt, std::nullopt, std::nullopt, L"C"},
+      {std::nullopt, L"zh_CN.UTF-8", L"ru_RU", L"de_DE", L"zh_CN"},
+      {L"", std::nullopt, L"de_DE.UTF-8", L"en_US.UTF-8", L"de_DE"},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt, L"C"},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv language(L"LANGUAGE", c.language), all(L"LC_ALL", c.all), messages(L"LC_MESSAGES", c.messages),
+        lang(L"LANG", c.lang);
+    InitTranslation();
+    EXPECT_EQ(CurrentLanguage(), c.expected) << ToUtf8(c.language.value_or(L"(unset)"));
   }
 }
 #endif
