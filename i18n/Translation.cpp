@@ -79,13 +79,18 @@ std::wstring InitialLanguage() { return WithoutCodeset(PreferredLanguageCode());
 
 }  // namespace
 
-void InitTranslation() {
-  const std::wstring exe = ExecutablePath();
-  const std::wstring exeFolder = FolderOf(exe);
+std::wstring ShippedLocaleFolder(const std::wstring& exeFolder) {
   // Without a known executable folder a relative "locale" would depend on the
   // working folder; better no translations than someone else's.
-  InitTranslation(exeFolder.empty() ? std::wstring() : exeFolder + L"locale", InitialLanguage());
+  if (exeFolder.empty()) return {};
+  std::wstring beside = exeFolder + L"locale";
+  if (DirectoryExists(beside)) return beside;
+  const std::wstring d(1, kPathDelimiter);
+  std::wstring installed = exeFolder + L".." + d + L"share" + d + L"dorvane" + d + L"locale";
+  return DirectoryExists(installed) ? installed : beside;
 }
+
+void InitTranslation() { InitTranslation(ShippedLocaleFolder(FolderOf(ExecutablePath())), InitialLanguage()); }
 
 void InitTranslation(const std::wstring& localeFolder) { InitTranslation(localeFolder, InitialLanguage()); }
 

@@ -8,15 +8,20 @@
 
 namespace dorvane {
 
-// Sets the layer up: the locale folder beside the executable and the initial
-// language (LANG when set and not empty, else the user's locale; anything
+// Sets the layer up: the shipped locale folder (ShippedLocaleFolder) and the
+// initial language (PreferredLanguageCode() from platform/Locale.h, anything
 // from the first "." removed). Call once at start, before any window exists.
 void InitTranslation();
+// Where a program in exeFolder (with its trailing delimiter) finds its
+// catalogues: "locale" beside it, as the build and the Windows release lay it
+// out; else, installed under a prefix (bin/ and share/), the prefix's
+// share/dorvane/locale; else, when neither is there, the one beside it.
+std::wstring ShippedLocaleFolder(const std::wstring& exeFolder);
 // The same with an explicit locale folder (trailing delimiter optional) and an
 // initial code taken as given; tests and tools use it.
 void InitTranslation(const std::wstring& localeFolder, const std::wstring& initialLanguage);
 // The given locale folder with the initial language taken as InitTranslation()
-// takes it, from LANG or the user's locale.
+// takes it.
 void InitTranslation(const std::wstring& localeFolder);
 
 std::wstring TranslateText(const std::wstring& msgid);

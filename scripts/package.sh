@@ -7,6 +7,8 @@
 #
 # Usage: scripts/package.sh [--no-build] [--build-dir DIR] [--out DIR] [--check]
 #        scripts/package.sh --check-zip FILE.zip
+#        scripts/package.sh --deb [ARGS of scripts/package-deb.sh]
+#   --deb         the Linux package instead (scripts/package-deb.sh)
 #   --no-build    pack what DIR/bin holds (default build/windows) without building
 #   --check       after packing, unpack the zip and check it (as --check-zip)
 #   --check-zip   unpack FILE.zip into a folder with blanks in its name and check
@@ -14,6 +16,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+
+if [ "${1:-}" = "--deb" ]; then
+  shift
+  exec "$root/scripts/package-deb.sh" "$@"
+fi
 
 build=1 build_dir=$root/build/windows out=$root/build/dist check=0 check_zip=""
 while [ $# -gt 0 ]; do

@@ -31,6 +31,8 @@ packages=(
   # what its tests drive it with: a private session bus, the accessibility
   # bus and its Python client (for the system's python3).
   libgtk-3-dev libx11-dev libxi-dev dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
+  # The Linux package and the checks of what it installs.
+  desktop-file-utils appstream lintian fakeroot librsvg2-common
 )
 [ -n "$clang_rt" ] && packages+=("$clang_rt")
 

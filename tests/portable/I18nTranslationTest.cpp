@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -168,6 +169,30 @@ TEST(Translation, InitialLanguageComesFromLangOrTheUserLocale) {
   EXPECT_EQ(LocaleFolder(), FolderOf(ExecutablePath()) + L"locale" + kPathDelimiter);
   EXPECT_FALSE(userLocale.empty());
   EXPECT_EQ(userLocale.find(L'\0'), std::wstring::npos);
+}
+
+// A release keeps its catalogues beside the program; an installed program
+// (prefix/bin) finds them in prefix/share/dorvane.
+TEST(Translation, CataloguesBesideTheProgramElseInThePrefixesShareFolder) {
+  const std::wstring d(1, kPathDelimiter);
+  struct Case {
+    std::vector<std::wstring> folders;  // made under the root before asking
+    std::wstring expected;              // below the root
+  };
+  const Case cases[] = {
+      {{L"bin" + d + L"locale", L"share" + d + L"dorvane" + d + L"locale"}, L"bin" + d + L"locale"},
+      {{L"share" + d + L"dorvane" + d + L"locale"}, L"bin" + d + L".." + d + L"share" + d + L"dorvane" + d + L"locale"},
+      {{L"share" + d + L"dorvane"}, L"bin" + d + L"locale"},
+      {{}, L"bin" + d + L"locale"},
+  };
+  for (const auto& c : cases) {
+    test::TempDir root;
+    std::filesystem::create_directories(root.path() / L"bin");
+    for (const auto& folder : c.folders) std::filesystem::create_directories(root.path() / folder);
+    const std::wstring top = root.path().wstring() + d;
+    EXPECT_EQ(ShippedLocaleFolder(top + L"bin" + d), top + c.expected) << c.folders.size();
+  }
+  EXPECT_EQ(ShippedLocaleFolder(L""), L"");
 }
 
 TEST(Translation, LocaleNamesBecomeCodes) {
