@@ -280,6 +280,10 @@ bool TPopup::HandleKey(const GdkEventKey& event) {
     case GDK_KEY_Escape:
       Close();
       return true;
+    case GDK_KEY_F1:
+    case GDK_KEY_Help:
+      OpenHelp();
+      return true;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
     case GDK_KEY_ISO_Enter:
@@ -343,8 +347,21 @@ void TPopup::ClickRow(int index) {
     return;
   }
   // The popup stays, so the user can pick another entry once they have read why.
-  std::string text = ToUtf8(TranslateText(gtkmsg::LaunchFailed));
-  if (!started.reason.empty()) text += "\n" + started.reason;
+  Report(gtkmsg::LaunchFailed, started.reason);
+}
+
+void TPopup::OpenHelp() {
+  if (closed_ || !options_.helpDocument) return;
+  // The document opens in the desktop's viewer for it, as any document does;
+  // the popup stays until the viewer takes the focus.
+  const TLaunchResult opened =
+      services_.Launch(TLaunchCommand{options_.helpDocument(), L"", L""}, gtk_widget_get_display(window_));
+  if (!opened) Report(gtkmsg::HelpFailed, opened.reason);
+}
+
+void TPopup::Report(const wchar_t* what, const std::string& reason) {
+  std::string text = ToUtf8(TranslateText(what));
+  if (!reason.empty()) text += "\n" + reason;
   dialogOpen_ = true;
   services_.ReportError(Window(), text);
   dialogOpen_ = false;

@@ -20,6 +20,8 @@ struct TPopupOptions {
   bool exitAfterFirstPaint = false;
   // Closes when another window takes the focus, as a popup does.
   bool closeOnFocusLoss = true;
+  // The help document F1 opens, in the language in use; none without it.
+  std::function<std::wstring()> helpDocument;
 };
 
 class TPopup {
@@ -64,6 +66,9 @@ class TPopup {
   static gboolean DeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
 
   bool HandleKey(const GdkEventKey& event);
+  void OpenHelp();
+  // Tells the user of an error above the popup, which stays open meanwhile.
+  void Report(const wchar_t* what, const std::string& reason);
   void FocusChanged(bool focused);
   // Closes once the event being handled is done with, before the next one.
   void CloseSoon();

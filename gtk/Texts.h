@@ -9,5 +9,8 @@ namespace dorvane::gtkmsg {
 inline constexpr const wchar_t* LaunchFailed = N_(L"The entry could not be opened.");
 // Said when the launcher file cannot be read; its reason follows.
 inline constexpr const wchar_t* LauncherUnreadable = N_(L"The launcher file could not be read.");
+// Said when F1 found no application to show the help document; the system's
+// reason follows.
+inline constexpr const wchar_t* HelpFailed = N_(L"The help document could not be opened.");
 
 }  // namespace dorvane::gtkmsg

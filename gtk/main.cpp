@@ -12,7 +12,9 @@
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
 #include "model/Launch.h"
+#include "model/CommandsLogic.h"
 #include "model/LauncherModel.h"
+#include "platform/AppUserModelId.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
 #include "platform/Reason.h"
@@ -56,6 +58,16 @@ int main(int argc, char** argv) {
   // command line goes where the user said, or fails to.
   if (args.empty()) (void)g_mkdir_with_parents(ToUtf8(FolderOf(file)).c_str(), 0700);
 
+  // Each launcher named on the command line is a window class of its own,
+  // derived from its file as its taskbar identity is on Windows, so a dock
+  // keeps launchers pinned side by side apart. The default launcher keeps
+  // the program's class, which the installed desktop entry names.
+  if (!args.empty()) {
+    gchar* full = g_canonicalize_filename(ToUtf8(file).c_str(), nullptr);
+    gdk_set_program_class(ToUtf8(AppUserModelIdFor(FromUtf8(full))).c_str());
+    g_free(full);
+  }
+
   TLauncherModel model;
   try {
     const int shown = TLauncherModel::MostEntriesShown(TallestMonitor(), design::Dpi);
@@ -68,6 +80,9 @@ int main(int argc, char** argv) {
   model.Refresh(TranslateText(msg::AddNewItem));
 
   TPopupOptions options;
+  options.helpDocument = [] {
+    return ChooseHelpDocument(LocaleFolder(), CurrentLanguage(), ExecutablePath(), FileExists);
+  };
   options.exitAfterFirstPaint = GetEnvironment(L"DORVANE_EXIT_AFTER_FIRST_PAINT").value_or(L"") == L"1";
   TPopup popup(model, services, options);
   popup.OnClosed = [] { gtk_main_quit(); };

@@ -36,10 +36,11 @@ void MakeDesktop() {
         0755);
   Write(data + "/applications/dorvane-test-recorder.desktop",
         "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + gDesktop +
-            "/record.sh %u\nMimeType=inode/directory;text/plain;x-scheme-handler/https;\nNoDisplay=true\n");
+            "/record.sh %u\nMimeType=inode/directory;text/plain;application/pdf;x-scheme-handler/https;\nNoDisplay=true\n");
   Write(config + "/mimeapps.list",
         "[Default Applications]\ninode/directory=dorvane-test-recorder.desktop\n"
-        "text/plain=dorvane-test-recorder.desktop\nx-scheme-handler/https=dorvane-test-recorder.desktop\n");
+        "text/plain=dorvane-test-recorder.desktop\napplication/pdf=dorvane-test-recorder.desktop\n"
+        "x-scheme-handler/https=dorvane-test-recorder.desktop\n");
   g_setenv("XDG_DATA_HOME", data.c_str(), TRUE);
   g_setenv("XDG_CONFIG_HOME", config.c_str(), TRUE);
 }

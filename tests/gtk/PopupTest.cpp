@@ -357,6 +357,28 @@ TEST_F(PopupTest, AFailedLaunchTellsWhyAndTheListStays) {
   EXPECT_EQ(closedCalls, 0);
 }
 
+// F1 opens the help document of the language in use in the desktop's viewer;
+// the list stays, and a document nothing can show is reported.
+TEST_F(PopupTest, F1OpensTheHelpDocumentAndTellsWhenItCannot) {
+  TPopupOptions options;
+  options.helpDocument = [] { return std::wstring(L"/opt/dorvane/locale/de/dorvane.pdf"); };
+  OpenSample(options);
+  ShowAndWait();
+  Key(GDK_KEY_F1);
+  ASSERT_EQ(services.launched.size(), 1u);
+  EXPECT_EQ(services.launched[0].CommandLine, L"/opt/dorvane/locale/de/dorvane.pdf");
+  EXPECT_EQ(services.launched[0].Parameters, L"");
+  EXPECT_TRUE(services.errors.empty());
+  EXPECT_FALSE(popup->IsClosed());
+  services.fail = true;
+  Key(GDK_KEY_F1);
+  ASSERT_EQ(services.errors.size(), 1u);
+  EXPECT_EQ(services.errors[0], "The help document could not be opened.\nPermission denied");
+  EXPECT_FALSE(popup->IsClosed());
+  // The selection never moved: F1 is no typed text.
+  EXPECT_EQ(popup->Selected(), 0);
+}
+
 TEST_F(PopupTest, AnEmptyLauncherShowsThePlaceholder) {
   Open(dir.File(L"empty.dvx"));
   ShowAndWait();

@@ -79,6 +79,8 @@ TEST_F(LaunchTest, ADesktopEntryStartsItsApplication) {
 
 TEST_F(LaunchTest, FoldersDocumentsAndUrisOpenInTheirDefaultApplication) {
   Write(folder + "/notes.txt", "some notes\n", 0644);
+  // The help document F1 opens goes the same way.
+  Write(folder + "/dorvane.pdf", "%PDF-1.4\n%%EOF\n", 0644);
   struct Case {
     std::string command, opened;
   };
@@ -86,6 +88,7 @@ TEST_F(LaunchTest, FoldersDocumentsAndUrisOpenInTheirDefaultApplication) {
   const Case cases[] = {
       {folder, folder + "\n"},
       {folder + "/notes.txt", folder + "/notes.txt\n"},
+      {folder + "/dorvane.pdf", folder + "/dorvane.pdf\n"},
       {"https://example.org/page?q=1", "https://example.org/page?q=1\n"},
   };
   for (const Case& c : cases) {

@@ -11,6 +11,7 @@ the system's python3, which has pyatspi:
   e2e_atspi.py DORVANE MAKE_LAUNCHER
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -78,6 +79,23 @@ def find_all(node, role, depth=0):
     return found
 
 
+def launcher_class(path):
+    """The window class a launcher file gets: "Dorvane.Launcher." and the
+    64-bit FNV-1a hash of its path as Windows compares names (here an ASCII
+    path: '/' as '\\', upper case), over its UTF-16 little-endian bytes."""
+    name = path.replace("/", "\\").upper()
+    h = 0xcbf29ce484222325
+    for byte in name.encode("utf-16-le"):
+        h = ((h ^ byte) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    return "Dorvane.Launcher.%016X" % h
+
+
+def windows_of_class(name):
+    found = subprocess.run(["xdotool", "search", "--class", "^" + re.escape(name) + "$"],
+                           capture_output=True, text=True)
+    return found.stdout.split()
+
+
 def showing(node):
     return node.getState().contains(pyatspi.STATE_SHOWING)
 
@@ -139,6 +157,10 @@ def main():
                 frames = [app.getChildAtIndex(i) for i in range(app.childCount)]
                 titles = [f.name for f in frames if f is not None and showing(f)]
                 assert titles == ["Dorvane"], "windows shown: %r" % titles
+                if how == "keyboard":
+                    # The launcher's own window class, so a dock keeps its pin apart.
+                    wait_for("a window of the launcher's class " + launcher_class(launcher),
+                             lambda: windows_of_class(launcher_class(launcher)))
                 marker_row = items[2]
                 if how == "keyboard":
                     # The first entry is selected; "m" moves to Marker, Enter opens it.
