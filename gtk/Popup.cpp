@@ -26,19 +26,28 @@ void SetAccessibleName(GtkWidget* widget, const std::wstring& name) {
 }
 
 // The row's image: the stored icon, else the theme's icon of the file the
-// entry opens; an empty image of the same size keeps the titles in line.
-GtkWidget* RowImage(TLauncherModel& model, int index) {
+// entry opens; an empty image of the same size keeps the titles in line. On
+// a screen of scale 2 the image has twice the pixels of its logical size, so
+// it stays sharp instead of being magnified.
+GtkWidget* RowImage(TLauncherModel& model, int index, int scale) {
   const int size = Px(design::IconSize);
-  TRef<GdkPixbuf> image = PixbufFromIco(model.IconAt(index), size);
+  TRef<GdkPixbuf> image = PixbufFromIco(model.IconAt(index), size * scale);
   if (!image) {
     const TClick click = model.Click(index);
     if (click.action == TClick::Action::Launch) {
       const TLaunchPlan plan = PlanLaunch(click.command, SystemProbe());
       if (!plan.uri && !plan.target.empty() && plan.target.front() == L'/')
-        image = ThemedFileIcon(ToUtf8(plan.target), size);
+        image = ThemedFileIcon(ToUtf8(plan.target), size * scale);
     }
   }
-  GtkWidget* widget = image ? gtk_image_new_from_pixbuf(image.get()) : gtk_image_new();
+  GtkWidget* widget = gtk_image_new();
+  if (image && scale == 1) {
+    gtk_image_set_from_pixbuf(GTK_IMAGE(widget), image.get());
+  } else if (image) {
+    cairo_surface_t* surface = gdk_cairo_surface_create_from_pixbuf(image.get(), scale, nullptr);
+    gtk_image_set_from_surface(GTK_IMAGE(widget), surface);
+    cairo_surface_destroy(surface);
+  }
   gtk_widget_set_size_request(widget, size, size);
   return widget;
 }
@@ -91,6 +100,7 @@ TPopup::~TPopup() {
 
 void TPopup::FillRows() {
   const std::wstring separatorName = TranslateText(msg::SeparatorName);
+  const int scale = std::max(1, gtk_widget_get_scale_factor(window_));
   for (int i = 0; i < model_.RowCount(); ++i) {
     const TRow* row = model_.Row(i);
     GtkWidget* item = gtk_list_box_row_new();
@@ -107,7 +117,7 @@ void TPopup::FillRows() {
       gtk_widget_set_can_focus(item, FALSE);
     } else {
       GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-      GtkWidget* image = row->kind == TRowKind::Entry ? RowImage(model_, i) : gtk_image_new();
+      GtkWidget* image = row->kind == TRowKind::Entry ? RowImage(model_, i, scale) : gtk_image_new();
       gtk_widget_set_size_request(image, Px(design::IconSize), Px(design::IconSize));
       gtk_widget_set_valign(image, GTK_ALIGN_START);
       gtk_widget_set_margin_start(image, Px(design::IconLeft));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gtk/Appearance.h"
 #include "gtk/Popup.h"
 #include "gtk/Services.h"
 #include "gtk/Texts.h"
@@ -40,6 +41,7 @@ int TallestMonitor() {
 int main(int argc, char** argv) {
   using namespace dorvane;
   gtk_init(&argc, &argv);
+  ApplyDesktopLook(ReadDesktopLook(), gtk_settings_get_default());
   // The catalogues beside the program, in bin/locale/, as the build lays them out.
   InitTranslation();
   TDesktopServices services;

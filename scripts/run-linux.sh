@@ -46,7 +46,7 @@ if [ -z "$config" ]; then
     build/linux/bin/dv_make_launcher "$config"
 fi
 
-. "$root/scripts/virtual-display.sh"
+. "$root/scripts/lib/display.sh"
 start_virtual_display || { echo "run-linux: no display and no virtual display" >&2; exit 1; }
 app_pid=""
 cleanup() {

@@ -17,38 +17,13 @@
 #   DORVANE_WINEDEBUG   Wine's debug channels, default -all (no output)
 #   DORVANE_SCREEN      virtual display size, default 1280x800x24
 
+. "$(dirname "${BASH_SOURCE[0]}")/display.sh"
 wine_prefix_is_temporary=0
-xvfb_pid=""
 
 wine_path() {
   local p
   p=$(realpath -m -s -- "$1")
   printf 'Z:%s' "${p//\//\\}"
-}
-
-# Leaves the display's process id in xvfb_pid ("" when a working display was
-# there already or none could be started).
-wine_start_display() {
-  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X${n}-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${DORVANE_SCREEN:-1280x800x24}" -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    # Xvfb takes a moment to accept clients; it is asked, not waited for blindly.
-    for _ in $(seq 1 50); do
-      DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-      export DISPLAY=":$n"
-      return 0
-    fi
-    kill "$xvfb_pid" >/dev/null 2>&1
-    xvfb_pid=""
-  done
-  return 1
 }
 
 wine_setup() {
@@ -70,7 +45,7 @@ wine_setup() {
   # No Mono or Gecko download prompts: nothing here needs either.
   export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
-  if ! wine_start_display; then
+  if ! start_virtual_display; then
     if [ $need_display = 1 ]; then
       echo "wine: no X display and no virtual display could be started (is xvfb installed?)" >&2
       return 1

@@ -379,6 +379,38 @@ TEST_F(PopupTest, F1OpensTheHelpDocumentAndTellsWhenItCannot) {
   EXPECT_EQ(popup->Selected(), 0);
 }
 
+// The icons have as many pixels as the screen shows for them: 32 logical
+// pixels are 64 on a screen of scale 2 (GDK_SCALE=2, which the gtk.scale2
+// test sets), not a 32-pixel image magnified.
+TEST_F(PopupTest, IconsAreSharpAtTheScreensScale) {
+  const char* asked = g_getenv("GDK_SCALE");
+  const int scale = asked && std::string(asked) == "2" ? 2 : 1;
+  OpenSample();
+  ShowAndWait();
+  EXPECT_EQ(gtk_widget_get_scale_factor(GTK_WIDGET(popup->Window())), scale);
+  for (int row : {0, 1}) {
+    SCOPED_TRACE(row);
+    GtkImage* image = ImageIn(GTK_WIDGET(popup->RowWidget(row)));
+    ASSERT_NE(image, nullptr);
+    if (scale == 1) {
+      ASSERT_EQ(gtk_image_get_storage_type(image), GTK_IMAGE_PIXBUF);
+      EXPECT_EQ(gdk_pixbuf_get_width(gtk_image_get_pixbuf(image)), 32);
+    } else {
+      ASSERT_EQ(gtk_image_get_storage_type(image), GTK_IMAGE_SURFACE);
+      cairo_surface_t* surface = nullptr;
+      g_object_get(image, "surface", &surface, nullptr);
+      ASSERT_NE(surface, nullptr);
+      double x = 0, y = 0;
+      cairo_surface_get_device_scale(surface, &x, &y);
+      EXPECT_EQ(x, 2.0);
+      EXPECT_EQ(cairo_image_surface_get_width(surface), 64);
+      cairo_surface_destroy(surface);
+    }
+    // Laid out at the same logical size either way.
+    EXPECT_EQ(gtk_widget_get_allocated_width(GTK_WIDGET(image)), 32);
+  }
+}
+
 TEST_F(PopupTest, AnEmptyLauncherShowsThePlaceholder) {
   Open(dir.File(L"empty.dvx"));
   ShowAndWait();

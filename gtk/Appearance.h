@@ -1,0 +1,22 @@
+#pragma once
+// The desktop's look where GTK 3 does not follow it by itself: GNOME's
+// colour scheme ("prefer-dark") and its high-contrast setting live in
+// GSettings, which GTK 3 never reads. Applied to GTK's settings before the
+// first window exists, so the popup is drawn that way from its first paint.
+#include <gtk/gtk.h>
+
+namespace dorvane {
+
+struct TDesktopLook {
+  bool dark = false;
+  bool highContrast = false;
+};
+
+// What the desktop asks for; nothing when its schemas are not installed.
+TDesktopLook ReadDesktopLook();
+
+// Dark asks the theme for its dark variant; high contrast picks GTK's own
+// high-contrast theme (its inverse when dark as well).
+void ApplyDesktopLook(const TDesktopLook& look, GtkSettings* settings);
+
+}  // namespace dorvane
