@@ -411,6 +411,16 @@ bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         return true;
       }
       return false;
+    case WM_SIZE:
+      // The list box repaints only what a change of size uncovers, while each
+      // row is drawn to the list's full width (a separator's line, a title
+      // and its ellipsis): a row half of the old width and half of the new
+      // would show. Another width repaints every row whole.
+      if (LOWORD(lp) != paintedWidth_) {
+        paintedWidth_ = LOWORD(lp);
+        ::InvalidateRect(Handle(), nullptr, FALSE);
+      }
+      return false;
     case WM_ERASEBKGND: {
       // Only the strip below the last row needs the background.
       RECT client{};

@@ -135,6 +135,8 @@ class TListBox : public TControl {
   int height_ = 105;
   // The size last given to the window; a layout to the same size is skipped.
   SIZE laidOut_{-1, -1};
+  // The client width the rows were last drawn for.
+  int paintedWidth_ = -1;
   int spaceBelow_ = 0;
   bool cut_ = false;
   bool pressed_ = false;

@@ -1,0 +1,103 @@
+// What the list shows, read back from its pixels after the system has painted
+// it: rows after the window changes size, titles too long for their row.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "windows/WindowTestUtil.h"
+
+namespace dorvane::test {
+namespace {
+
+// A copy of a window's client pixels as the screen shows them, 0x00RRGGBB.
+class Pixels {
+ public:
+  explicit Pixels(HWND window) {
+    RECT client{};
+    ::GetClientRect(window, &client);
+    width_ = client.right;
+    height_ = client.bottom;
+    pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    HDC screen = ::GetDC(window);
+    HDC mem = ::CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(mem, bitmap);
+    ::BitBlt(mem, 0, 0, width_, height_, screen, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    const auto* px = static_cast<const std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = px[i] & 0xFFFFFFu;
+    ::SelectObject(mem, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(mem);
+    ::ReleaseDC(window, screen);
+  }
+  int Width() const { return width_; }
+  std::uint32_t At(int x, int y) const {
+    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+  }
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint32_t> pixels_;
+};
+
+void Paint(WindowFixture& w) {
+  ::RedrawWindow(w.Form().Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Pump();
+}
+
+// Resizes the window by dx as the user's drag of its edge would, and lets
+// the system repaint what it thinks has changed, and only that.
+void Widen(WindowFixture& w, int dx) {
+  const RECT r = w.Form().BoundsRect();
+  ::SetWindowPos(w.Form().Handle(), nullptr, 0, 0, r.right - r.left + dx, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  Pump();
+  ::UpdateWindow(w.List());
+  Pump();
+}
+
+TEST(ListDrawing, ASeparatorsLineSpansTheRowAfterEveryChangeOfWidth) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "Alpha"), Separator("E2"), Entry("E3", "Beta")}));
+  w.Form().Show();
+  Paint(w);
+  // The divider is inset by the icon's margin on both sides (4 px at 96 DPI).
+  constexpr int kInset = 4;
+  const auto expectFullLine = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const Pixels shot(w.List());
+    const RECT row = w.Form().ListBox.RowRect(1);
+    ASSERT_EQ(row.right, shot.Width());
+    const std::uint32_t background = shot.At(row.left + 1, row.top + 1);
+    // The line's upper edge is the row's middle less one.
+    const int y = (row.top + row.bottom) / 2 - 1;
+    const std::uint32_t line = shot.At(row.left + kInset + 1, y);
+    ASSERT_NE(line, background);
+    int gaps = 0, overhang = 0;
+    for (int x = row.left + kInset; x < row.right - kInset; ++x) gaps += shot.At(x, y) != line;
+    for (int x = row.right - kInset; x < row.right; ++x) overhang += shot.At(x, y) != background;
+    EXPECT_EQ(gaps, 0);
+    EXPECT_EQ(overhang, 0);
+  };
+  expectFullLine("as shown");
+  Widen(w, 150);
+  expectFullLine("wider");
+  Widen(w, -100);
+  expectFullLine("narrower");
+  Widen(w, 7);
+  expectFullLine("a little wider");
+}
+
+}  // namespace
+}  // namespace dorvane::test
