@@ -1,10 +1,12 @@
 #include "toolkit/ListBox_win.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
 
 #include "platform/Shell_win.h"
+#include "toolkit/Application_win.h"
 #include "toolkit/Menu_win.h"
 
 namespace dorvane {
@@ -98,7 +100,10 @@ void TListBox::Layout(int, TDesignClient, int clientWidth, int clientHeight) {
   laidOut_ = size;
 }
 
-void TListBox::Clear() { ::SendMessageW(Handle(), LB_RESETCONTENT, 0, 0); }
+void TListBox::Clear() {
+  rowTipRow_ = -1;
+  ::SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
+}
 
 void TListBox::Add(const std::wstring& text) {
   ::SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -107,6 +112,7 @@ void TListBox::Add(const std::wstring& text) {
 void TListBox::SetItems(const std::vector<std::wstring>& texts) {
   HWND h = Handle();
   if (!h) return;
+  rowTipRow_ = -1;
   ::SendMessageW(h, WM_SETREDRAW, FALSE, 0);
   ::SendMessageW(h, LB_RESETCONTENT, 0, 0);
   AppendItems(texts);
@@ -220,6 +226,40 @@ void TListBox::FinishDrag(int x, int y, bool drop) {
   // Ends the drag before the drop runs: the drop rebuilds the rows.
   CancelDrag();
   if (drop && OnDragOver && OnDragOver(this, x, y) && OnDragDrop) OnDragDrop(this, x, y);
+}
+
+void TListBox::TrackRowTip(int x, int y) {
+  if (!OnRowTip) return;
+  const int row = RowAt(x, y);
+  if (row == rowTipRow_ && rowTip_) return;
+  rowTipRow_ = row;
+  rowTipText_ = row < Count() ? OnRowTip(row) : std::wstring();
+  // Most lists never have a title too long for them: no tooltip is made for those.
+  if (rowTipText_.empty() && !rowTip_) return;
+  TTTOOLINFOW info{};
+  info.cbSize = sizeof(info);
+  info.uFlags = TTF_SUBCLASS;
+  info.hwnd = Handle();
+  info.uId = 1;
+  info.lpszText = const_cast<wchar_t*>(rowTipText_.c_str());
+  // A row with nothing to add covers no area, so the tooltip never shows on it.
+  if (!rowTipText_.empty()) info.rect = RowRect(row);
+  if (!rowTip_) {
+    InitCommonControlsOnce();
+    rowTip_.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    ::GetAncestor(Handle(), GA_ROOT), nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr));
+    if (!rowTip_) return;
+    // A title is one line, however long.
+    ::SendMessageW(rowTip_.get(), TTM_SETMAXTIPWIDTH, 0, ::GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    ::SendMessageW(rowTip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    return;
+  }
+  // The tip of the row left goes at once; the new row's shows after the usual pause.
+  ::SendMessageW(rowTip_.get(), TTM_POP, 0, 0);
+  ::SendMessageW(rowTip_.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
+  ::SendMessageW(rowTip_.get(), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 void TListBox::DrawBuffered(const DRAWITEMSTRUCT& dis) {
@@ -348,8 +388,9 @@ bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       if (dragging_) {
         const bool accept = OnDragOver && OnDragOver(this, x, y);
         ::SetCursor(::LoadCursorW(nullptr, accept ? IDC_ARROW : IDC_NO));
-      } else if (OnMouseMove) {
-        OnMouseMove(x, y);
+      } else {
+        if (OnMouseMove) OnMouseMove(x, y);
+        TrackRowTip(x, y);
       }
       result = 0;
       return true;

@@ -121,12 +121,19 @@ class TListBox : public TControl {
   std::function<void(TListBox* source, int x, int y)> OnDragDrop;
   // After the list has painted itself.
   std::function<void()> OnPainted;
+  // The text a row shows as its tooltip while the pointer rests on it; empty
+  // for a row that shows all it has to say.
+  std::function<std::wstring(int row)> OnRowTip;
+  // The tooltip of the rows, once a row has first had one to show.
+  HWND RowTip() const noexcept { return rowTip_.get(); }
 
   bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
   bool OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
  private:
   void FinishDrag(int x, int y, bool drop);
+  // The rows' tooltip follows the pointer from row to row.
+  void TrackRowTip(int x, int y);
   void DrawBuffered(const DRAWITEMSTRUCT& dis);
   // The off-screen image rows are drawn into, at least w x h; kept between rows.
   HDC RowBuffer(int w, int h);
@@ -155,6 +162,11 @@ class TListBox : public TControl {
   void ReleaseBufferFont();
   int bufferWidth_ = 0;
   int bufferHeight_ = 0;
+  // Made when a row first has a tooltip; owned by the list's form, which the
+  // system destroys it with.
+  TWindowRef rowTip_;
+  std::wstring rowTipText_;
+  int rowTipRow_ = -1;
 };
 
 }  // namespace dorvane

@@ -2,6 +2,7 @@
 // it: rows after the window changes size, titles too long for their row.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 #include <string>
@@ -97,6 +98,73 @@ TEST(ListDrawing, ASeparatorsLineSpansTheRowAfterEveryChangeOfWidth) {
   expectFullLine("narrower");
   Widen(w, 7);
   expectFullLine("a little wider");
+}
+
+// What the rows' tooltip would show now, and over which area of the list.
+struct RowTipState {
+  std::wstring text;
+  RECT area{};
+};
+
+RowTipState ReadRowTip(HWND tip, HWND list) {
+  RowTipState state;
+  wchar_t buffer[1024] = {};
+  TTTOOLINFOW info{};
+  info.cbSize = sizeof(info);
+  info.hwnd = list;
+  info.uId = 1;
+  info.lpszText = buffer;
+  ::SendMessageW(tip, TTM_GETTEXTW, std::size(buffer), reinterpret_cast<LPARAM>(&info));
+  state.text = buffer;
+  info.lpszText = nullptr;
+  if (::SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info))) state.area = info.rect;
+  return state;
+}
+
+void HoverRow(WindowFixture& w, int row) {
+  const POINT at = w.RowCentre(row);
+  ::SendMessageW(w.List(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+}
+
+const std::string kLongTitle =
+    "Quarterly report of the regional offices with every appendix, draft three, for review";
+
+TEST(ListDrawing, ATitleTooLongForItsRowIsCutAndShownWholeAsTheRowsTooltip) {
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "Short"), Entry("E2", kLongTitle), Separator("E3"), Entry("E4", "Mail")}));
+  w.Form().Show();
+  Paint(w);
+  EXPECT_FALSE(w.Form().TitleIsCut(0));
+  EXPECT_TRUE(w.Form().TitleIsCut(1));
+  EXPECT_FALSE(w.Form().TitleIsCut(2));
+  EXPECT_FALSE(w.Form().TitleIsCut(3));
+  // A list whose titles all fit never makes a tooltip; resting on a short
+  // title here makes none either.
+  HoverRow(w, 0);
+  EXPECT_EQ(w.Form().ListBox.RowTip(), nullptr);
+
+  HoverRow(w, 1);
+  HWND tip = w.Form().ListBox.RowTip();
+  ASSERT_NE(tip, nullptr);
+  RowTipState state = ReadRowTip(tip, w.List());
+  EXPECT_EQ(state.text, FromUtf8(kLongTitle));
+  const RECT row = w.Form().ListBox.RowRect(1);
+  EXPECT_TRUE(::EqualRect(&state.area, &row));
+
+  // Moving on to a row that shows all of its title leaves nothing to show.
+  for (const int other : {3, 2}) {
+    SCOPED_TRACE(other);
+    HoverRow(w, other);
+    state = ReadRowTip(tip, w.List());
+    EXPECT_EQ(state.text, L"");
+    EXPECT_TRUE(::IsRectEmpty(&state.area));
+  }
+  HoverRow(w, 1);
+  EXPECT_EQ(ReadRowTip(tip, w.List()).text, FromUtf8(kLongTitle));
+
+  // Wide enough for the whole title, the row is no longer cut.
+  Widen(w, 600);
+  EXPECT_FALSE(w.Form().TitleIsCut(1));
 }
 
 }  // namespace
