@@ -89,6 +89,8 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   AddComponent(PopupMenu);
   ledExec.SetHint(msg::DropFileHint);
   imgIcon.SetHint(msg::ClickToChangeIcon);
+  // "Icon" is short in English and long in many languages.
+  imgIcon.KeepRightOf(Label1, 8);
   btnSave.SetHint(msg::SaveHint);
   btnCancel.SetHint(msg::CancelHint);
   btnSave.SetAction(&actSave);
