@@ -16,6 +16,7 @@ TPopupMenu::TPopupMenu(std::wstring name, HWND owner)
 
 UINT TPopupMenu::NextId() { return static_cast<UINT>(items_.size()) + 1; }
 
+
 void TPopupMenu::Sync(const TMenuItem& item) {
   if (!menu_ || item.IsLine || (item.Action && !item.Subscription.Active())) return;
   const std::wstring& caption = item.Action ? item.Action->Caption() : item.Caption;
@@ -77,6 +78,20 @@ void TPopupMenu::Popup(int x, int y) {
                                                        x, y, owner_, nullptr));
   ::PostMessageW(owner_, WM_NULL, 0, 0);
   if (id != 0) (void)Run(id);
+}
+
+void TPopupMenu::CheckRadioItem(const TMenuItem* item) {
+  if (!menu_) return;
+  for (const auto& each : items_) {
+    if (each->IsLine) continue;
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_FTYPE | MIIM_STATE;
+    if (!::GetMenuItemInfoW(menu_.get(), each->Id(), FALSE, &info)) continue;
+    info.fType |= MFT_RADIOCHECK;
+    info.fState = (info.fState & ~MFS_CHECKED) | (each.get() == item ? MFS_CHECKED : MFS_UNCHECKED);
+    ::SetMenuItemInfoW(menu_.get(), each->Id(), FALSE, &info);
+  }
 }
 
 bool TPopupMenu::Run(UINT id) {
