@@ -228,6 +228,26 @@ void TListBox::FinishDrag(int x, int y, bool drop) {
   if (drop && OnDragOver && OnDragOver(this, x, y) && OnDragDrop) OnDragDrop(this, x, y);
 }
 
+bool TListBox::IsMenuKey(WPARAM key) {
+  return key == VK_APPS || (key == VK_F10 && ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0 &&
+                            ::GetKeyState(VK_MENU) >= 0);
+}
+
+POINT TListBox::KeyboardMenuPoint() const {
+  // On the selected row, where a right-click on its icon would be; on the
+  // first row in view when none is selected. A row partly out of view gives
+  // a point on its part in view.
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  const int row = Selected() >= 0 ? Selected() : TopIndex();
+  RECT r = RowRect(row);
+  if (!::IntersectRect(&r, &r, &client)) r = client;
+  const int half = (r.bottom - r.top) / 2;
+  POINT p{std::min(r.left + half, (r.left + r.right) / 2), r.top + half};
+  ::ClientToScreen(Handle(), &p);
+  return p;
+}
+
 void TListBox::TrackRowTip(int x, int y) {
   if (!OnRowTip) return;
   const int row = RowAt(x, y);
@@ -398,7 +418,18 @@ bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     case WM_CAPTURECHANGED:
       if (dragging_ && reinterpret_cast<HWND>(lp) != Handle()) CancelDrag();
       return false;
+    case WM_SYSKEYDOWN:
     case WM_KEYDOWN:
+      // The keys that ask for the context menu open it here, so that it opens
+      // once and on the selected row: the system's own handling differs
+      // between the key going down and coming up, and between systems.
+      if (PopupMenu && !dragging_ && IsMenuKey(wp)) {
+        menuKeyDown_ = true;
+        ::SendMessageW(Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Handle()), MAKELPARAM(-1, -1));
+        result = 0;
+        return true;
+      }
+      if (msg == WM_SYSKEYDOWN) return false;
       keyFrom_ = Selected();
       if (dragging_ && wp == VK_ESCAPE) {
         CancelDrag();
@@ -413,6 +444,16 @@ bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       }
       if (wp == VK_ESCAPE && OnKeyEscape) {
         OnKeyEscape();
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_SYSKEYUP:
+    case WM_KEYUP:
+      // The release of a key that opened the menu opens nothing more: no
+      // second menu, no menu bar for F10.
+      if (menuKeyDown_ && (wp == VK_APPS || wp == VK_F10)) {
+        menuKeyDown_ = false;
         result = 0;
         return true;
       }
@@ -442,11 +483,7 @@ bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     case WM_CONTEXTMENU:
       if (PopupMenu) {
         POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        if (p.x == -1 && p.y == -1) {
-          const RECT r = RowRect(Selected() < 0 ? 0 : Selected());
-          p = {r.left, r.bottom};
-          ::ClientToScreen(Handle(), &p);
-        }
+        if (p.x == -1 && p.y == -1) p = KeyboardMenuPoint();
         PopupMenu->Popup(p.x, p.y);
         result = 0;
         return true;

@@ -132,6 +132,10 @@ class TListBox : public TControl {
 
  private:
   void FinishDrag(int x, int y, bool drop);
+  // Shift+F10 or the context-menu key.
+  static bool IsMenuKey(WPARAM key);
+  // Where a menu asked for from the keyboard opens, on the screen.
+  POINT KeyboardMenuPoint() const;
   // The rows' tooltip follows the pointer from row to row.
   void TrackRowTip(int x, int y);
   void DrawBuffered(const DRAWITEMSTRUCT& dis);
@@ -149,6 +153,8 @@ class TListBox : public TControl {
   bool pressed_ = false;
   // The row selected when the key now being handled went down.
   int keyFrom_ = -1;
+  // A key that opened the context menu is down.
+  bool menuKeyDown_ = false;
   bool dragging_ = false;
   HCURSOR cursor_ = nullptr;
   std::optional<COLORREF> background_;
