@@ -26,9 +26,12 @@ void TLabeledEdit::Layout(int dpi, TDesignClient designClient, int clientWidth, 
   const SIZE text = TextSize(label_.get(), labelCaption_);
   const int labelHeight = std::max<int>(ScaleDesign(13, dpi), text.cy), gap = ScaleDesign(3, dpi);
   // The designed width fits the designed font; a wider system font or a longer
-  // translation must not cut the label, so it grows up to the field's width.
-  const int width =
-      std::max(ScaleDesign(labelWidth_, dpi), std::min<int>(text.cx + ScaleDesign(2, dpi), r.right - r.left));
+  // translation must not cut the label, so it grows as far as the window's
+  // margin, as wide as the one on its left: nothing else stands beside it,
+  // the field's button is below.
+  const int room = clientWidth - 2 * r.left;
+  const int width = std::max(ScaleDesign(labelWidth_, dpi),
+                             std::min<int>(text.cx + ScaleDesign(2, dpi), std::max<int>(room, r.right - r.left)));
   ::SetWindowPos(label_.get(), nullptr, r.left, r.top - labelHeight - gap, width, labelHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
