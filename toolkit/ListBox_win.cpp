@@ -270,9 +270,8 @@ void TListBox::TrackRowTip(int x, int y) {
                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                     ::GetAncestor(Handle(), GA_ROOT), nullptr,
                                     ::GetModuleHandleW(nullptr), nullptr));
+    // No maximum width: a title is one line, however long.
     if (!rowTip_) return;
-    // A title is one line, however long.
-    ::SendMessageW(rowTip_.get(), TTM_SETMAXTIPWIDTH, 0, ::GetSystemMetrics(SM_CXVIRTUALSCREEN));
     ::SendMessageW(rowTip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
     return;
   }

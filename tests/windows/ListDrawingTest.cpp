@@ -71,6 +71,9 @@ void Widen(WindowFixture& w, int dx) {
 TEST(ListDrawing, ASeparatorsLineSpansTheRowAfterEveryChangeOfWidth) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({Entry("E1", "Alpha"), Separator("E2"), Entry("E3", "Beta")}));
+  // Where the cursor left it, the window might reach past the screen once
+  // wider, and what is off the screen has no pixels to read.
+  ::SetWindowPos(w.Form().Handle(), nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   w.Form().Show();
   Paint(w);
   // The divider is inset by the icon's margin on both sides (4 px at 96 DPI).
