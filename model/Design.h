@@ -16,6 +16,8 @@ inline constexpr int IconLeft = 4;
 inline constexpr int IconTop = 3;
 inline constexpr int IconSize = 32;
 inline constexpr int TextLeft = 44;
+// The gap between a title and the row's right edge.
+inline constexpr int TextRight = 4;
 inline constexpr int CursorOffset = 16;
 }  // namespace design
 

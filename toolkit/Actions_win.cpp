@@ -40,6 +40,12 @@ TShortCut ShortCutOf(WPARAM virtualKey, bool ctrl, bool shift, bool alt) {
   return s;
 }
 
+std::wstring ShortCutText(TShortCut shortcut) {
+  const TShortCut key = shortcut & 0xFF;
+  if ((shortcut & (scShift | scCtrl | scAlt)) != 0 || key < VK_F1 || key > VK_F24) return {};
+  return L"F" + std::to_wstring(key - VK_F1 + 1);
+}
+
 TAction::TAction(std::wstring name, std::wstring category, std::wstring caption, TShortCut shortcut, int tag)
     : TComponent(std::move(name)),
       category_(std::move(category)),

@@ -21,6 +21,10 @@ inline constexpr TShortCut scCtrl = 0x4000;
 inline constexpr TShortCut scAlt = 0x8000;
 // The shortcut a key press makes with the current modifier state.
 TShortCut ShortCutOf(WPARAM virtualKey, bool ctrl, bool shift, bool alt);
+// The key's name a menu shows beside an item, as Windows menus show their
+// accelerators: a function key's, which no language renames ("F1"); nothing
+// for other shortcuts.
+std::wstring ShortCutText(TShortCut shortcut);
 
 class TAction;
 

@@ -135,7 +135,14 @@ RECT TControl::ComputeRect(int dpi, TDesignClient designClient, int clientWidth,
 
 void TControl::Layout(int dpi, TDesignClient designClient, int clientWidth, int clientHeight) {
   if (!hwnd_) return;
-  const RECT r = ComputeRect(dpi, designClient, clientWidth, clientHeight);
+  RECT r = ComputeRect(dpi, designClient, clientWidth, clientHeight);
+  if (HWND left = rightOf_ ? rightOf_->Handle() : nullptr) {
+    RECT other{};
+    ::GetWindowRect(left, &other);
+    ::MapWindowPoints(nullptr, ::GetParent(hwnd_.get()), reinterpret_cast<POINT*>(&other), 2);
+    const int shift = other.right + ScaleDesign(rightOfGap_, dpi) - r.left;
+    if (shift > 0) ::OffsetRect(&r, shift, 0);
+  }
   ::SetWindowPos(hwnd_.get(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }

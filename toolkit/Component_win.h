@@ -96,6 +96,14 @@ class TControl : public TComponent, public TWindowObject {
   // The form's tooltip window that shows hints.
   void AttachTooltip(HWND tooltip);
 
+  // Keeps the control at least gap designed pixels right of another one laid
+  // out before it: a label whose translation is longer than designed pushes
+  // the control beside it along rather than run into it.
+  void KeepRightOf(const TControl& left, int gap) noexcept {
+    rightOf_ = &left;
+    rightOfGap_ = gap;
+  }
+
   const TDesignBounds& DesignBounds() const noexcept { return bounds_; }
   unsigned Anchors() const noexcept { return anchors_; }
 
@@ -122,6 +130,8 @@ class TControl : public TComponent, public TWindowObject {
   std::wstring hint_;
   TWindowRef tooltip_;
   bool toolAdded_ = false;
+  const TControl* rightOf_ = nullptr;
+  int rightOfGap_ = 0;
 };
 
 // The window text of a native window.

@@ -2,16 +2,18 @@
 
 namespace dorvane {
 
-int TextWidth(HWND hwnd, const std::wstring& text) {
+SIZE TextSize(HWND hwnd, const std::wstring& text) {
   HDC dc = ::GetDC(hwnd);
-  if (!dc) return 0;
+  if (!dc) return SIZE{};
   HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
   SIZE size{};
   const bool ok = ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   ::SelectObject(dc, old);
   ::ReleaseDC(hwnd, dc);
-  return ok ? size.cx : 0;
+  return ok ? size : SIZE{};
 }
+
+int TextWidth(HWND hwnd, const std::wstring& text) { return TextSize(hwnd, text).cx; }
 
 namespace {
 

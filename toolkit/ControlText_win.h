@@ -10,7 +10,9 @@
 
 namespace dorvane {
 
-// The width of text in the font a window shows, or 0.
+// The size of text in the font a window shows, or nothing.
+SIZE TextSize(HWND hwnd, const std::wstring& text);
+// Its width alone, or 0.
 int TextWidth(HWND hwnd, const std::wstring& text);
 
 // A control's hint among its translatable texts, when it has one.

@@ -151,9 +151,11 @@ TModalResult MessageDialog(HWND owner, const std::wstring& heading, const std::w
     config.pszWindowTitle = title.c_str();
     config.pszMainInstruction = heading.empty() ? nullptr : heading.c_str();
     config.pszContent = text.c_str();
-    config.pszMainIcon = type == TMsgDlgType::Error     ? TD_ERROR_ICON
-                         : type == TMsgDlgType::Warning ? TD_WARNING_ICON
-                                                        : TD_INFORMATION_ICON;
+    // A question asks before something is removed or overwritten: it warns,
+    // as the system's own questions of that kind do, and is no mere notice.
+    config.pszMainIcon = type == TMsgDlgType::Error                                           ? TD_ERROR_ICON
+                         : type == TMsgDlgType::Warning || type == TMsgDlgType::Confirmation ? TD_WARNING_ICON
+                                                                                             : TD_INFORMATION_ICON;
     if (buttons == TMsgDlgButtons::YesNo) {
       config.pButtons = yesNo;
       config.cButtons = 2;
@@ -174,10 +176,9 @@ TModalResult MessageDialog(HWND owner, const std::wstring& heading, const std::w
   // the system's own texts.
   std::wstring body = heading.empty() ? text : heading + L"\r\n\r\n" + text;
   UINT flags = buttons == TMsgDlgButtons::YesNo ? MB_YESNO : MB_OK;
-  flags |= type == TMsgDlgType::Error ? MB_ICONERROR
-           : type == TMsgDlgType::Warning ? MB_ICONWARNING
-           : type == TMsgDlgType::Confirmation ? MB_ICONQUESTION
-                                               : MB_ICONINFORMATION;
+  flags |= type == TMsgDlgType::Error                                           ? MB_ICONERROR
+           : type == TMsgDlgType::Warning || type == TMsgDlgType::Confirmation ? MB_ICONWARNING
+                                                                               : MB_ICONINFORMATION;
   switch (::MessageBoxW(owner, body.c_str(), title.c_str(), flags | MB_TASKMODAL)) {
     case IDYES: return TModalResult::Yes;
     case IDNO: return TModalResult::No;

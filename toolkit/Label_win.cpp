@@ -15,8 +15,13 @@ void TLabel::CreateIn(HWND parent, int id) { CreateNative(parent, L"STATIC", SS_
 void TLabel::Layout(int dpi, TDesignClient designClient, int clientWidth, int clientHeight) {
   if (!Handle()) return;
   const RECT r = ComputeRect(dpi, designClient, clientWidth, clientHeight);
-  const int width = std::max<int>(r.right - r.left, TextWidth(Handle(), caption_) + ScaleDesign(2, dpi));
-  ::SetWindowPos(Handle(), nullptr, r.left, r.top, width, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  const SIZE text = TextSize(Handle(), caption_);
+  const int width = std::max<int>(r.right - r.left, text.cx + ScaleDesign(2, dpi));
+  // A font taller than designed (another script, another DPI) grows the label
+  // evenly up and down, so it stays centred where it was put.
+  const int height = std::max<int>(r.bottom - r.top, text.cy);
+  const int top = r.top - (height - (r.bottom - r.top)) / 2;
+  ::SetWindowPos(Handle(), nullptr, r.left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TLabel::SetCaption(const std::wstring& caption) {

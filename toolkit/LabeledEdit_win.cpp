@@ -21,13 +21,17 @@ void TLabeledEdit::Layout(int dpi, TDesignClient designClient, int clientWidth, 
   TControl::Layout(dpi, designClient, clientWidth, clientHeight);
   if (!Handle() || !label_) return;
   const RECT r = ComputeRect(dpi, designClient, clientWidth, clientHeight);
-  // The label sits above the field: its height plus a 3-pixel gap.
-  const int labelHeight = ScaleDesign(13, dpi), gap = ScaleDesign(3, dpi);
+  // The label sits above the field: its height plus a 3-pixel gap. A font
+  // taller than designed makes it taller, upwards.
+  const SIZE text = TextSize(label_.get(), labelCaption_);
+  const int labelHeight = std::max<int>(ScaleDesign(13, dpi), text.cy), gap = ScaleDesign(3, dpi);
   // The designed width fits the designed font; a wider system font or a longer
-  // translation must not cut the label, so it grows up to the field's width.
-  const int width =
-      std::max(ScaleDesign(labelWidth_, dpi), std::min<int>(TextWidth(label_.get(), labelCaption_) + ScaleDesign(2, dpi),
-                                                      r.right - r.left));
+  // translation must not cut the label, so it grows as far as the window's
+  // margin, as wide as the one on its left: nothing else stands beside it,
+  // the field's button is below.
+  const int room = clientWidth - 2 * r.left;
+  const int width = std::max(ScaleDesign(labelWidth_, dpi),
+                             std::min<int>(text.cx + ScaleDesign(2, dpi), std::max<int>(room, r.right - r.left)));
   ::SetWindowPos(label_.get(), nullptr, r.left, r.top - labelHeight - gap, width, labelHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -1,10 +1,12 @@
 #include "toolkit/ListBox_win.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
 
 #include "platform/Shell_win.h"
+#include "toolkit/Application_win.h"
 #include "toolkit/Menu_win.h"
 
 namespace dorvane {
@@ -98,7 +100,10 @@ void TListBox::Layout(int, TDesignClient, int clientWidth, int clientHeight) {
   laidOut_ = size;
 }
 
-void TListBox::Clear() { ::SendMessageW(Handle(), LB_RESETCONTENT, 0, 0); }
+void TListBox::Clear() {
+  rowTipRow_ = -1;
+  ::SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
+}
 
 void TListBox::Add(const std::wstring& text) {
   ::SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -107,6 +112,7 @@ void TListBox::Add(const std::wstring& text) {
 void TListBox::SetItems(const std::vector<std::wstring>& texts) {
   HWND h = Handle();
   if (!h) return;
+  rowTipRow_ = -1;
   ::SendMessageW(h, WM_SETREDRAW, FALSE, 0);
   ::SendMessageW(h, LB_RESETCONTENT, 0, 0);
   AppendItems(texts);
@@ -220,6 +226,59 @@ void TListBox::FinishDrag(int x, int y, bool drop) {
   // Ends the drag before the drop runs: the drop rebuilds the rows.
   CancelDrag();
   if (drop && OnDragOver && OnDragOver(this, x, y) && OnDragDrop) OnDragDrop(this, x, y);
+}
+
+bool TListBox::IsMenuKey(WPARAM key) {
+  return key == VK_APPS || (key == VK_F10 && ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0 &&
+                            ::GetKeyState(VK_MENU) >= 0);
+}
+
+POINT TListBox::KeyboardMenuPoint() const {
+  // On the selected row, where a right-click on its icon would be; on the
+  // first row in view when none is selected. A row partly out of view gives
+  // a point on its part in view.
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  const int row = Selected() >= 0 ? Selected() : TopIndex();
+  RECT r = RowRect(row);
+  if (!::IntersectRect(&r, &r, &client)) r = client;
+  const int half = (r.bottom - r.top) / 2;
+  POINT p{std::min(r.left + half, (r.left + r.right) / 2), r.top + half};
+  ::ClientToScreen(Handle(), &p);
+  return p;
+}
+
+void TListBox::TrackRowTip(int x, int y) {
+  if (!OnRowTip) return;
+  const int row = RowAt(x, y);
+  if (row == rowTipRow_ && rowTip_) return;
+  rowTipRow_ = row;
+  rowTipText_ = row < Count() ? OnRowTip(row) : std::wstring();
+  // Most lists never have a title too long for them: no tooltip is made for those.
+  if (rowTipText_.empty() && !rowTip_) return;
+  TTTOOLINFOW info{};
+  info.cbSize = sizeof(info);
+  info.uFlags = TTF_SUBCLASS;
+  info.hwnd = Handle();
+  info.uId = 1;
+  info.lpszText = const_cast<wchar_t*>(rowTipText_.c_str());
+  // A row with nothing to add covers no area, so the tooltip never shows on it.
+  if (!rowTipText_.empty()) info.rect = RowRect(row);
+  if (!rowTip_) {
+    InitCommonControlsOnce();
+    rowTip_.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    ::GetAncestor(Handle(), GA_ROOT), nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr));
+    // No maximum width: a title is one line, however long.
+    if (!rowTip_) return;
+    ::SendMessageW(rowTip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    return;
+  }
+  // The tip of the row left goes at once; the new row's shows after the usual pause.
+  ::SendMessageW(rowTip_.get(), TTM_POP, 0, 0);
+  ::SendMessageW(rowTip_.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
+  ::SendMessageW(rowTip_.get(), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 void TListBox::DrawBuffered(const DRAWITEMSTRUCT& dis) {
@@ -348,8 +407,9 @@ bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       if (dragging_) {
         const bool accept = OnDragOver && OnDragOver(this, x, y);
         ::SetCursor(::LoadCursorW(nullptr, accept ? IDC_ARROW : IDC_NO));
-      } else if (OnMouseMove) {
-        OnMouseMove(x, y);
+      } else {
+        if (OnMouseMove) OnMouseMove(x, y);
+        TrackRowTip(x, y);
       }
       result = 0;
       return true;
@@ -357,7 +417,18 @@ bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     case WM_CAPTURECHANGED:
       if (dragging_ && reinterpret_cast<HWND>(lp) != Handle()) CancelDrag();
       return false;
+    case WM_SYSKEYDOWN:
     case WM_KEYDOWN:
+      // The keys that ask for the context menu open it here, so that it opens
+      // once and on the selected row: the system's own handling differs
+      // between the key going down and coming up, and between systems.
+      if (PopupMenu && !dragging_ && IsMenuKey(wp)) {
+        menuKeyDown_ = true;
+        ::SendMessageW(Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Handle()), MAKELPARAM(-1, -1));
+        result = 0;
+        return true;
+      }
+      if (msg == WM_SYSKEYDOWN) return false;
       keyFrom_ = Selected();
       if (dragging_ && wp == VK_ESCAPE) {
         CancelDrag();
@@ -372,6 +443,16 @@ bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       }
       if (wp == VK_ESCAPE && OnKeyEscape) {
         OnKeyEscape();
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_SYSKEYUP:
+    case WM_KEYUP:
+      // The release of a key that opened the menu opens nothing more: no
+      // second menu, no menu bar for F10.
+      if (menuKeyDown_ && (wp == VK_APPS || wp == VK_F10)) {
+        menuKeyDown_ = false;
         result = 0;
         return true;
       }
@@ -401,14 +482,20 @@ bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     case WM_CONTEXTMENU:
       if (PopupMenu) {
         POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        if (p.x == -1 && p.y == -1) {
-          const RECT r = RowRect(Selected() < 0 ? 0 : Selected());
-          p = {r.left, r.bottom};
-          ::ClientToScreen(Handle(), &p);
-        }
+        if (p.x == -1 && p.y == -1) p = KeyboardMenuPoint();
         PopupMenu->Popup(p.x, p.y);
         result = 0;
         return true;
+      }
+      return false;
+    case WM_SIZE:
+      // The list box repaints only what a change of size uncovers, while each
+      // row is drawn to the list's full width (a separator's line, a title
+      // and its ellipsis): a row half of the old width and half of the new
+      // would show. Another width repaints every row whole.
+      if (LOWORD(lp) != paintedWidth_) {
+        paintedWidth_ = LOWORD(lp);
+        ::InvalidateRect(Handle(), nullptr, FALSE);
       }
       return false;
     case WM_ERASEBKGND: {

@@ -121,12 +121,23 @@ class TListBox : public TControl {
   std::function<void(TListBox* source, int x, int y)> OnDragDrop;
   // After the list has painted itself.
   std::function<void()> OnPainted;
+  // The text a row shows as its tooltip while the pointer rests on it; empty
+  // for a row that shows all it has to say.
+  std::function<std::wstring(int row)> OnRowTip;
+  // The tooltip of the rows, once a row has first had one to show.
+  HWND RowTip() const noexcept { return rowTip_.get(); }
 
   bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
   bool OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
  private:
   void FinishDrag(int x, int y, bool drop);
+  // Shift+F10 or the context-menu key.
+  static bool IsMenuKey(WPARAM key);
+  // Where a menu asked for from the keyboard opens, on the screen.
+  POINT KeyboardMenuPoint() const;
+  // The rows' tooltip follows the pointer from row to row.
+  void TrackRowTip(int x, int y);
   void DrawBuffered(const DRAWITEMSTRUCT& dis);
   // The off-screen image rows are drawn into, at least w x h; kept between rows.
   HDC RowBuffer(int w, int h);
@@ -135,11 +146,15 @@ class TListBox : public TControl {
   int height_ = 105;
   // The size last given to the window; a layout to the same size is skipped.
   SIZE laidOut_{-1, -1};
+  // The client width the rows were last drawn for.
+  int paintedWidth_ = -1;
   int spaceBelow_ = 0;
   bool cut_ = false;
   bool pressed_ = false;
   // The row selected when the key now being handled went down.
   int keyFrom_ = -1;
+  // A key that opened the context menu is down.
+  bool menuKeyDown_ = false;
   bool dragging_ = false;
   HCURSOR cursor_ = nullptr;
   std::optional<COLORREF> background_;
@@ -153,6 +168,11 @@ class TListBox : public TControl {
   void ReleaseBufferFont();
   int bufferWidth_ = 0;
   int bufferHeight_ = 0;
+  // Made when a row first has a tooltip; owned by the list's form, which the
+  // system destroys it with.
+  TWindowRef rowTip_;
+  std::wstring rowTipText_;
+  int rowTipRow_ = -1;
 };
 
 }  // namespace dorvane

@@ -16,9 +16,17 @@ TPopupMenu::TPopupMenu(std::wstring name, HWND owner)
 
 UINT TPopupMenu::NextId() { return static_cast<UINT>(items_.size()) + 1; }
 
+namespace {
+// An action's caption with its shortcut's key, after a tab as menus align them.
+std::wstring ActionCaption(const TAction& action) {
+  const std::wstring key = ShortCutText(action.ShortCut());
+  return key.empty() ? action.Caption() : action.Caption() + L"\t" + key;
+}
+}  // namespace
+
 void TPopupMenu::Sync(const TMenuItem& item) {
   if (!menu_ || item.IsLine || (item.Action && !item.Subscription.Active())) return;
-  const std::wstring& caption = item.Action ? item.Action->Caption() : item.Caption;
+  const std::wstring caption = item.Action ? ActionCaption(*item.Action) : item.Caption;
   const bool enabled = item.Action ? item.Action->Enabled() : true;
   MENUITEMINFOW info{};
   info.cbSize = sizeof(info);
@@ -32,7 +40,7 @@ TMenuItem& TPopupMenu::AddAction(std::wstring name, TAction& action) {
   items_.push_back(std::make_unique<TMenuItem>(std::move(name), NextId()));
   TMenuItem& item = *items_.back();
   item.Action = &action;
-  ::AppendMenuW(menu_.get(), MF_STRING, item.Id(), action.Caption().c_str());
+  ::AppendMenuW(menu_.get(), MF_STRING, item.Id(), ActionCaption(action).c_str());
   item.Subscription = action.Subscribe([this, &item](const TAction&) { Sync(item); });
   return item;
 }
@@ -77,6 +85,20 @@ void TPopupMenu::Popup(int x, int y) {
                                                        x, y, owner_, nullptr));
   ::PostMessageW(owner_, WM_NULL, 0, 0);
   if (id != 0) (void)Run(id);
+}
+
+void TPopupMenu::CheckRadioItem(const TMenuItem* item) {
+  if (!menu_) return;
+  for (const auto& each : items_) {
+    if (each->IsLine) continue;
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_FTYPE | MIIM_STATE;
+    if (!::GetMenuItemInfoW(menu_.get(), each->Id(), FALSE, &info)) continue;
+    info.fType |= MFT_RADIOCHECK;
+    info.fState = (info.fState & ~MFS_CHECKED) | (each.get() == item ? MFS_CHECKED : MFS_UNCHECKED);
+    ::SetMenuItemInfoW(menu_.get(), each->Id(), FALSE, &info);
+  }
 }
 
 bool TPopupMenu::Run(UINT id) {

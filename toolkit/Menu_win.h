@@ -46,6 +46,9 @@ class TPopupMenu : public TComponent {
   void Popup(int x, int y);
   // Just before the menu shows: the owner brings its items' states up to date.
   std::function<void()> OnPopup;
+  // Marks one item, and only that one, as the current choice of the menu's
+  // items (a radio mark); nullptr marks none.
+  void CheckRadioItem(const TMenuItem* item);
   // Runs the item with this command id as a click on it would.
   [[nodiscard]] bool Run(UINT id);
 

@@ -36,6 +36,11 @@ void TfrmMain::actLanguageExecute() {
     for (const std::wstring& code : FLanguages)
       FLanguageMenu->AddItem(L"lang_" + code, code, code, [this](TMenuItem& item) { langMenuClick(item); });
   }
+  // The language shown is marked, as the one a click would keep.
+  const TMenuItem* current = nullptr;
+  for (const auto& item : FLanguageMenu->Items())
+    if (item->HintText == CurrentLanguage()) current = item.get();
+  FLanguageMenu->CheckRadioItem(current);
   const POINT at = CursorScreenPosition();
   FLanguageMenu->Popup(at.x, at.y);
 }

@@ -89,6 +89,8 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   AddComponent(PopupMenu);
   ledExec.SetHint(msg::DropFileHint);
   imgIcon.SetHint(msg::ClickToChangeIcon);
+  // "Icon" is short in English and long in many languages.
+  imgIcon.KeepRightOf(Label1, 8);
   btnSave.SetHint(msg::SaveHint);
   btnCancel.SetHint(msg::CancelHint);
   btnSave.SetAction(&actSave);
@@ -120,6 +122,7 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   ListBox.OnDragDrop = [this](TListBox* src, int x, int y) { ListBoxDragDrop(src, x, y); };
   ListBox.OnClick = [this] { ListBoxClick(); };
   ListBox.OnPainted = [this] { ListBoxPainted(); };
+  ListBox.OnRowTip = [this](int row) { return TitleIsCut(row) ? FModel.Row(row)->title : std::wstring(); };
   ListBox.OnKeyEnter = [this] { ListBoxKeyEnter(); };
   ListBox.OnKeyEscape = [this] { ListBoxKeyEscape(); };
   ListBox.OnKeyChar = [this](wchar_t typed) { ListBoxKeyChar(typed); };
@@ -410,7 +413,6 @@ void TfrmMain::FitHeights(bool resizeWindow) {
 void TfrmMain::DoDpiChanged() {
   // Rows are measured when they are added, so they are added again at the new size.
   CloseTheme();
-  FMeasuredFont = nullptr;  // a new font may reuse a freed font's handle
   if (!FModel.IsOpen()) return;
   // Every row is added here, so nothing is left waiting for its row.
   const int selected = FPendingSelection >= 0 ? FPendingSelection : ListBox.Selected();
@@ -503,8 +505,11 @@ void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
     FIconPainter.Draw(dc, rect.left + ScaleDesign(design::IconLeft, dpi), rect.top + ScaleDesign(design::IconTop, dpi),
                       bytes, iconSize);
   }
-  rect.left += ScaleDesign(design::TextLeft, dpi);
   const std::wstring& title = row->title;
+  // Centred on the icon's band; a title longer than the row ends in an
+  // ellipsis, and the whole of it shows as the row's tooltip.
+  RECT titleRect = ToRect(TitleBounds(ToTRect(rect), dpi));
+  constexpr UINT kTitleFormat = DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
 
   // The DC holds the list's font, which is the form's: the list chooses it
   // once for all rows.
@@ -519,20 +524,25 @@ void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
     options.dwSize = sizeof(options);
     options.dwFlags = DTT_TEXTCOLOR;
     options.crText = themed;
-    theme::DrawThemeTextEx(theme, dc, part, state, title.c_str(), -1, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
-                      &rect, &options);
+    theme::DrawThemeTextEx(theme, dc, part, state, title.c_str(), -1, kTitleFormat, &titleRect, &options);
   } else {
-    // The height of "M" is measured once per font, not once per drawn row.
-    if (FMeasuredFont != Font()) {
-      SIZE m{};
-      ::GetTextExtentPoint32W(dc, L"M", 1, &m);
-      FMeasuredFont = Font();
-      FLetterHeight = m.cy;
-    }
-    // The title sits on the row's upper half, a little below the icon's top.
-    ::TextOutW(dc, rect.left, rect.top + ScaleDesign(2, dpi) + FLetterHeight / 2, title.c_str(),
-               static_cast<int>(title.size()));
+    ::DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &titleRect, kTitleFormat);
   }
+}
+
+bool TfrmMain::TitleIsCut(int index) const {
+  const TRow* row = FModel.Row(index);
+  if (!row || row->kind == TRowKind::Separator || !ListBox.Handle()) return false;
+  const TRect bounds = TitleBounds(ToTRect(ListBox.RowRect(index)), Dpi());
+  HDC dc = ::GetDC(ListBox.Handle());
+  if (!dc) return false;
+  const HGDIOBJ old = ::SelectObject(dc, Font());
+  SIZE size{};
+  const bool measured =
+      ::GetTextExtentPoint32W(dc, row->title.c_str(), static_cast<int>(row->title.size()), &size) != FALSE;
+  ::SelectObject(dc, old);
+  ::ReleaseDC(ListBox.Handle(), dc);
+  return measured && !TitleFits(size.cx, bounds);
 }
 
 void TfrmMain::ListBoxMouseMove(int x, int y) {

@@ -79,6 +79,9 @@ class TfrmMain : public TForm {
   // The languages, once the language menu has first listed them.
   const std::vector<std::wstring>& Languages() const noexcept { return FLanguages; }
   bool InEditMode() const noexcept { return FModel.Mode() == TMode::Edit; }
+  // Whether a row's title is too long for the row as the list now is: drawn
+  // with an ellipsis, it shows whole as the row's tooltip.
+  bool TitleIsCut(int index) const;
   // The language menu once it has first opened; it lives as long as the window.
   const TPopupMenu* LanguageMenu() const noexcept { return FLanguageMenu.get(); }
 
@@ -205,9 +208,6 @@ class TfrmMain : public TForm {
   IShellServices& FShell;
   IPrompts& FPrompts;
   TIconPainter FIconPainter;
-  // The font whose "M" was last measured for placing titles, and that height.
-  HFONT FMeasuredFont = nullptr;
-  int FLetterHeight = 0;
   // The cursor and taskbar read for the window's start bounds, until it is placed.
   std::optional<TPlacementInput> FStartPlacement;
   int FDesktopHeight = 0;  // the virtual screen's height, read once

@@ -107,6 +107,40 @@ std::vector<std::uint8_t> MakeIco(const std::vector<Image>& images) {
   return b;
 }
 
+// A row of 253 x 40 pixels at 96 DPI, its icon 32 pixels high from 3 below
+// the row's top: the title's band is the icon's, the title starts 44 pixels
+// in and stops 4 short of the right edge.
+TEST(WindowLogic, TitlesSitOnTheIconsBandAtEveryDpi) {
+  struct Case {
+    int dpi;
+    TRect row, title;
+  };
+  const Case cases[] = {
+      {96, {0, 0, 253, 40}, {44, 3, 249, 35}},
+      {96, {0, 80, 236, 120}, {44, 83, 232, 115}},
+      {144, {0, 60, 380, 120}, {66, 65, 374, 113}},  // 4.5 rounds away from zero
+      {192, {0, 0, 506, 80}, {88, 6, 498, 70}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    const TRect t = TitleBounds(c.row, c.dpi);
+    EXPECT_EQ(t.left, c.title.left);
+    EXPECT_EQ(t.top, c.title.top);
+    EXPECT_EQ(t.right, c.title.right);
+    EXPECT_EQ(t.bottom, c.title.bottom);
+  }
+}
+
+TEST(WindowLogic, ATitleFitsUpToTheFullWidthOfItsBounds) {
+  const TRect bounds{44, 3, 249, 35};  // 205 wide
+  EXPECT_TRUE(TitleFits(0, bounds));
+  EXPECT_TRUE(TitleFits(204, bounds));
+  EXPECT_TRUE(TitleFits(205, bounds));
+  EXPECT_FALSE(TitleFits(206, bounds));
+  // A window so narrow that nothing is left for the title.
+  EXPECT_FALSE(TitleFits(1, TRect{44, 3, 40, 35}));
+}
+
 TEST(WindowLogic, TheBestIconImageIsTheSmallestThatIsLargeEnough) {
   struct Case {
     const char* name;

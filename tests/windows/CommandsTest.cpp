@@ -142,6 +142,40 @@ TEST(LanguageMenu, ListsTheInstalledLanguagesAtTheCursorWithCodesAsCaptionsAndHi
   EXPECT_EQ(user.menus[0].at.y, 77);
 }
 
+// The language the window shows is the one item marked, with a radio mark,
+// whichever it is and however often the menu opens.
+TEST(LanguageMenu, MarksTheCurrentLanguageAndOnlyIt) {
+  for (const char* stored : {"de", "en"}) {
+    SCOPED_TRACE(stored);
+    WindowFixture w;
+    Languages languages;
+    languages.Use();
+    ASSERT_TRUE(w.OpenRaw(WithLanguage({Entry("E1", "A", "a.exe")}, stored)));
+    ASSERT_EQ(CurrentLanguage(), FromUtf8(stored));
+    std::vector<std::vector<std::wstring>> marked;
+    SetPopupChooserForTesting([&](const TPopupMenu& menu, int, int) -> UINT {
+      std::vector<std::wstring> these;
+      for (const auto& item : menu.Items()) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_STATE;
+        EXPECT_TRUE(::GetMenuItemInfoW(menu.Handle(), item->Id(), FALSE, &info));
+        if (info.fState & MFS_CHECKED) {
+          EXPECT_TRUE(info.fType & MFT_RADIOCHECK);
+          these.push_back(NativeCaption(menu, item->Id()));
+        }
+      }
+      marked.push_back(these);
+      return 0;
+    });
+    ASSERT_TRUE(w.Form().actLanguage.Execute());
+    ASSERT_TRUE(w.Form().actLanguage.Execute());
+    SetPopupChooserForTesting(nullptr);
+    ASSERT_EQ(marked.size(), 2u);
+    for (const auto& m : marked) EXPECT_EQ(m, std::vector<std::wstring>{FromUtf8(stored)});
+  }
+}
+
 TEST(LanguageMenu, DismissedTwiceChangesNothingAndOneMenuServesBoth) {
   WindowFixture w;
   Languages languages;

@@ -148,6 +148,49 @@ TEST(MessageDialogs, ConfirmationAnswersYesOrNo) {
   }
 }
 
+// The icon a dialog shows beside its text, as its icon control holds it.
+HICON ShownIcon(HWND dialog) {
+  HICON found = nullptr;
+  ::EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM p) -> BOOL {
+        wchar_t cls[16] = {};
+        ::GetClassNameW(child, cls, 16);
+        if (_wcsicmp(cls, L"Static") != 0 || (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) return TRUE;
+        *reinterpret_cast<HICON*>(p) = reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// A question before a removal warns; a notice informs; an error is one.
+TEST(MessageDialogs, EachKindShowsItsIcon) {
+  struct Case {
+    TMsgDlgType type;
+    const wchar_t* icon;
+    const wchar_t* name;
+  };
+  for (const Case c : {Case{TMsgDlgType::Confirmation, IDI_WARNING, L"warning"},
+                       Case{TMsgDlgType::Warning, IDI_WARNING, L"warning"},
+                       Case{TMsgDlgType::Information, IDI_INFORMATION, L"information"},
+                       Case{TMsgDlgType::Error, IDI_ERROR, L"error"}}) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    HICON shown = nullptr;
+    {
+      DialogDriver driver([&shown](HWND d) {
+        shown = ShownIcon(d);
+        ::PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+        ::PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      });
+      (void)MessageDialog(nullptr, L"", L"Remove \"Editor\" from the launcher?", c.type,
+                          c.type == TMsgDlgType::Confirmation ? TMsgDlgButtons::YesNo : TMsgDlgButtons::Ok);
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown, ::LoadIconW(nullptr, c.icon)) << c.name;
+  }
+}
+
 TEST(MessageDialogs, InformationWithAHeadingAnswersOk) {
   TModalResult answer = TModalResult::None;
   {
