@@ -3,6 +3,7 @@
 #include <gio/gdesktopappinfo.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "gtk/Icons.h"
 #include "gtk/Texts.h"
@@ -95,7 +96,7 @@ TPopup::TPopup(TLauncherModel& model, IPopupServices& services, TPopupOptions op
   list_ = gtk_list_box_new();
   gtk_list_box_set_selection_mode(List(), GTK_SELECTION_SINGLE);
   gtk_list_box_set_activate_on_single_click(List(), TRUE);
-  gtk_widget_add_events(list_, GDK_POINTER_MOTION_MASK);
+  gtk_widget_add_events(list_, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
   gtk_container_add(GTK_CONTAINER(scroller_), list_);
   // The row the keyboard moves to is scrolled into view.
   gtk_container_set_focus_vadjustment(GTK_CONTAINER(list_),
@@ -111,6 +112,7 @@ TPopup::TPopup(TLauncherModel& model, IPopupServices& services, TPopupOptions op
   g_signal_connect(list_, "row-activated", G_CALLBACK(RowActivated), this);
   g_signal_connect_after(list_, "draw", G_CALLBACK(Drawn), this);
   g_signal_connect(list_, "button-press-event", G_CALLBACK(ButtonPress), this);
+  g_signal_connect(list_, "button-release-event", G_CALLBACK(ButtonRelease), this);
   // Files from a file manager become entries.
   GtkTargetEntry uris{const_cast<gchar*>(kUriList), 0, 0};
   gtk_drag_dest_set(list_, GTK_DEST_DEFAULT_ALL, &uris, 1, GDK_ACTION_COPY);
@@ -296,6 +298,11 @@ gboolean TPopup::Drawn(GtkWidget*, cairo_t*, gpointer self) {
 gboolean TPopup::Motion(GtkWidget*, GdkEventMotion* event, gpointer self) {
   auto* p = static_cast<TPopup*>(self);
   const int row = p->IndexOf(gtk_list_box_get_row_at_y(p->List(), static_cast<int>(event->y)));
+  if (p->dragIndex_ >= 0) {
+    // The row the entry would land on is shown selected, separators too.
+    if (AcceptsDrop(true, p->dragIndex_, row, p->model_.RowCount())) p->Select(row);
+    return TRUE;
+  }
   if (SelectsOnHover(row, p->model_.RowCount(), p->model_.IsSeparatorRow(row)) && row != p->Selected())
     p->Select(row);
   return FALSE;
@@ -430,14 +437,38 @@ void TPopup::Report(const wchar_t* what, const std::string& reason) {
 
 gboolean TPopup::ButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
   auto* p = static_cast<TPopup*>(self);
-  if (p->closed_ || event->type != GDK_BUTTON_PRESS ||
-      !gdk_event_triggers_context_menu(reinterpret_cast<GdkEvent*>(event)))
-    return FALSE;
-  // The row under the pointer is the one the commands work on.
+  if (p->closed_ || event->type != GDK_BUTTON_PRESS) return FALSE;
   const int row = p->IndexOf(gtk_list_box_get_row_at_y(p->List(), static_cast<int>(event->y)));
+  const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
+  const TModifiers held{(mods & GDK_CONTROL_MASK) != 0, (mods & GDK_SHIFT_MASK) != 0, (mods & GDK_MOD1_MASK) != 0};
+  if (StartsDrag(event->button == 1, held, p->model_.Enabled(TCommandId::New), row, p->model_.RowCount(),
+                 p->model_.IsSeparatorRow(row))) {
+    // Taken up: the release is the drop, not a click that launches.
+    p->dragIndex_ = row;
+    p->Select(row);
+    return TRUE;
+  }
+  if (!gdk_event_triggers_context_menu(reinterpret_cast<GdkEvent*>(event))) return FALSE;
+  // The row under the pointer is the one the commands work on.
   if (row >= 0) p->Select(row);
   p->BuildMenu();
   p->ShowMenu(reinterpret_cast<GdkEvent*>(event), nullptr);
+  return TRUE;
+}
+
+gboolean TPopup::ButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self) {
+  auto* p = static_cast<TPopup*>(self);
+  if (p->dragIndex_ < 0 || event->button != 1) return FALSE;
+  const int from = std::exchange(p->dragIndex_, -1);
+  const int target = p->IndexOf(gtk_list_box_get_row_at_y(p->List(), static_cast<int>(event->y)));
+  if (p->closed_ || !AcceptsDrop(true, from, target, p->model_.RowCount())) return TRUE;
+  const TOutcome moved = p->model_.Move(from, target);
+  if (moved.failed()) {
+    p->ReportUnsaved(moved);
+  } else if (moved.done()) {
+    // The moved entry lands on the target's row.
+    p->Reload({L"", target});
+  }
   return TRUE;
 }
 

@@ -82,6 +82,7 @@ class TPopup {
   static gboolean DeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
 
   static gboolean ButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean ButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self);
   static void DragReceived(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
                            gpointer self);
   static void MenuDone(GtkMenuShell*, gpointer self);
@@ -133,6 +134,8 @@ class TPopup {
   // An editor closed from inside its own handler, let go once that returned.
   std::unique_ptr<TEditor> retired_;
   guint retireSource_ = 0;
+  // The row a Ctrl+drag took up; -1 while none is dragged.
+  int dragIndex_ = -1;
   // Where the display tells focus from grabs, that answer decides; GTK's
   // "is-active" elsewhere.
   TFocusWatch focusWatch_;

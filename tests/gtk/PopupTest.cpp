@@ -262,7 +262,7 @@ class PopupTest : public ::testing::Test {
     Settle();
   }
   // A motion or a click of a button (the first unless told) on the list at the middle of a row.
-  void Pointer(GdkEventType type, int row, guint button = 1) {
+  void Pointer(GdkEventType type, int row, guint button = 1, guint held = 0) {
     GtkWidget* list = GTK_WIDGET(popup->List());
     GtkAllocation at{};
     gtk_widget_get_allocation(GTK_WIDGET(popup->RowWidget(row)), &at);
@@ -274,13 +274,15 @@ class PopupTest : public ::testing::Test {
       event->motion.time = ++time_;
       event->motion.x = x;
       event->motion.y = y;
+      event->motion.state = held;
     } else {
       event->button.window = GDK_WINDOW(g_object_ref(window));
       event->button.time = ++time_;
       event->button.button = button;
+      event->button.state = held;
       event->button.x = x;
       event->button.y = y;
-      if (type == GDK_BUTTON_RELEASE) event->button.state = button == 1 ? GDK_BUTTON1_MASK : GDK_BUTTON3_MASK;
+      if (type == GDK_BUTTON_RELEASE) event->button.state |= button == 1 ? GDK_BUTTON1_MASK : GDK_BUTTON3_MASK;
     }
     gdk_event_set_device(event, Mouse());
     gdk_event_set_source_device(event, Mouse());
@@ -869,6 +871,31 @@ TEST_F(EditorTest, ThePlaceholderOpensTheEditor) {
   Settle();
   EXPECT_EQ(RowNames(*popup, model.RowCount()), (std::vector<std::string>{"First"}));
   EXPECT_EQ(popup->Selected(), 0);
+}
+
+// A Ctrl+drag moves an entry to the row it is dropped on; a plain click
+// still launches, and a separator is not taken up.
+TEST_F(MenuTest, CtrlDragMovesAnEntryToTheRowItIsDroppedOn) {
+  OpenSample();
+  ShowAndWait();
+  const std::wstring file = dir.File(L"sample.dvx");
+  Pointer(GDK_MOTION_NOTIFY, 0);
+  Pointer(GDK_BUTTON_PRESS, 0, 1, GDK_CONTROL_MASK);
+  Pointer(GDK_MOTION_NOTIFY, 2, 0, GDK_CONTROL_MASK | GDK_BUTTON1_MASK);
+  EXPECT_EQ(popup->Selected(), 2);  // over the separator, shown where it would land
+  Pointer(GDK_MOTION_NOTIFY, 3, 0, GDK_CONTROL_MASK | GDK_BUTTON1_MASK);
+  Pointer(GDK_BUTTON_RELEASE, 3, 1, GDK_CONTROL_MASK);
+  EXPECT_TRUE(services.launched.empty());
+  EXPECT_EQ(TitlesInFile(file), (std::vector<std::wstring>{L"Bravo", L"-", L"Charlie", L"Alpha editor", L"Bravissimo"}));
+  EXPECT_EQ(RowNames(*popup, model.RowCount()),
+            (std::vector<std::string>{"Bravo", "Separator", "Charlie", "Alpha editor", "Bravissimo"}));
+  EXPECT_EQ(popup->Selected(), 3);
+  // A separator stays where it is.
+  Pointer(GDK_BUTTON_PRESS, 1, 1, GDK_CONTROL_MASK);
+  Pointer(GDK_BUTTON_RELEASE, 4, 1, GDK_CONTROL_MASK);
+  EXPECT_EQ(TitlesInFile(file), (std::vector<std::wstring>{L"Bravo", L"-", L"Charlie", L"Alpha editor", L"Bravissimo"}));
+  EXPECT_TRUE(services.launched.empty());
+  EXPECT_FALSE(popup->IsClosed());
 }
 
 // ---- drops and languages --------------------------------------------------------
