@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "gtk/Icons.h"
 #include "gtk/Popup.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
@@ -858,6 +859,62 @@ TEST_F(EditorTest, ChosenFilesGoToTheLaunchFieldOrAreAddedToTheParameters) {
   // A cancelled prompt changes nothing.
   editor.AppendParameterFile();
   EXPECT_EQ(TextOf(editor.ParametersField()), "--open \"/home/u/my notes.txt\" /home/u/b.txt \"/home/u/c d.txt\"");
+}
+
+// The icon prompt: an ICO file kept as it is, a picture (PNG, SVG) made
+// into a one-image icon of its colours, any other file its themed icon, and
+// a file that gives none leaves the icon the entry had.
+TEST_F(EditorTest, TheIconPromptTakesIcoFilesPicturesAndOtherFilesIcons) {
+  OpenSample();
+  ShowAndWait();
+  const std::vector<std::uint8_t> green = DibIco(0, 0xff, 0);
+  const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                          "<rect width='16' height='16' fill='#0000ff'/></svg>";
+  struct Case {
+    const char* what;
+    std::string file;
+    long colour;  // at the centre of the icon the editor shows; -1: not checked
+  };
+  const Case cases[] = {
+      {"an ICO file", WriteFile(L"green.ico", green), 0x00ff00},
+      {"an SVG picture", WriteFile(L"blue.svg", std::vector<std::uint8_t>(svg.begin(), svg.end())), 0x0000ff},
+      {"a PNG picture", WriteFile(L"red.png", SolidPng(300, 0xff0000ff)), 0xff0000},
+      {"a text file, by its themed icon", WriteFile(L"notes.txt", {'x'}), -1},
+  };
+  TEditor& editor = OpenEditor("Edit item");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    services.chosen.push_back(c.file);
+    gtk_button_clicked(editor.IconButton());
+    const std::vector<std::uint8_t>& icon = editor.Icon();
+    ASSERT_GE(icon.size(), 22u);
+    if (c.file.ends_with(".ico")) {
+      EXPECT_EQ(icon, green);
+    } else {
+      // One image, 32 bits deep.
+      EXPECT_EQ(std::vector<std::uint8_t>(icon.begin(), icon.begin() + 6), (std::vector<std::uint8_t>{0, 0, 1, 0, 1, 0}));
+      EXPECT_EQ(icon[12], 32);
+    }
+    if (c.colour >= 0) {
+      TRef<GdkPixbuf> shown = PixbufFromIco(icon, 32);
+      ASSERT_TRUE(shown);
+      const guchar* p = gdk_pixbuf_get_pixels(shown.get()) + 16 * gdk_pixbuf_get_rowstride(shown.get()) +
+                        16 * gdk_pixbuf_get_n_channels(shown.get());
+      EXPECT_EQ((long{p[0]} << 16) | (long{p[1]} << 8) | long{p[2]}, c.colour);
+    }
+  }
+  // A file that is gone gives no icon: the last one stays.
+  const std::vector<std::uint8_t> before = editor.Icon();
+  services.chosen.push_back(ToUtf8(dir.File(L"gone.png")));
+  gtk_button_clicked(editor.IconButton());
+  EXPECT_EQ(editor.Icon(), before);
+  // Saved with the entry.
+  gtk_dialog_response(GTK_DIALOG(editor.Window()), GTK_RESPONSE_OK);
+  Settle();
+  TLauncherModel reader;
+  reader.Open(dir.File(L"sample.dvx"), 40);
+  reader.Refresh(L"");
+  EXPECT_EQ(reader.IconAt(0), before);
 }
 
 TEST_F(EditorTest, ThePlaceholderOpensTheEditor) {
