@@ -331,6 +331,12 @@ void TPopup::MoveTo(int row, int from) {
 
 bool TPopup::HandleKey(const GdkEventKey& event) {
   if (closed_) return false;
+  if (editor_) {
+    // While the editor is open the list waits: Esc there is the editor's
+    // Cancel, not the popup's close, and nothing is started or changed.
+    gtk_window_present(editor_->Window());
+    return true;
+  }
   const guint mods = event.state & gtk_accelerator_get_default_mod_mask();
   const int selected = Selected();
   const int last = model_.RowCount() - 1;
@@ -395,7 +401,7 @@ bool TPopup::HandleKey(const GdkEventKey& event) {
 }
 
 void TPopup::ClickRow(int index) {
-  if (closed_) return;
+  if (closed_ || editor_) return;
   const TClick click = model_.Click(index);
   switch (click.action) {
     case TClick::Action::Nothing:

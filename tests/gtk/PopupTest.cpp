@@ -265,8 +265,16 @@ class PopupTest : public ::testing::Test {
   // A motion or a click of a button (the first unless told) on the list at the middle of a row.
   void Pointer(GdkEventType type, int row, guint button = 1, guint held = 0) {
     GtkWidget* list = GTK_WIDGET(popup->List());
+    GtkWidget* target = GTK_WIDGET(popup->RowWidget(row));
+    ASSERT_NE(target, nullptr);
     GtkAllocation at{};
-    gtk_widget_get_allocation(GTK_WIDGET(popup->RowWidget(row)), &at);
+    // Rows read anew are laid out on the next frame: the pointer goes where
+    // the list has placed the row, not where a row not yet placed says it is.
+    ASSERT_TRUE(WaitFor([&] {
+      gtk_widget_get_allocation(target, &at);
+      return gtk_widget_get_mapped(target) && at.height > 1 &&
+             gtk_list_box_get_row_at_y(GTK_LIST_BOX(list), at.y + at.height / 2) == GTK_LIST_BOX_ROW(target);
+    })) << "row " << row << " was never laid out";
     GdkEvent* event = gdk_event_new(type);
     GdkWindow* window = gtk_widget_get_window(list);
     const double x = at.x + at.width / 2.0, y = at.y + at.height / 2.0;
@@ -915,6 +923,41 @@ TEST_F(EditorTest, TheIconPromptTakesIcoFilesPicturesAndOtherFilesIcons) {
   reader.Open(dir.File(L"sample.dvx"), 40);
   reader.Refresh(L"");
   EXPECT_EQ(reader.IconAt(0), before);
+}
+
+TEST_F(EditorTest, TheListWaitsWhileTheEditorIsOpen) {
+  OpenSample();
+  ShowAndWait();
+  TEditor& editor = OpenEditor("Add new item");
+  Click(3);
+  Key(GDK_KEY_Return);
+  Key(GDK_KEY_Escape);
+  EXPECT_TRUE(services.launched.empty());
+  EXPECT_FALSE(popup->IsClosed());
+  EXPECT_EQ(popup->Editor(), &editor);
+  // The model offers no list command meanwhile.
+  Key(GDK_KEY_Menu, GdkModifierType(0), nullptr);
+  Pointer(GDK_BUTTON_PRESS, 0, 3);
+  Pointer(GDK_BUTTON_RELEASE, 0, 3);
+  ASSERT_NE(popup->Menu(), nullptr);
+  for (const TMenuItemState& item : ItemsOf(popup->Menu()))
+    EXPECT_EQ(item.sensitive, item.caption == "Getting Help") << item.caption;
+}
+
+TEST_F(MenuTest, MakeNewLauncherSwitchesToTheNewFile) {
+  OpenSample();
+  ShowAndWait();
+  const std::string made = ToUtf8(dir.File(L"second"));
+  services.chosen = {made};
+  Key(GDK_KEY_Menu);
+  Choose("Make new launcher");
+  ASSERT_EQ(services.prompts.size(), 1u);
+  EXPECT_EQ(services.prompts[0].kind, TFileQuestion::Kind::SaveFile);
+  EXPECT_EQ(services.prompts[0].title, "Type file name");
+  EXPECT_EQ(model.FileName(), dir.File(L"second.dvx"));
+  EXPECT_TRUE(g_file_test((made + ".dvx").c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_EQ(RowNames(*popup, model.RowCount()), (std::vector<std::string>{"Add new item"}));
+  EXPECT_TRUE(services.errors.empty());
 }
 
 TEST_F(EditorTest, ThePlaceholderOpensTheEditor) {
