@@ -56,8 +56,8 @@ GtkWidget* RowImage(TLauncherModel& model, int index, int scale) {
   return widget;
 }
 
-// The context menu, in the Windows window's order; nothing marks a line
-// between groups. A new command is one row here.
+// The context menu in the Windows window's order, its groups apart by a
+// line. A new command is one row here (and one case in Run).
 struct TMenuCommand {
   TCommandId id;
   const wchar_t* caption;
