@@ -5,7 +5,10 @@
 
 #include <span>
 
+#include "model/EditorLogic.h"
+#include "platform/FileSystem.h"
 #include "platform/IcoFile.h"
+#include "platform/Text.h"
 
 namespace dorvane {
 
@@ -28,7 +31,86 @@ TRef<GdkPixbuf> AtSize(TRef<GdkPixbuf> image, int size) {
   return TRef<GdkPixbuf>(gdk_pixbuf_scale_simple(image.get(), size, size, GDK_INTERP_BILINEAR));
 }
 
+// The size a themed icon is taken at for storing: the list's icon at scale 2.
+constexpr int kStoredThemeIcon = 64;
+
+std::optional<std::vector<std::uint8_t>> PngOf(const TBgraImage& image) {
+  TRef<GdkPixbuf> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height));
+  if (!pixbuf) return std::nullopt;
+  guchar* pixels = gdk_pixbuf_get_pixels(pixbuf.get());
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint8_t* from = &image.pixels[static_cast<std::size_t>((y * image.width + x) * 4)];
+      guchar* to = pixels + y * stride + x * 4;
+      to[0] = from[2];
+      to[1] = from[1];
+      to[2] = from[0];
+      to[3] = from[3];
+    }
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", nullptr, nullptr)) return std::nullopt;
+  std::vector<std::uint8_t> png(buffer, buffer + size);
+  g_free(buffer);
+  return png;
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> IcoFromPixbuf(GdkPixbuf* image) {
+  if (!image || gdk_pixbuf_get_colorspace(image) != GDK_COLORSPACE_RGB || gdk_pixbuf_get_bits_per_sample(image) != 8)
+    return {};
+  TBgraImage bgra;
+  bgra.width = gdk_pixbuf_get_width(image);
+  bgra.height = gdk_pixbuf_get_height(image);
+  const int channels = gdk_pixbuf_get_n_channels(image);
+  const bool alpha = gdk_pixbuf_get_has_alpha(image);
+  const int stride = gdk_pixbuf_get_rowstride(image);
+  const guchar* pixels = gdk_pixbuf_read_pixels(image);
+  bgra.pixels.reserve(static_cast<std::size_t>(bgra.width) * static_cast<std::size_t>(bgra.height) * 4);
+  for (int y = 0; y < bgra.height; ++y)
+    for (int x = 0; x < bgra.width; ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      bgra.pixels.insert(bgra.pixels.end(), {p[2], p[1], p[0], static_cast<std::uint8_t>(alpha ? p[3] : 255)});
+    }
+  return MakeIcoFile(bgra, PngOf);
+}
+
+std::vector<std::uint8_t> IconFromFile(const std::string& path) {
+  switch (IconSourceFor(FromUtf8(path), PathStyle::Posix)) {
+    case IconSource::IcoFile: {
+      const std::optional<std::string> bytes = ReadFileBytes(FromUtf8(path));
+      if (!bytes) return {};
+      std::vector<std::uint8_t> ico(bytes->begin(), bytes->end());
+      // Kept as it is only when it is an icon the list can draw.
+      const TIcoParseResult parsed = ParseIco(ico);
+      if (!parsed || !PickIcoEntry(parsed, 32)) return {};
+      return ico;
+    }
+    case IconSource::PngImage:
+    case IconSource::Shell:
+      break;
+  }
+  // A picture of any format gdk-pixbuf reads is its own icon; an SVG is
+  // drawn at the largest size an icon stores.
+  if (gdk_pixbuf_get_file_info(path.c_str(), nullptr, nullptr)) {
+    TRef<GdkPixbuf> image(gdk_pixbuf_new_from_file_at_scale(path.c_str(), kIcoMaxSide, kIcoMaxSide, TRUE, nullptr));
+    if (image) return IcoFromPixbuf(image.get());
+  }
+  TRef<GdkPixbuf> themed = ThemedFileIcon(path, kStoredThemeIcon);
+  return themed ? IcoFromPixbuf(themed.get()) : std::vector<std::uint8_t>{};
+}
+
+std::vector<std::uint8_t> IcoFromGIcon(GIcon* icon) {
+  GtkIconTheme* theme = gtk_icon_theme_get_default();
+  if (!icon || !theme) return {};
+  TRef<GtkIconInfo> found(
+      gtk_icon_theme_lookup_by_gicon(theme, icon, kStoredThemeIcon, GTK_ICON_LOOKUP_FORCE_SIZE));
+  if (!found) return {};
+  TRef<GdkPixbuf> image = AtSize(TRef<GdkPixbuf>(gtk_icon_info_load_icon(found.get(), nullptr)), kStoredThemeIcon);
+  return image ? IcoFromPixbuf(image.get()) : std::vector<std::uint8_t>{};
+}
 
 TRef<GdkPixbuf> PixbufFromIco(const std::vector<std::uint8_t>& bytes, int size) {
   // The bytes come from a file anyone may edit: the directory is checked

@@ -2,6 +2,7 @@
 // The images of the list's rows: an entry's stored ICO bytes, or the icon the
 // desktop's theme gives the entry's file.
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gio.h>
 
 #include <cstdint>
 #include <string>
@@ -21,5 +22,20 @@ TRef<GdkPixbuf> PixbufFromIco(const std::vector<std::uint8_t>& bytes, int size);
 // file manager shows it; nothing when the file cannot be asked or the theme
 // has no such icon.
 TRef<GdkPixbuf> ThemedFileIcon(const std::string& path, int size);
+
+// The one-image icon the editor stores for a picture, as the Windows editor
+// stores one: scaled to fit 256, square, PNG-compressed above 64 pixels.
+// Empty for no picture.
+std::vector<std::uint8_t> IcoFromPixbuf(GdkPixbuf* image);
+
+// The icon the icon prompt takes from a chosen file (a path, UTF-8): an
+// ICO file's own bytes, every image kept; a picture gdk-pixbuf reads (PNG,
+// SVG and the like) made into a one-image icon; for any other file its
+// themed icon. Empty when the file gives none.
+std::vector<std::uint8_t> IconFromFile(const std::string& path);
+
+// A desktop entry's icon (a theme name or a file) as a one-image icon; empty
+// when the theme has no such icon.
+std::vector<std::uint8_t> IcoFromGIcon(GIcon* icon);
 
 }  // namespace dorvane

@@ -1,6 +1,9 @@
 #include "gtk/Popup.h"
 
+#include <gio/gdesktopappinfo.h>
+
 #include <algorithm>
+#include <utility>
 
 #include "gtk/Icons.h"
 #include "gtk/Texts.h"
@@ -9,6 +12,7 @@
 #include "model/Design.h"
 #include "model/PanelPlacement.h"
 #include "model/WindowLogic.h"
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 
 namespace dorvane {
@@ -52,6 +56,27 @@ GtkWidget* RowImage(TLauncherModel& model, int index, int scale) {
   return widget;
 }
 
+// The context menu in the Windows window's order, its groups apart by a
+// line. A new command is one row here (and one case in Run).
+struct TMenuCommand {
+  TCommandId id;
+  const wchar_t* caption;
+  bool lineBefore;
+  const char* accelerator;  // shown beside the caption, as GTK names a key
+};
+constexpr TMenuCommand kMenu[] = {
+    {TCommandId::New, msg::AddNewItem, false, nullptr},
+    {TCommandId::Like, msg::NewLikeThis, false, nullptr},
+    {TCommandId::Separator, msg::AddSeparator, false, nullptr},
+    {TCommandId::Edit, msg::EditItem, true, nullptr},
+    {TCommandId::Delete, msg::RemoveItem, true, nullptr},
+    {TCommandId::Launcher, msg::MakeNewLauncher, true, nullptr},
+    {TCommandId::Language, msg::SelectLanguage, true, nullptr},
+    {TCommandId::Help, msg::GettingHelp, false, "F1"},
+};
+
+const char* const kUriList = "text/uri-list";
+
 }  // namespace
 
 TPopup::TPopup(TLauncherModel& model, IPopupServices& services, TPopupOptions options)
@@ -71,7 +96,7 @@ TPopup::TPopup(TLauncherModel& model, IPopupServices& services, TPopupOptions op
   list_ = gtk_list_box_new();
   gtk_list_box_set_selection_mode(List(), GTK_SELECTION_SINGLE);
   gtk_list_box_set_activate_on_single_click(List(), TRUE);
-  gtk_widget_add_events(list_, GDK_POINTER_MOTION_MASK);
+  gtk_widget_add_events(list_, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
   gtk_container_add(GTK_CONTAINER(scroller_), list_);
   // The row the keyboard moves to is scrolled into view.
   gtk_container_set_focus_vadjustment(GTK_CONTAINER(list_),
@@ -86,11 +111,24 @@ TPopup::TPopup(TLauncherModel& model, IPopupServices& services, TPopupOptions op
   g_signal_connect(list_, "motion-notify-event", G_CALLBACK(Motion), this);
   g_signal_connect(list_, "row-activated", G_CALLBACK(RowActivated), this);
   g_signal_connect_after(list_, "draw", G_CALLBACK(Drawn), this);
+  g_signal_connect(list_, "button-press-event", G_CALLBACK(ButtonPress), this);
+  g_signal_connect(list_, "button-release-event", G_CALLBACK(ButtonRelease), this);
+  // Files from a file manager become entries.
+  GtkTargetEntry uris{const_cast<gchar*>(kUriList), 0, 0};
+  gtk_drag_dest_set(list_, GTK_DEST_DEFAULT_ALL, &uris, 1, GDK_ACTION_COPY);
+  g_signal_connect(list_, "drag-data-received", G_CALLBACK(DragReceived), this);
   FillRows();
 }
 
 TPopup::~TPopup() {
   if (closeSource_) g_source_remove(closeSource_);
+  if (retireSource_) g_source_remove(retireSource_);
+  editor_.reset();
+  retired_.reset();
+  if (menu_) {
+    g_signal_handlers_disconnect_by_data(menu_, this);
+    gtk_widget_destroy(menu_);
+  }
   focusWatch_.Stop();
   // Nothing of the window's last signals reaches a popup that is gone.
   g_signal_handlers_disconnect_by_data(list_, this);
@@ -111,8 +149,8 @@ void TPopup::FillRows() {
       gtk_widget_set_margin_end(line, Px(design::IconLeft));
       gtk_container_add(GTK_CONTAINER(item), line);
       gtk_widget_set_size_request(item, -1, model_.RowHeight(i, kDpi));
-      // The mouse and the keyboard pass over a separator; nothing starts from it.
-      gtk_list_box_row_set_selectable(GTK_LIST_BOX_ROW(item), FALSE);
+      // The mouse's hover and the keyboard pass over a separator and nothing
+      // starts from it; a right click selects it for its commands.
       gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(item), FALSE);
       gtk_widget_set_can_focus(item, FALSE);
     } else {
@@ -162,6 +200,14 @@ void TPopup::Select(int index) {
 }
 
 void TPopup::Show() {
+  Place();
+  // The list opens on its first entry, so the keys work before any click.
+  gtk_widget_show_all(window_);
+  if (Selected() < 0) Select(model_.RowToSelect({}, {}));
+  gtk_window_present(Window());
+}
+
+void TPopup::Place() {
   GdkDisplay* display = gtk_widget_get_display(window_);
   TPanelScreen screen;
   GdkMonitor* monitor = nullptr;
@@ -186,10 +232,6 @@ void TPopup::Show() {
   const TRect bounds = PlaceBesidePanel(screen, Px(design::ClientWidth), model_.ListHeight(kDpi), kDpi);
   gtk_widget_set_size_request(scroller_, bounds.Width(), bounds.Height());
   gtk_window_move(Window(), bounds.left, bounds.top);
-  // The list opens on its first entry, so the keys work before any click.
-  gtk_widget_show_all(window_);
-  if (Selected() < 0) Select(model_.RowToSelect({}, {}));
-  gtk_window_present(Window());
 }
 
 void TPopup::Close() {
@@ -226,7 +268,8 @@ void TPopup::FocusChanged(bool focused) {
     wasActive_ = true;
     return;
   }
-  if (wasActive_ && !dialogOpen_ && options_.closeOnFocusLoss) CloseSoon();
+  // The focus our own menu, editor or message takes is no reason to close.
+  if (wasActive_ && !Busy() && options_.closeOnFocusLoss) CloseSoon();
 }
 
 void TPopup::CloseSoon() {
@@ -255,6 +298,11 @@ gboolean TPopup::Drawn(GtkWidget*, cairo_t*, gpointer self) {
 gboolean TPopup::Motion(GtkWidget*, GdkEventMotion* event, gpointer self) {
   auto* p = static_cast<TPopup*>(self);
   const int row = p->IndexOf(gtk_list_box_get_row_at_y(p->List(), static_cast<int>(event->y)));
+  if (p->dragIndex_ >= 0) {
+    // The row the entry would land on is shown selected, separators too.
+    if (AcceptsDrop(true, p->dragIndex_, row, p->model_.RowCount())) p->Select(row);
+    return TRUE;
+  }
   if (SelectsOnHover(row, p->model_.RowCount(), p->model_.IsSeparatorRow(row)) && row != p->Selected())
     p->Select(row);
   return FALSE;
@@ -283,12 +331,25 @@ void TPopup::MoveTo(int row, int from) {
 
 bool TPopup::HandleKey(const GdkEventKey& event) {
   if (closed_) return false;
+  if (editor_) {
+    // While the editor is open the list waits: Esc there is the editor's
+    // Cancel, not the popup's close, and nothing is started or changed.
+    gtk_window_present(editor_->Window());
+    return true;
+  }
   const guint mods = event.state & gtk_accelerator_get_default_mod_mask();
   const int selected = Selected();
   const int last = model_.RowCount() - 1;
   switch (event.keyval) {
     case GDK_KEY_Escape:
       Close();
+      return true;
+    case GDK_KEY_Menu:
+      OpenMenu(selected);
+      return true;
+    case GDK_KEY_F10:
+      if (mods != GDK_SHIFT_MASK) break;
+      OpenMenu(selected);
       return true;
     case GDK_KEY_F1:
     case GDK_KEY_Help:
@@ -340,13 +401,13 @@ bool TPopup::HandleKey(const GdkEventKey& event) {
 }
 
 void TPopup::ClickRow(int index) {
-  if (closed_) return;
+  if (closed_ || editor_) return;
   const TClick click = model_.Click(index);
   switch (click.action) {
     case TClick::Action::Nothing:
       return;
     case TClick::Action::NewEntry:
-      // The placeholder opens the editor, which comes with the context menu.
+      BeginEdit(emNew);
       return;
     case TClick::Action::Launch:
       break;
@@ -376,6 +437,318 @@ void TPopup::Report(const wchar_t* what, const std::string& reason) {
   services_.ReportError(Window(), text);
   dialogOpen_ = false;
   if (!closed_) gtk_window_present(Window());
+}
+
+// ---- the context menu ----
+
+gboolean TPopup::ButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
+  auto* p = static_cast<TPopup*>(self);
+  if (p->closed_ || event->type != GDK_BUTTON_PRESS) return FALSE;
+  const int row = p->IndexOf(gtk_list_box_get_row_at_y(p->List(), static_cast<int>(event->y)));
+  const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
+  const TModifiers held{(mods & GDK_CONTROL_MASK) != 0, (mods & GDK_SHIFT_MASK) != 0, (mods & GDK_MOD1_MASK) != 0};
+  if (StartsDrag(event->button == 1, held, p->model_.Enabled(TCommandId::New), row, p->model_.RowCount(),
+                 p->model_.IsSeparatorRow(row))) {
+    // Taken up: the release is the drop, not a click that launches.
+    p->dragIndex_ = row;
+    p->Select(row);
+    return TRUE;
+  }
+  if (!gdk_event_triggers_context_menu(reinterpret_cast<GdkEvent*>(event))) return FALSE;
+  // The row under the pointer is the one the commands work on.
+  if (row >= 0) p->Select(row);
+  p->BuildMenu();
+  p->ShowMenu(reinterpret_cast<GdkEvent*>(event), nullptr);
+  return TRUE;
+}
+
+gboolean TPopup::ButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self) {
+  auto* p = static_cast<TPopup*>(self);
+  if (p->dragIndex_ < 0 || event->button != 1) return FALSE;
+  const int from = std::exchange(p->dragIndex_, -1);
+  const int target = p->IndexOf(gtk_list_box_get_row_at_y(p->List(), static_cast<int>(event->y)));
+  if (p->closed_ || !AcceptsDrop(true, from, target, p->model_.RowCount())) return TRUE;
+  const TOutcome moved = p->model_.Move(from, target);
+  if (moved.failed()) {
+    p->ReportUnsaved(moved);
+  } else if (moved.done()) {
+    // The moved entry lands on the target's row.
+    p->Reload({L"", target});
+  }
+  return TRUE;
+}
+
+void TPopup::OpenMenu(int row) {
+  if (closed_) return;
+  if (row >= 0) Select(row);
+  BuildMenu();
+  GtkWidget* at = RowWidget(Selected()) ? GTK_WIDGET(RowWidget(Selected())) : list_;
+  GdkEvent* current = gtk_get_current_event();
+  ShowMenu(current, at);
+  if (current) gdk_event_free(current);
+}
+
+void TPopup::BuildMenu() {
+  if (menu_) {
+    g_signal_handlers_disconnect_by_data(menu_, this);
+    gtk_widget_destroy(menu_);
+  }
+  menu_ = gtk_menu_new();
+  gtk_menu_attach_to_widget(GTK_MENU(menu_), window_, nullptr);
+  GtkMenuShell* shell = GTK_MENU_SHELL(menu_);
+  const int selected = Selected();
+  for (const TMenuCommand& command : kMenu) {
+    if (command.lineBefore) gtk_menu_shell_append(shell, gtk_separator_menu_item_new());
+    GtkWidget* item = gtk_menu_item_new_with_label(ToUtf8(TranslateText(command.caption)).c_str());
+    if (command.accelerator) {
+      guint key = 0;
+      GdkModifierType mods{};
+      gtk_accelerator_parse(command.accelerator, &key, &mods);
+      gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), key, mods);
+    }
+    gtk_widget_set_sensitive(item, model_.Enabled(command.id, selected));
+    if (command.id == TCommandId::Language) {
+      // The shipped languages, the one in use marked.
+      std::vector<std::wstring> codes;
+      ListLanguages(L"default", codes);
+      GtkWidget* languages = gtk_menu_new();
+      GSList* group = nullptr;
+      const std::wstring current = CurrentLanguage();
+      for (const std::wstring& code : codes) {
+        GtkWidget* choice = gtk_radio_menu_item_new_with_label(group, ToUtf8(code).c_str());
+        group = gtk_radio_menu_item_get_group(GTK_RADIO_MENU_ITEM(choice));
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(choice), g_ascii_strcasecmp(ToUtf8(code).c_str(), ToUtf8(current).c_str()) == 0);
+        g_object_set_data_full(G_OBJECT(choice), "dv-code", g_strdup(ToUtf8(code).c_str()), g_free);
+        g_signal_connect(choice, "activate", G_CALLBACK(+[](GtkMenuItem* chosen, gpointer self) {
+                           if (!gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(chosen))) return;
+                           const auto* code = static_cast<const char*>(g_object_get_data(G_OBJECT(chosen), "dv-code"));
+                           static_cast<TPopup*>(self)->ChooseLanguage(FromUtf8(code));
+                         }),
+                         this);
+        gtk_menu_shell_append(GTK_MENU_SHELL(languages), choice);
+      }
+      gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), languages);
+      if (codes.empty()) gtk_widget_set_sensitive(item, FALSE);
+    } else {
+      g_object_set_data(G_OBJECT(item), "dv-command", GINT_TO_POINTER(static_cast<int>(command.id) + 1));
+      g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* chosen, gpointer self) {
+                         const int id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(chosen), "dv-command")) - 1;
+                         static_cast<TPopup*>(self)->Run(static_cast<TCommandId>(id));
+                       }),
+                       this);
+    }
+    gtk_menu_shell_append(shell, item);
+  }
+  g_signal_connect(menu_, "deactivate", G_CALLBACK(MenuDone), this);
+  gtk_widget_show_all(menu_);
+}
+
+void TPopup::ShowMenu(const GdkEvent* trigger, GtkWidget* at) {
+  menuOpen_ = true;
+  if (at) {
+    gtk_menu_popup_at_widget(GTK_MENU(menu_), at, GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+    // Opened from the keyboard, the menu's first item takes it.
+    gtk_menu_shell_select_first(GTK_MENU_SHELL(menu_), FALSE);
+  } else {
+    gtk_menu_popup_at_pointer(GTK_MENU(menu_), trigger);
+  }
+}
+
+void TPopup::MenuDone(GtkMenuShell*, gpointer self) {
+  auto* p = static_cast<TPopup*>(self);
+  p->menuOpen_ = false;
+  if (!p->closed_ && !p->editor_) gtk_window_present(p->Window());
+}
+
+void TPopup::Run(TCommandId id) {
+  if (closed_) return;
+  const int selected = Selected();
+  if (!model_.Enabled(id, selected)) return;
+  switch (id) {
+    case TCommandId::New:
+      BeginEdit(emNew);
+      return;
+    case TCommandId::Like:
+      BeginEdit(emLike);
+      return;
+    case TCommandId::Edit:
+      BeginEdit(emEdit);
+      return;
+    case TCommandId::Delete:
+      RemoveSelected();
+      return;
+    case TCommandId::Separator:
+      AddSeparator();
+      return;
+    case TCommandId::Launcher:
+      MakeLauncher();
+      return;
+    case TCommandId::Help:
+      OpenHelp();
+      return;
+    default:
+      // The editor's own commands and the language submenu are not run from here.
+      return;
+  }
+}
+
+// ---- commands on the launcher ----
+
+void TPopup::Reload(const TRowChoice& wanted) {
+  const int was = Selected();
+  const TRow* row = model_.Row(was);
+  const TRowChoice previous{row ? row->key : std::wstring(), was};
+  model_.Refresh(TranslateText(msg::AddNewItem));
+  for (GtkListBoxRow* r : rows_) gtk_widget_destroy(GTK_WIDGET(r));
+  rows_.clear();
+  FillRows();
+  if (gtk_widget_get_visible(window_)) {
+    Place();
+    gtk_widget_show_all(list_);
+  }
+  Select(model_.RowToSelect(wanted, previous));
+}
+
+void TPopup::ReportUnsaved(const TOutcome& outcome) {
+  Report(msg::SaveFailed, ToUtf8(outcome.reason.Format(TranslateText)));
+  Reload({});
+}
+
+void TPopup::RemoveSelected() {
+  // The question names the entry by its key: that entry is the one removed,
+  // whatever the list shows by the time the user answers.
+  const std::optional<TRemovalSubject> subject = model_.RemovalSubject(Selected());
+  if (!subject) return;
+  std::wstring question = TranslateText(msg::RemoveQuestion);
+  if (const std::size_t at = question.find(L"%s"); at != std::wstring::npos)
+    question.replace(at, 2, subject->separator ? TranslateText(msg::SeparatorName) : subject->caption);
+  dialogOpen_ = true;
+  const bool yes = services_.Ask(Window(), ToUtf8(TranslateText(msg::ConfirmRemoval)), ToUtf8(question));
+  dialogOpen_ = false;
+  if (closed_) return;
+  gtk_window_present(Window());
+  if (!yes) return;
+  const TOutcome removed = model_.Remove(subject->key);
+  if (removed.failed()) {
+    ReportUnsaved(removed);
+    return;
+  }
+  Reload({});
+}
+
+void TPopup::AddSeparator() {
+  const TOutcome added = model_.AddSeparatorAfter(Selected());
+  if (added.failed()) {
+    ReportUnsaved(added);
+    return;
+  }
+  if (added.done()) Reload({});
+}
+
+void TPopup::BeginEdit(TEditMode mode) {
+  if (editor_ || closed_) return;
+  std::wstring key;
+  if (mode != emNew) {
+    const std::optional<std::wstring> at = model_.EntryKeyAt(Selected());
+    if (!at) return;
+    key = *at;
+  }
+  const std::optional<TEditorContent> content = model_.BeginEdit(key, mode, TLocalTime::Now());
+  if (!content) return;
+  editor_ = std::make_unique<TEditor>(model_, services_, Window(), *content, mode);
+  editor_->OnSaved = [this](const std::wstring& saved) {
+    CloseEditor();
+    Reload({saved, -1});
+  };
+  editor_->OnCancelled = [this] { CloseEditor(); };
+}
+
+void TPopup::CloseEditor() {
+  if (!editor_) return;
+  gtk_widget_hide(GTK_WIDGET(editor_->Window()));
+  retired_ = std::move(editor_);
+  if (!retireSource_)
+    retireSource_ = g_idle_add(
+        [](gpointer data) -> gboolean {
+          auto* p = static_cast<TPopup*>(data);
+          p->retireSource_ = 0;
+          p->retired_.reset();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  if (!closed_) gtk_window_present(Window());
+}
+
+void TPopup::MakeLauncher() {
+  TFileQuestion question{TFileQuestion::Kind::SaveFile, ToUtf8(TranslateText(msg::TypeFileName)),
+                         ToUtf8(FolderPart(model_.FileName()))};
+  dialogOpen_ = true;
+  const std::optional<std::string> chosen = services_.ChooseFile(Window(), question);
+  dialogOpen_ = false;
+  if (!chosen || chosen->empty() || closed_) return;
+  std::wstring path = FromUtf8(*chosen);
+  if (ExtensionPart(path).empty()) path += names::ConfigExtension;
+  // A file that is no launcher, or cannot be made, leaves the list as it is.
+  if (const TOutcome prepared = model_.PrepareOther(path); !prepared.done()) {
+    Report(msg::SaveFailed, ToUtf8(prepared.reason.Format(TranslateText)));
+    return;
+  }
+  (void)model_.SwitchToOther(TranslateText(msg::AddNewItem));
+  Reload({});
+}
+
+void TPopup::ChooseLanguage(const std::wstring& code) {
+  SwitchLanguage(code);
+  // A store that cannot take the choice keeps its earlier language for the
+  // next start; the user is told so, in the language chosen.
+  const TOutcome stored = model_.StoreLanguage(code);
+  gtk_window_set_title(Window(), ToUtf8(TranslateText(msg::WindowCaption)).c_str());
+  Reload({});
+  if (stored.failed()) Report(msg::SaveFailed, ToUtf8(stored.reason.Format(TranslateText)));
+}
+
+// ---- files dropped on the list ----
+
+void TPopup::DragReceived(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                          gpointer self) {
+  auto* p = static_cast<TPopup*>(self);
+  std::vector<std::string> uris;
+  if (gchar** list = gtk_selection_data_get_uris(data)) {
+    for (gchar** u = list; *u; ++u) uris.emplace_back(*u);
+    g_strfreev(list);
+  }
+  p->DropUris(uris);
+}
+
+void TPopup::DropUris(const std::vector<std::string>& uris) {
+  if (closed_ || !model_.Enabled(TCommandId::New)) return;
+  std::wstring last;
+  for (const std::string& uri : uris) {
+    TGString path(g_filename_from_uri(uri.c_str(), nullptr, nullptr));
+    if (!path.get()) continue;
+    TLauncherEntry entry;
+    entry.CommandLine = FromUtf8(path.get());
+    const bool folder = g_file_test(path.get(), G_FILE_TEST_IS_DIR);
+    TRef<GDesktopAppInfo> app;
+    if (!folder && g_str_has_suffix(path.get(), ".desktop")) app.reset(g_desktop_app_info_new_from_filename(path.get()));
+    if (app) {
+      // An application's entry: its name in the user's language and its icon.
+      entry.Caption = FromUtf8(g_app_info_get_name(G_APP_INFO(app.get())));
+      entry.Icon = IcoFromGIcon(g_app_info_get_icon(G_APP_INFO(app.get())));
+    } else {
+      entry.Caption = FileNameOf(entry.CommandLine);
+      if (!folder) entry.WorkingDir = FolderPart(entry.CommandLine);
+    }
+    if (!model_.BeginEdit(L"", emNew, TLocalTime::Now())) return;
+    const TOutcome saved = model_.Save(entry);
+    if (!saved.done()) {
+      model_.Cancel();
+      ReportUnsaved(saved);
+      return;
+    }
+    last = model_.CurrentKey();
+  }
+  if (!last.empty()) Reload({last, -1});
 }
 
 }  // namespace dorvane

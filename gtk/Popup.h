@@ -6,9 +6,11 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "gtk/Editor.h"
 #include "gtk/FocusWatch.h"
 #include "gtk/Services.h"
 #include "model/LauncherModel.h"
@@ -51,6 +53,20 @@ class TPopup {
   // it started), or tells why it could not.
   void ClickRow(int index);
 
+  // The context menu at a row (-1: at the list), the row selected first;
+  // separators too take it, as the commands for them come from there.
+  void OpenMenu(int row);
+  // The context menu as last opened; nullptr before it first opens.
+  GtkMenu* Menu() const noexcept { return menu_ ? GTK_MENU(menu_) : nullptr; }
+  // Runs a command of the context menu on the selected row, when the model
+  // offers it there.
+  void Run(TCommandId id);
+  // The editor while it is open; nullptr otherwise.
+  TEditor* Editor() const noexcept { return editor_.get(); }
+  // Files dropped on the list (URIs, as text/uri-list gives them): each one
+  // an entry, saved one by one.
+  void DropUris(const std::vector<std::string>& uris);
+
   std::function<void()> OnClosed;
   // Each paint of the list, after it is drawn.
   std::function<void()> OnPainted;
@@ -65,10 +81,31 @@ class TPopup {
   static void Realized(GtkWidget*, gpointer self);
   static gboolean DeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
 
+  static gboolean ButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean ButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self);
+  static void DragReceived(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                           gpointer self);
+  static void MenuDone(GtkMenuShell*, gpointer self);
+
   bool HandleKey(const GdkEventKey& event);
+  void BuildMenu();
+  void ShowMenu(const GdkEvent* trigger, GtkWidget* at);
+  void BeginEdit(TEditMode mode);
+  void CloseEditor();
+  void RemoveSelected();
+  void AddSeparator();
+  void MakeLauncher();
+  void ChooseLanguage(const std::wstring& code);
+  // The rows read again from the model and shown, the keyboard on the row
+  // wanted or near where it was.
+  void Reload(const TRowChoice& wanted);
+  // Tells the user a change was not saved, and shows the list as the file has it.
+  void ReportUnsaved(const TOutcome& outcome);
+  void Place();
   void OpenHelp();
   // Tells the user of an error above the popup, which stays open meanwhile.
   void Report(const wchar_t* what, const std::string& reason);
+  bool Busy() const noexcept { return dialogOpen_ || menuOpen_ || editor_ || retired_; }
   void FocusChanged(bool focused);
   // Closes once the event being handled is done with, before the next one.
   void CloseSoon();
@@ -91,6 +128,14 @@ class TPopup {
   // A dialog of ours is up: the focus it takes is no reason to close.
   bool dialogOpen_ = false;
   guint closeSource_ = 0;
+  GtkWidget* menu_ = nullptr;
+  bool menuOpen_ = false;
+  std::unique_ptr<TEditor> editor_;
+  // An editor closed from inside its own handler, let go once that returned.
+  std::unique_ptr<TEditor> retired_;
+  guint retireSource_ = 0;
+  // The row a Ctrl+drag took up; -1 while none is dragged.
+  int dragIndex_ = -1;
   // Where the display tells focus from grabs, that answer decides; GTK's
   // "is-active" elsewhere.
   TFocusWatch focusWatch_;

@@ -124,4 +124,38 @@ void TDesktopServices::ReportError(GtkWindow* parent, const std::string& text) {
   gtk_widget_destroy(dialog);
 }
 
+bool TDesktopServices::Ask(GtkWindow* parent, const std::string& title, const std::string& text) {
+  GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", text.c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), ToUtf8(TranslateText(msg::Yes)).c_str(), GTK_RESPONSE_YES);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), ToUtf8(TranslateText(msg::No)).c_str(), GTK_RESPONSE_NO);
+  // A removal is not undone: Enter on its own keeps the entry.
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_NO);
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  const bool yes = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_YES;
+  gtk_widget_destroy(dialog);
+  return yes;
+}
+
+std::optional<std::string> TDesktopServices::ChooseFile(GtkWindow* parent, const TFileQuestion& question) {
+  GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
+  if (question.kind == TFileQuestion::Kind::Folder) action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+  if (question.kind == TFileQuestion::Kind::SaveFile) action = GTK_FILE_CHOOSER_ACTION_SAVE;
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new(question.title.c_str(), parent, action, ToUtf8(TranslateText(msg::Ok)).c_str(),
+                                  ToUtf8(TranslateText(msg::Cancel)).c_str());
+  GtkFileChooser* c = GTK_FILE_CHOOSER(chooser);
+  gtk_file_chooser_set_do_overwrite_confirmation(c, TRUE);
+  if (!question.folder.empty() && g_file_test(question.folder.c_str(), G_FILE_TEST_IS_DIR))
+    gtk_file_chooser_set_current_folder(c, question.folder.c_str());
+  std::optional<std::string> chosen;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+    TGString path(gtk_file_chooser_get_filename(c));
+    if (path.get()) chosen = path.get();
+  }
+  g_object_unref(chooser);
+  return chosen;
+}
+
 }  // namespace dorvane

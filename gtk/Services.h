@@ -4,6 +4,7 @@
 // been started without starting anything.
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <string>
 
 #include "model/Launch.h"
@@ -16,6 +17,14 @@ struct [[nodiscard]] TLaunchResult {
   explicit operator bool() const noexcept { return ok; }
 };
 
+// What a file prompt asks for; texts and paths in UTF-8.
+struct TFileQuestion {
+  enum class Kind { OpenFile, Folder, SaveFile };
+  Kind kind = Kind::OpenFile;
+  std::string title;
+  std::string folder;  // where it opens; the prompt's own choice when empty
+};
+
 class IPopupServices {
  public:
   virtual ~IPopupServices() = default;
@@ -23,6 +32,10 @@ class IPopupServices {
   virtual TLaunchResult Launch(const TLaunchCommand& command, GdkDisplay* display) = 0;
   // Tells the user of an error above parent, and returns once they read it.
   virtual void ReportError(GtkWindow* parent, const std::string& text) = 0;
+  // Asks a question with Yes and No above parent; true for Yes.
+  virtual bool Ask(GtkWindow* parent, const std::string& title, const std::string& text) = 0;
+  // The path the user chose (UTF-8), or nothing when they cancelled.
+  virtual std::optional<std::string> ChooseFile(GtkWindow* parent, const TFileQuestion& question) = 0;
 };
 
 // Starts the plan with GLib and GIO: a program with g_spawn (its parameters
@@ -39,6 +52,8 @@ class TDesktopServices : public IPopupServices {
  public:
   TLaunchResult Launch(const TLaunchCommand& command, GdkDisplay* display) override;
   void ReportError(GtkWindow* parent, const std::string& text) override;
+  bool Ask(GtkWindow* parent, const std::string& title, const std::string& text) override;
+  std::optional<std::string> ChooseFile(GtkWindow* parent, const TFileQuestion& question) override;
 };
 
 }  // namespace dorvane

@@ -1,6 +1,7 @@
 // The popup on a real GTK display (a private Xvfb): what it shows, and what
 // the keyboard and the mouse do to it. Events go in through GTK's own
 // dispatch; what would be launched is recorded instead of started.
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -8,10 +9,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "gtk/Icons.h"
 #include "gtk/Popup.h"
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
 #include "i18n/Translation.h"
 #include "model/LauncherModel.h"
 #include "portable/TestUtil.h"
@@ -121,7 +126,54 @@ class TRecorder : public IPopupServices {
     errorParent = parent;
     errors.push_back(text);
   }
+  // Questions as asked, each answered with answer.
+  std::vector<std::string> questions;
+  bool answer = false;
+  bool Ask(GtkWindow*, const std::string& title, const std::string& text) override {
+    questions.push_back(title + "|" + text);
+    return answer;
+  }
+  // File prompts as asked, each answered with the next of chosen (nothing
+  // once they are used up).
+  std::vector<TFileQuestion> prompts;
+  std::vector<std::string> chosen;
+  std::optional<std::string> ChooseFile(GtkWindow*, const TFileQuestion& question) override {
+    prompts.push_back(question);
+    if (prompts.size() > chosen.size()) return std::nullopt;
+    return chosen[prompts.size() - 1];
+  }
 };
+
+// A menu's items in order, lines left out: caption and whether it can be chosen.
+struct TMenuItemState {
+  std::string caption;
+  bool sensitive;
+  bool operator==(const TMenuItemState&) const = default;
+};
+std::vector<TMenuItemState> ItemsOf(GtkMenu* menu) {
+  std::vector<TMenuItemState> items;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* c = children; c; c = c->next) {
+    if (GTK_IS_SEPARATOR_MENU_ITEM(c->data)) continue;
+    const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(c->data));
+    items.push_back({label ? label : "", gtk_widget_get_sensitive(GTK_WIDGET(c->data)) != FALSE});
+  }
+  g_list_free(children);
+  return items;
+}
+GtkMenuItem* ItemOf(GtkMenu* menu, const std::string& caption) {
+  GtkMenuItem* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* c = children; c && !found; c = c->next) {
+    const char* label = GTK_IS_MENU_ITEM(c->data) ? gtk_menu_item_get_label(GTK_MENU_ITEM(c->data)) : nullptr;
+    if (label && caption == label) found = GTK_MENU_ITEM(c->data);
+  }
+  g_list_free(children);
+  return found;
+}
+void PrintTo(const TMenuItemState& item, std::ostream* out) {
+  *out << item.caption << (item.sensitive ? "" : " (off)");
+}
 
 std::string NameOf(GtkWidget* widget) {
   AtkObject* accessible = gtk_widget_get_accessible(widget);
@@ -182,9 +234,10 @@ class PopupTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([this] { return popup->Painted(); })) << "the list was never painted";
   }
 
-  // A key as GTK's dispatch hands it to the window with the focus.
-  void Key(guint keyval, GdkModifierType state = GdkModifierType(0)) {
-    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(popup->Window()));
+  // A key as GTK's dispatch hands it to the window with the focus (the
+  // popup's unless told).
+  void Key(guint keyval, GdkModifierType state = GdkModifierType(0), GtkWindow* to = nullptr) {
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(to ? to : popup->Window()));
     ASSERT_NE(window, nullptr);
     for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
       GdkEvent* event = gdk_event_new(type);
@@ -193,17 +246,35 @@ class PopupTest : public ::testing::Test {
       event->key.time = ++time_;
       event->key.state = state;
       event->key.keyval = keyval;
+      // Key bindings (a dialog's Esc) look the key up by its hardware code.
+      GdkKeymapKey* keys = nullptr;
+      gint count = 0;
+      if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys,
+                                            &count) &&
+          count > 0) {
+        event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+        event->key.group = static_cast<guint8>(keys[0].group);
+      }
+      g_free(keys);
       gdk_event_set_device(event, Keyboard());
       gtk_main_do_event(event);
       gdk_event_free(event);
     }
     Settle();
   }
-  // A motion or a click of the first button on the list at the middle of a row.
-  void Pointer(GdkEventType type, int row) {
+  // A motion or a click of a button (the first unless told) on the list at the middle of a row.
+  void Pointer(GdkEventType type, int row, guint button = 1, guint held = 0) {
     GtkWidget* list = GTK_WIDGET(popup->List());
+    GtkWidget* target = GTK_WIDGET(popup->RowWidget(row));
+    ASSERT_NE(target, nullptr);
     GtkAllocation at{};
-    gtk_widget_get_allocation(GTK_WIDGET(popup->RowWidget(row)), &at);
+    // Rows read anew are laid out on the next frame: the pointer goes where
+    // the list has placed the row, not where a row not yet placed says it is.
+    ASSERT_TRUE(WaitFor([&] {
+      gtk_widget_get_allocation(target, &at);
+      return gtk_widget_get_mapped(target) && at.height > 1 &&
+             gtk_list_box_get_row_at_y(GTK_LIST_BOX(list), at.y + at.height / 2) == GTK_LIST_BOX_ROW(target);
+    })) << "row " << row << " was never laid out";
     GdkEvent* event = gdk_event_new(type);
     GdkWindow* window = gtk_widget_get_window(list);
     const double x = at.x + at.width / 2.0, y = at.y + at.height / 2.0;
@@ -212,13 +283,15 @@ class PopupTest : public ::testing::Test {
       event->motion.time = ++time_;
       event->motion.x = x;
       event->motion.y = y;
+      event->motion.state = held;
     } else {
       event->button.window = GDK_WINDOW(g_object_ref(window));
       event->button.time = ++time_;
-      event->button.button = 1;
+      event->button.button = button;
+      event->button.state = held;
       event->button.x = x;
       event->button.y = y;
-      if (type == GDK_BUTTON_RELEASE) event->button.state = GDK_BUTTON1_MASK;
+      if (type == GDK_BUTTON_RELEASE) event->button.state |= button == 1 ? GDK_BUTTON1_MASK : GDK_BUTTON3_MASK;
     }
     gdk_event_set_device(event, Mouse());
     gdk_event_set_source_device(event, Mouse());
@@ -236,6 +309,7 @@ class PopupTest : public ::testing::Test {
   static std::wstring ToWide(const std::string& s) { return FromUtf8(s); }
 
   bool closeOnFocusLoss = false;
+  bool away_ = false;
 
  private:
   guint32 time_ = 1000;
@@ -253,9 +327,10 @@ TEST_F(PopupTest, RowsShowTitlesIconsAndSeparators) {
     EXPECT_EQ(NameOf(GTK_WIDGET(popup->RowWidget(i))), names[static_cast<std::size_t>(i)]);
     EXPECT_EQ(gtk_list_box_row_get_index(popup->RowWidget(i)), i);
   }
-  // The separator is a thin row nothing selects or starts; entries are 40 high.
+  // The separator is a thin row nothing starts and the keyboard never rests
+  // on; entries are 40 high.
   GtkListBoxRow* separator = popup->RowWidget(2);
-  EXPECT_FALSE(gtk_list_box_row_get_selectable(separator));
+  EXPECT_FALSE(gtk_widget_get_can_focus(GTK_WIDGET(separator)));
   EXPECT_FALSE(gtk_list_box_row_get_activatable(separator));
   EXPECT_EQ(gtk_widget_get_allocated_height(GTK_WIDGET(separator)), 16);
   EXPECT_EQ(gtk_widget_get_allocated_height(GTK_WIDGET(popup->RowWidget(0))), 40);
@@ -471,6 +546,555 @@ TEST_F(PopupTest, AKeyboardGrabElsewhereIsNoFocusLoss) {
   EXPECT_FALSE(popup->IsClosed());
   EXPECT_EQ(closedCalls, 0);
   gtk_widget_destroy(other);
+}
+
+// ---- the context menu, removal, separators ------------------------------------
+
+// The rows a screen reader reads, in order.
+std::vector<std::string> RowNames(const TPopup& popup, int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i)
+    if (GtkListBoxRow* row = popup.RowWidget(i)) names.push_back(NameOf(GTK_WIDGET(row)));
+  return names;
+}
+
+// The rows of a launcher file as another reader of it sees them.
+std::vector<std::wstring> TitlesInFile(const std::wstring& file) {
+  TLauncherModel reader;
+  reader.Open(file, 40);
+  reader.Refresh(L"(none)");
+  std::vector<std::wstring> titles;
+  for (const TRow& row : reader.Rows()) titles.push_back(row.kind == TRowKind::Separator ? L"-" : row.title);
+  return titles;
+}
+
+class MenuTest : public PopupTest {
+ protected:
+  void TearDown() override {
+    if (popup && popup->Menu()) gtk_menu_popdown(popup->Menu());
+    Settle();
+    if (away_) BringFolderBack();
+  }
+  // The launcher's folder taken away for a while, so that no save can
+  // write there, whoever the test runs as.
+  void TakeFolderAway() {
+    ASSERT_EQ(g_rename(dir.path().c_str(), (dir.path().string() + ".away").c_str()), 0);
+    away_ = true;
+  }
+  void BringFolderBack() {
+    ASSERT_EQ(g_rename((dir.path().string() + ".away").c_str(), dir.path().c_str()), 0);
+    away_ = false;
+  }
+  // Chooses an item of the menu as last opened, as a click on it would.
+  void Choose(const std::string& caption) {
+    ASSERT_NE(popup->Menu(), nullptr);
+    GtkMenuItem* item = ItemOf(popup->Menu(), caption);
+    ASSERT_NE(item, nullptr) << caption;
+    ASSERT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(item))) << caption;
+    gtk_menu_popdown(popup->Menu());
+    gtk_menu_item_activate(item);
+    Settle();
+  }
+};
+
+TEST_F(MenuTest, ItemsAndTheirStatesFollowTheRowTheMenuIsFor) {
+  OpenSample();
+  ShowAndWait();
+  const std::vector<std::string> captions = {"Add new item", "New like this",   "Add Separator",   "Edit item",
+                                             "Remove item",  "Make new launcher", "Select language", "Getting Help"};
+  struct Case {
+    const char* how;
+    int row;
+    std::vector<bool> sensitive;
+  };
+  // Without catalogues in this run the language submenu is empty and off.
+  const Case cases[] = {
+      {"Shift+F10 on an entry", 1, {true, true, true, true, true, true, false, true}},
+      {"right click on a separator", 2, {true, false, true, false, true, true, false, true}},
+      {"the Menu key on another entry", 4, {true, true, true, true, true, true, false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    if (c.row == 2) {
+      Pointer(GDK_BUTTON_PRESS, c.row, 3);
+      Pointer(GDK_BUTTON_RELEASE, c.row, 3);
+    } else {
+      popup->Select(c.row);
+      Key(c.row == 1 ? GDK_KEY_F10 : GDK_KEY_Menu, c.row == 1 ? GDK_SHIFT_MASK : GdkModifierType(0));
+    }
+    ASSERT_NE(popup->Menu(), nullptr);
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(popup->Menu())));
+    // The right click took the selection to the row under the pointer.
+    EXPECT_EQ(popup->Selected(), c.row);
+    std::vector<TMenuItemState> expected;
+    for (std::size_t i = 0; i < captions.size(); ++i) expected.push_back({captions[i], c.sensitive[i]});
+    EXPECT_EQ(ItemsOf(popup->Menu()), expected);
+    gtk_menu_popdown(popup->Menu());
+    Settle();
+  }
+  // Help shows its key, F1.
+  GtkWidget* help = gtk_bin_get_child(GTK_BIN(ItemOf(popup->Menu(), "Getting Help")));
+  guint key = 0;
+  GdkModifierType mods{};
+  gtk_accel_label_get_accel(GTK_ACCEL_LABEL(help), &key, &mods);
+  EXPECT_EQ(key, static_cast<guint>(GDK_KEY_F1));
+  EXPECT_FALSE(popup->IsClosed());
+  EXPECT_TRUE(services.launched.empty());
+}
+
+TEST_F(MenuTest, ThePlaceholderOffersOnlyWhatNeedsNoEntry) {
+  Open(dir.File(L"empty.dvx"));
+  ShowAndWait();
+  Key(GDK_KEY_Menu);
+  ASSERT_NE(popup->Menu(), nullptr);
+  const std::vector<TMenuItemState> expected = {
+      {"Add new item", true},       {"New like this", false},    {"Add Separator", false}, {"Edit item", false},
+      {"Remove item", false},       {"Make new launcher", true}, {"Select language", false}, {"Getting Help", true}};
+  EXPECT_EQ(ItemsOf(popup->Menu()), expected);
+}
+
+TEST_F(MenuTest, RemovalAsksFirstAndRemovesOnlyOnYes) {
+  OpenSample();
+  ShowAndWait();
+  const std::wstring file = dir.File(L"sample.dvx");
+  popup->Select(1);
+  Key(GDK_KEY_Menu);
+  services.answer = false;
+  Choose("Remove item");
+  ASSERT_EQ(services.questions.size(), 1u);
+  EXPECT_EQ(services.questions[0], "Confirm removal|Remove \"Bravo\" from the launcher?");
+  EXPECT_EQ(model.RowCount(), 5);
+  EXPECT_EQ(TitlesInFile(file), (std::vector<std::wstring>{L"Alpha editor", L"Bravo", L"-", L"Charlie", L"Bravissimo"}));
+
+  Key(GDK_KEY_Menu);
+  services.answer = true;
+  Choose("Remove item");
+  ASSERT_EQ(services.questions.size(), 2u);
+  EXPECT_EQ(TitlesInFile(file), (std::vector<std::wstring>{L"Alpha editor", L"-", L"Charlie", L"Bravissimo"}));
+  EXPECT_EQ(RowNames(*popup, model.RowCount()),
+            (std::vector<std::string>{"Alpha editor", "Separator", "Charlie", "Bravissimo"}));
+  // The keyboard goes on near where the removed entry was, never on the separator.
+  EXPECT_EQ(popup->Selected(), 2);
+
+  // A separator is named for what it is.
+  Pointer(GDK_BUTTON_PRESS, 1, 3);
+  Pointer(GDK_BUTTON_RELEASE, 1, 3);
+  Choose("Remove item");
+  ASSERT_EQ(services.questions.size(), 3u);
+  EXPECT_EQ(services.questions[2], "Confirm removal|Remove \"Separator\" from the launcher?");
+  EXPECT_EQ(TitlesInFile(file), (std::vector<std::wstring>{L"Alpha editor", L"Charlie", L"Bravissimo"}));
+  EXPECT_EQ(RowNames(*popup, model.RowCount()), (std::vector<std::string>{"Alpha editor", "Charlie", "Bravissimo"}));
+  EXPECT_TRUE(services.errors.empty());
+  EXPECT_FALSE(popup->IsClosed());
+}
+
+TEST_F(MenuTest, ASeparatorGoesUnderTheEntryAndAFailedSaveIsTold) {
+  OpenSample();
+  ShowAndWait();
+  const std::wstring file = dir.File(L"sample.dvx");
+  popup->Select(3);
+  Key(GDK_KEY_Menu);
+  Choose("Add Separator");
+  EXPECT_EQ(TitlesInFile(file),
+            (std::vector<std::wstring>{L"Alpha editor", L"Bravo", L"-", L"Charlie", L"-", L"Bravissimo"}));
+  EXPECT_EQ(RowNames(*popup, model.RowCount()),
+            (std::vector<std::string>{"Alpha editor", "Bravo", "Separator", "Charlie", "Separator", "Bravissimo"}));
+  EXPECT_EQ(popup->Selected(), 3);
+  EXPECT_TRUE(services.errors.empty());
+
+  // The file cannot be replaced: the user is told why, and the list is the file's.
+  TakeFolderAway();
+  popup->Select(0);
+  Key(GDK_KEY_Menu);
+  Choose("Add Separator");
+  BringFolderBack();
+  ASSERT_EQ(services.errors.size(), 1u);
+  EXPECT_EQ(services.errors[0].rfind("The launcher file could not be saved.\n", 0), 0u) << services.errors[0];
+  EXPECT_GT(services.errors[0].size(), std::string("The launcher file could not be saved.\n").size());
+  EXPECT_EQ(TitlesInFile(file),
+            (std::vector<std::wstring>{L"Alpha editor", L"Bravo", L"-", L"Charlie", L"-", L"Bravissimo"}));
+  EXPECT_EQ(model.RowCount(), 6);
+  EXPECT_FALSE(popup->IsClosed());
+}
+
+// ---- the editor -----------------------------------------------------------------
+
+class EditorTest : public MenuTest {
+ protected:
+  TEditor& OpenEditor(const std::string& command) {
+    Key(GDK_KEY_Menu);
+    Choose(command);
+    EXPECT_NE(popup->Editor(), nullptr);
+    return *popup->Editor();
+  }
+  static void Type(GtkEntry* field, const char* text) { gtk_entry_set_text(field, text); }
+  static std::string TextOf(GtkEntry* field) { return gtk_entry_get_text(field); }
+  std::string WriteFile(const std::wstring& name, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = ToUtf8(dir.File(name));
+    EXPECT_TRUE(g_file_set_contents(path.c_str(), reinterpret_cast<const char*>(bytes.data()),
+                                    static_cast<gssize>(bytes.size()), nullptr));
+    return path;
+  }
+};
+
+TEST_F(EditorTest, ANewEntryIsSavedWithItsIconAndSelected) {
+  closeOnFocusLoss = true;
+  OpenSample();
+  ShowAndWait();
+  ASSERT_TRUE(WaitFor([this] { return gtk_window_is_active(popup->Window()) != FALSE; }));
+  TEditor& editor = OpenEditor("Add new item");
+  EXPECT_STREQ(gtk_window_get_title(editor.Window()), "Add new item");
+  EXPECT_EQ(TextOf(editor.TitleField()), "");
+  // The editor takes the focus; the popup stays for it.
+  ASSERT_TRUE(WaitFor([&editor] { return gtk_window_is_active(editor.Window()) != FALSE; }));
+  Settle();
+  EXPECT_FALSE(popup->IsClosed());
+
+  Type(editor.TitleField(), "Delta");
+  Type(editor.LaunchField(), "/usr/bin/delta");
+  Type(editor.FolderField(), "/tmp");
+  // The icon prompt: a PNG picture becomes a one-image 32-bit icon.
+  services.chosen = {WriteFile(L"blue.png", SolidPng(48, 0x0000ffff))};
+  gtk_button_clicked(editor.IconButton());
+  ASSERT_EQ(services.prompts.size(), 1u);
+  EXPECT_EQ(services.prompts[0].title, "Select Icon");
+  EXPECT_EQ(services.prompts[0].folder, "/tmp");
+  ASSERT_GE(editor.Icon().size(), 22u);
+  EXPECT_EQ(std::vector<std::uint8_t>(editor.Icon().begin(), editor.Icon().begin() + 6),
+            (std::vector<std::uint8_t>{0, 0, 1, 0, 1, 0}));
+  EXPECT_EQ(editor.Icon()[12], 32);  // bits per pixel
+  gtk_dialog_response(GTK_DIALOG(editor.Window()), GTK_RESPONSE_OK);
+  Settle();
+
+  EXPECT_EQ(popup->Editor(), nullptr);
+  EXPECT_FALSE(popup->IsClosed());
+  EXPECT_TRUE(services.errors.empty());
+  const std::wstring file = dir.File(L"sample.dvx");
+  EXPECT_EQ(TitlesInFile(file),
+            (std::vector<std::wstring>{L"Alpha editor", L"Bravo", L"-", L"Charlie", L"Bravissimo", L"Delta"}));
+  EXPECT_EQ(popup->Selected(), 5);
+  EXPECT_EQ(NameOf(GTK_WIDGET(popup->RowWidget(5))), "Delta");
+  EXPECT_EQ(CentreColour(GTK_WIDGET(popup->RowWidget(5))), 0x0000ff);
+  TLauncherModel reader;
+  reader.Open(file, 40);
+  reader.Refresh(L"");
+  const TClick click = reader.Click(5);
+  EXPECT_EQ(click.command.CommandLine, L"/usr/bin/delta");
+  EXPECT_EQ(click.command.WorkingDir, L"/tmp");
+  EXPECT_FALSE(reader.IconAt(5).empty());
+}
+
+TEST_F(EditorTest, EditingShowsTheEntryAndCancelWritesNothing) {
+  OpenSample();
+  ShowAndWait();
+  TEditor& editor = OpenEditor("Edit item");
+  EXPECT_EQ(TextOf(editor.TitleField()), "Alpha editor");
+  EXPECT_EQ(TextOf(editor.LaunchField()), "/usr/bin/alpha");
+  EXPECT_EQ(TextOf(editor.ParametersField()), "--new 'a b'");
+  EXPECT_EQ(TextOf(editor.FolderField()), "/srv");
+  Type(editor.TitleField(), "Changed");
+  Key(GDK_KEY_Escape, GdkModifierType(0), editor.Window());
+  EXPECT_EQ(popup->Editor(), nullptr);
+  EXPECT_EQ(model.Mode(), TMode::List);
+  EXPECT_EQ(TitlesInFile(dir.File(L"sample.dvx"))[0], L"Alpha editor");
+  EXPECT_FALSE(popup->IsClosed());
+}
+
+TEST_F(EditorTest, ABlankLaunchFieldIsRefusedThereAndAFailedSaveKeepsTheEditor) {
+  OpenSample();
+  ShowAndWait();
+  TEditor& editor = OpenEditor("Add new item");
+  Type(editor.TitleField(), "Echo");
+  Type(editor.ParametersField(), "-v");
+  gtk_dialog_response(GTK_DIALOG(editor.Window()), GTK_RESPONSE_OK);
+  Settle();
+  ASSERT_EQ(popup->Editor(), &editor);
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(editor.Note())));
+  EXPECT_STREQ(gtk_label_get_text(editor.Note()),
+               "Enter the file, program or folder to open in \"Open/Launch file\", or choose it with \"...\".");
+  EXPECT_TRUE(gtk_widget_is_focus(GTK_WIDGET(editor.LaunchField())));
+  EXPECT_EQ(TextOf(editor.TitleField()), "Echo");
+  EXPECT_EQ(TextOf(editor.ParametersField()), "-v");
+  EXPECT_TRUE(services.errors.empty());
+
+  // The file cannot be replaced: the reason is told and the editor stays with its text.
+  Type(editor.LaunchField(), "/usr/bin/echo");
+  TakeFolderAway();
+  gtk_dialog_response(GTK_DIALOG(editor.Window()), GTK_RESPONSE_OK);
+  Settle();
+  BringFolderBack();
+  ASSERT_EQ(services.errors.size(), 1u);
+  EXPECT_EQ(services.errors[0].rfind("The launcher file could not be saved.\n", 0), 0u) << services.errors[0];
+  EXPECT_EQ(services.errorParent, editor.Window());
+  ASSERT_EQ(popup->Editor(), &editor);
+  EXPECT_EQ(TextOf(editor.TitleField()), "Echo");
+  EXPECT_EQ(TextOf(editor.LaunchField()), "/usr/bin/echo");
+  EXPECT_EQ(TitlesInFile(dir.File(L"sample.dvx")).size(), 5u);
+
+  // Once the file can be written, the same editor saves.
+  gtk_dialog_response(GTK_DIALOG(editor.Window()), GTK_RESPONSE_OK);
+  Settle();
+  EXPECT_EQ(popup->Editor(), nullptr);
+  EXPECT_EQ(TitlesInFile(dir.File(L"sample.dvx")).back(), L"Echo");
+}
+
+TEST_F(EditorTest, ChosenFilesGoToTheLaunchFieldOrAreAddedToTheParameters) {
+  OpenSample();
+  ShowAndWait();
+  TEditor& editor = OpenEditor("Add new item");
+  services.chosen = {"/opt/tools/run", "/home/u/my notes.txt", "/home/u/b.txt", "/home/u/c d.txt"};
+  // Ctrl+O in the launch field: the file opened, its folder and name taken
+  // where nothing is typed.
+  gtk_widget_grab_focus(GTK_WIDGET(editor.LaunchField()));
+  Key(GDK_KEY_o, GDK_CONTROL_MASK, editor.Window());
+  EXPECT_EQ(TextOf(editor.LaunchField()), "/opt/tools/run");
+  EXPECT_EQ(TextOf(editor.FolderField()), "/opt/tools");
+  EXPECT_EQ(TextOf(editor.TitleField()), "run");
+  // Ctrl+O elsewhere, and the parameters' "...": the file added at their end,
+  // quoted when it holds a blank.
+  Type(editor.ParametersField(), "--open");
+  gtk_widget_grab_focus(GTK_WIDGET(editor.TitleField()));
+  Key(GDK_KEY_o, GDK_CONTROL_MASK, editor.Window());
+  EXPECT_EQ(TextOf(editor.ParametersField()), "--open \"/home/u/my notes.txt\"");
+  editor.AppendParameterFile();
+  EXPECT_EQ(TextOf(editor.ParametersField()), "--open \"/home/u/my notes.txt\" /home/u/b.txt");
+  editor.AppendParameterFile();
+  EXPECT_EQ(TextOf(editor.ParametersField()), "--open \"/home/u/my notes.txt\" /home/u/b.txt \"/home/u/c d.txt\"");
+  // The prompts open on the working folder typed so far.
+  ASSERT_EQ(services.prompts.size(), 4u);
+  EXPECT_EQ(services.prompts[0].folder, "");
+  EXPECT_EQ(services.prompts[1].folder, "/opt/tools");
+  // A cancelled prompt changes nothing.
+  editor.AppendParameterFile();
+  EXPECT_EQ(TextOf(editor.ParametersField()), "--open \"/home/u/my notes.txt\" /home/u/b.txt \"/home/u/c d.txt\"");
+}
+
+// The icon prompt: an ICO file kept as it is, a picture (PNG, SVG) made
+// into a one-image icon of its colours, any other file its themed icon, and
+// a file that gives none leaves the icon the entry had.
+TEST_F(EditorTest, TheIconPromptTakesIcoFilesPicturesAndOtherFilesIcons) {
+  OpenSample();
+  ShowAndWait();
+  const std::vector<std::uint8_t> green = DibIco(0, 0xff, 0);
+  const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                          "<rect width='16' height='16' fill='#0000ff'/></svg>";
+  struct Case {
+    const char* what;
+    std::string file;
+    long colour;  // at the centre of the icon the editor shows; -1: not checked
+  };
+  const Case cases[] = {
+      {"an ICO file", WriteFile(L"green.ico", green), 0x00ff00},
+      {"an SVG picture", WriteFile(L"blue.svg", std::vector<std::uint8_t>(svg.begin(), svg.end())), 0x0000ff},
+      {"a PNG picture", WriteFile(L"red.png", SolidPng(300, 0xff0000ff)), 0xff0000},
+      {"a text file, by its themed icon", WriteFile(L"notes.txt", {'x'}), -1},
+  };
+  TEditor& editor = OpenEditor("Edit item");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    services.chosen.push_back(c.file);
+    gtk_button_clicked(editor.IconButton());
+    const std::vector<std::uint8_t>& icon = editor.Icon();
+    ASSERT_GE(icon.size(), 22u);
+    if (c.file.ends_with(".ico")) {
+      EXPECT_EQ(icon, green);
+    } else {
+      // One image, 32 bits deep.
+      EXPECT_EQ(std::vector<std::uint8_t>(icon.begin(), icon.begin() + 6), (std::vector<std::uint8_t>{0, 0, 1, 0, 1, 0}));
+      EXPECT_EQ(icon[12], 32);
+    }
+    if (c.colour >= 0) {
+      TRef<GdkPixbuf> shown = PixbufFromIco(icon, 32);
+      ASSERT_TRUE(shown);
+      const guchar* p = gdk_pixbuf_get_pixels(shown.get()) + 16 * gdk_pixbuf_get_rowstride(shown.get()) +
+                        16 * gdk_pixbuf_get_n_channels(shown.get());
+      EXPECT_EQ((long{p[0]} << 16) | (long{p[1]} << 8) | long{p[2]}, c.colour);
+    }
+  }
+  // A file that is gone gives no icon: the last one stays.
+  const std::vector<std::uint8_t> before = editor.Icon();
+  services.chosen.push_back(ToUtf8(dir.File(L"gone.png")));
+  gtk_button_clicked(editor.IconButton());
+  EXPECT_EQ(editor.Icon(), before);
+  // Saved with the entry.
+  gtk_dialog_response(GTK_DIALOG(editor.Window()), GTK_RESPONSE_OK);
+  Settle();
+  TLauncherModel reader;
+  reader.Open(dir.File(L"sample.dvx"), 40);
+  reader.Refresh(L"");
+  EXPECT_EQ(reader.IconAt(0), before);
+}
+
+TEST_F(EditorTest, TheListWaitsWhileTheEditorIsOpen) {
+  OpenSample();
+  ShowAndWait();
+  TEditor& editor = OpenEditor("Add new item");
+  Click(3);
+  Key(GDK_KEY_Return);
+  Key(GDK_KEY_Escape);
+  EXPECT_TRUE(services.launched.empty());
+  EXPECT_FALSE(popup->IsClosed());
+  EXPECT_EQ(popup->Editor(), &editor);
+  // The model offers no list command meanwhile.
+  Key(GDK_KEY_Menu, GdkModifierType(0), nullptr);
+  Pointer(GDK_BUTTON_PRESS, 0, 3);
+  Pointer(GDK_BUTTON_RELEASE, 0, 3);
+  ASSERT_NE(popup->Menu(), nullptr);
+  for (const TMenuItemState& item : ItemsOf(popup->Menu()))
+    EXPECT_EQ(item.sensitive, item.caption == "Getting Help") << item.caption;
+}
+
+TEST_F(MenuTest, MakeNewLauncherSwitchesToTheNewFile) {
+  OpenSample();
+  ShowAndWait();
+  const std::string made = ToUtf8(dir.File(L"second"));
+  services.chosen = {made};
+  Key(GDK_KEY_Menu);
+  Choose("Make new launcher");
+  ASSERT_EQ(services.prompts.size(), 1u);
+  EXPECT_EQ(services.prompts[0].kind, TFileQuestion::Kind::SaveFile);
+  EXPECT_EQ(services.prompts[0].title, "Type file name");
+  EXPECT_EQ(model.FileName(), dir.File(L"second.dvx"));
+  EXPECT_TRUE(g_file_test((made + ".dvx").c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_EQ(RowNames(*popup, model.RowCount()), (std::vector<std::string>{"Add new item"}));
+  EXPECT_TRUE(services.errors.empty());
+}
+
+TEST_F(EditorTest, ThePlaceholderOpensTheEditor) {
+  Open(dir.File(L"empty.dvx"));
+  ShowAndWait();
+  Key(GDK_KEY_Return);
+  ASSERT_NE(popup->Editor(), nullptr);
+  Type(popup->Editor()->TitleField(), "First");
+  Type(popup->Editor()->LaunchField(), "/usr/bin/first");
+  gtk_dialog_response(GTK_DIALOG(popup->Editor()->Window()), GTK_RESPONSE_OK);
+  Settle();
+  EXPECT_EQ(RowNames(*popup, model.RowCount()), (std::vector<std::string>{"First"}));
+  EXPECT_EQ(popup->Selected(), 0);
+}
+
+// A Ctrl+drag moves an entry to the row it is dropped on; a plain click
+// still launches, and a separator is not taken up.
+TEST_F(MenuTest, CtrlDragMovesAnEntryToTheRowItIsDroppedOn) {
+  OpenSample();
+  ShowAndWait();
+  const std::wstring file = dir.File(L"sample.dvx");
+  Pointer(GDK_MOTION_NOTIFY, 0);
+  Pointer(GDK_BUTTON_PRESS, 0, 1, GDK_CONTROL_MASK);
+  Pointer(GDK_MOTION_NOTIFY, 2, 0, GDK_CONTROL_MASK | GDK_BUTTON1_MASK);
+  EXPECT_EQ(popup->Selected(), 2);  // over the separator, shown where it would land
+  Pointer(GDK_MOTION_NOTIFY, 3, 0, GDK_CONTROL_MASK | GDK_BUTTON1_MASK);
+  Pointer(GDK_BUTTON_RELEASE, 3, 1, GDK_CONTROL_MASK);
+  EXPECT_TRUE(services.launched.empty());
+  EXPECT_EQ(TitlesInFile(file), (std::vector<std::wstring>{L"Bravo", L"-", L"Charlie", L"Alpha editor", L"Bravissimo"}));
+  EXPECT_EQ(RowNames(*popup, model.RowCount()),
+            (std::vector<std::string>{"Bravo", "Separator", "Charlie", "Alpha editor", "Bravissimo"}));
+  EXPECT_EQ(popup->Selected(), 3);
+  // A separator stays where it is.
+  Pointer(GDK_BUTTON_PRESS, 1, 1, GDK_CONTROL_MASK);
+  Pointer(GDK_BUTTON_RELEASE, 4, 1, GDK_CONTROL_MASK);
+  EXPECT_EQ(TitlesInFile(file), (std::vector<std::wstring>{L"Bravo", L"-", L"Charlie", L"Alpha editor", L"Bravissimo"}));
+  EXPECT_TRUE(services.launched.empty());
+  EXPECT_FALSE(popup->IsClosed());
+}
+
+// ---- drops and languages --------------------------------------------------------
+
+// The bytes of a text/uri-list as GTK hands them over, made through a real
+// clipboard of this process so that the popup's own handler reads them.
+GtkSelectionData* UriListSelection(const std::vector<std::string>& uris) {
+  static std::vector<std::string> offered;
+  offered = uris;
+  GtkClipboard* clipboard = gtk_clipboard_get_for_display(gdk_display_get_default(), gdk_atom_intern_static_string("DV_TEST_DROP"));
+  GtkTargetEntry target{const_cast<gchar*>("text/uri-list"), 0, 0};
+  gtk_clipboard_set_with_data(
+      clipboard, &target, 1,
+      [](GtkClipboard*, GtkSelectionData* data, guint, gpointer) {
+        std::vector<gchar*> list;
+        for (std::string& u : offered) list.push_back(u.data());
+        list.push_back(nullptr);
+        gtk_selection_data_set_uris(data, list.data());
+      },
+      nullptr, nullptr);
+  return gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern_static_string("text/uri-list"));
+}
+
+TEST_F(EditorTest, DroppedFilesAndADesktopEntryBecomeEntries) {
+  OpenSample();
+  ShowAndWait();
+  const std::string notes = WriteFile(L"notes.txt", {'x'});
+  const std::string report = WriteFile(L"year report.pdf", {'%'});
+  const std::string red = WriteFile(L"red.png", SolidPng(48, 0xff0000ff));
+  const std::string app = ToUtf8(dir.File(L"calc.desktop"));
+  const std::string desktop = "[Desktop Entry]\nType=Application\nName=Calculator\nName[de]=Rechner\nExec=true\nIcon=" + red + "\n";
+  ASSERT_TRUE(g_file_set_contents(app.c_str(), desktop.c_str(), -1, nullptr));
+  std::vector<std::string> uris;
+  for (const std::string& path : {notes, report, app}) {
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    uris.push_back(uri);
+    g_free(uri);
+  }
+  // The desktop entry's name in the user's language.
+  const std::string language = g_getenv("LANGUAGE") ? g_getenv("LANGUAGE") : "";
+  g_setenv("LANGUAGE", "de", TRUE);
+  GtkSelectionData* data = UriListSelection(uris);
+  ASSERT_NE(data, nullptr);
+  g_signal_emit_by_name(popup->List(), "drag-data-received", nullptr, 10, 10, data, 0u, 0u);
+  gtk_selection_data_free(data);
+  Settle();
+  if (language.empty()) g_unsetenv("LANGUAGE"); else g_setenv("LANGUAGE", language.c_str(), TRUE);
+
+  const std::wstring file = dir.File(L"sample.dvx");
+  EXPECT_EQ(TitlesInFile(file), (std::vector<std::wstring>{L"Alpha editor", L"Bravo", L"-", L"Charlie", L"Bravissimo",
+                                                           L"notes.txt", L"year report.pdf", L"Rechner"}));
+  EXPECT_EQ(RowNames(*popup, model.RowCount()).back(), "Rechner");
+  EXPECT_EQ(popup->Selected(), 7);
+  TLauncherModel reader;
+  reader.Open(file, 40);
+  reader.Refresh(L"");
+  EXPECT_EQ(reader.Click(5).command.CommandLine, FromUtf8(notes));
+  EXPECT_EQ(reader.Click(5).command.WorkingDir, dir.path().wstring());
+  EXPECT_EQ(reader.Click(6).command.CommandLine, FromUtf8(report));
+  EXPECT_EQ(reader.Click(7).command.CommandLine, FromUtf8(app));
+  // The desktop entry's icon, stored: red.
+  EXPECT_FALSE(reader.IconAt(7).empty());
+  EXPECT_EQ(CentreColour(GTK_WIDGET(popup->RowWidget(7))), 0xff0000);
+  EXPECT_TRUE(services.errors.empty());
+}
+
+TEST_F(MenuTest, TheLanguageMenuSwitchesTheListAndStoresTheChoice) {
+  // The other tests read the message IDs as they are written.
+  struct TEnglishAfter {
+    ~TEnglishAfter() { InitTranslation(L"", L"en"); }
+  } englishAfter;
+  InitTranslation(FolderOf(ExecutablePath()) + L"locale", L"en");
+  OpenSample();
+  ShowAndWait();
+  Key(GDK_KEY_Menu);
+  GtkMenuItem* languages = ItemOf(popup->Menu(), "Select language");
+  ASSERT_NE(languages, nullptr);
+  GtkMenu* submenu = GTK_MENU(gtk_menu_item_get_submenu(languages));
+  ASSERT_NE(submenu, nullptr);
+  GtkMenuItem* english = ItemOf(submenu, "en");
+  GtkMenuItem* german = ItemOf(submenu, "de");
+  ASSERT_NE(english, nullptr);
+  ASSERT_NE(german, nullptr);
+  // The language in use is marked.
+  EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(english)));
+  EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(german)));
+  gtk_menu_popdown(popup->Menu());
+  gtk_menu_item_activate(german);
+  Settle();
+  EXPECT_EQ(CurrentLanguage(), L"de");
+  EXPECT_EQ(RowNames(*popup, model.RowCount()),
+            (std::vector<std::string>{"Alpha editor", "Bravo", "Trennlinie", "Charlie", "Bravissimo"}));
+  Key(GDK_KEY_Menu);
+  EXPECT_NE(ItemOf(popup->Menu(), "Element bearbeiten"), nullptr);
+  // Stored in the launcher: a later start opens in German.
+  InitTranslation(FolderOf(ExecutablePath()) + L"locale", L"en");
+  TLauncherModel reader;
+  reader.Open(dir.File(L"sample.dvx"), 40);
+  EXPECT_EQ(CurrentLanguage(), L"de");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from xml.etree import ElementTree
 
 import gi
 
@@ -233,6 +234,51 @@ def main():
                 print("ok: %r read in German, closed by Esc" % (names and expected))
             finally:
                 run.stop()
+        # The context menu from the keyboard, "Add new item", the editor's
+        # fields typed in through AT-SPI, saved: the new entry is listed and in
+        # the launcher file.
+        run = Run(dorvane, launcher)
+        try:
+            app = wait_for("dorvane on the accessibility bus", lambda: find_app("dorvane"))
+            items = wait_for("the rows, shown", lambda: [r for r in rows_of(app) if showing(r)] or None)
+            wait_for("the first row selected", lambda: items[0].getState().contains(pyatspi.STATE_SELECTED))
+            pyatspi.Registry.generateKeyboardEvent(0xff67, None, pyatspi.KEY_SYM)  # Menu
+            add_item = wait_for("the context menu's \"Add new item\"", lambda: [
+                m for m in find_all(app, pyatspi.ROLE_MENU_ITEM) if m.name == "Add new item" and showing(m)] or None)[0]
+            wait_for("the menu's first item selected from the keyboard",
+                     lambda: add_item.getState().contains(pyatspi.STATE_SELECTED))
+            pyatspi.Registry.generateKeyboardEvent(0xff0d, None, pyatspi.KEY_SYM)  # Return
+            editor = wait_for("the editor", lambda: [
+                d for d in find_all(app, pyatspi.ROLE_DIALOG) if d.name == "Add new item" and showing(d)] or None)[0]
+            fields = {t.name: t for t in find_all(editor, pyatspi.ROLE_TEXT)}
+            for name in ("Title", "Open/Launch file", "Parameters", "Working folder"):
+                assert name in fields, "the editor's fields are %r" % sorted(fields)
+            typed = {"Title": "Added by AT-SPI", "Open/Launch file": "mark.sh",
+                     "Parameters": "'from the editor'", "Working folder": work}
+            for name, text in typed.items():
+                fields[name].queryEditableText().setTextContents(text)
+            wait_for("the fields hold what was typed", lambda: all(
+                fields[n].queryText().getText(0, -1) == t for n, t in typed.items()))
+            assert not run.ended(), "dorvane closed while the editor was open"
+            ok = [b for b in find_all(editor, pyatspi.ROLE_PUSH_BUTTON) if b.name == "OK"]
+            assert ok, "the editor has no OK button"
+            ok[0].queryAction().doAction(0)
+            wait_for("the editor closed", lambda: not showing(editor))
+            names = wait_for("the new row listed", lambda: (lambda n: n if "Added by AT-SPI" in n else None)(
+                [r.name for r in rows_of(app) if showing(r)]))
+            assert names == expected_names + ["Added by AT-SPI"], "rows read %r" % names
+            assert not run.ended(), "dorvane closed after the save"
+            saved = [e for e in ElementTree.parse(launcher).iter()
+                     if "Added by AT-SPI" in list(e.attrib.values()) + [e.text]]
+            assert saved, "the launcher file has no entry \"Added by AT-SPI\""
+            with open(launcher, encoding="utf-8") as f:
+                text = f.read()
+            assert "mark.sh" in text and "from the editor" in text, "the launcher file holds %r" % text
+            pyatspi.Registry.generateKeyboardEvent(0xff1b, None, pyatspi.KEY_SYM)  # Escape
+            wait_for("dorvane closed by Esc after the save", run.ended)
+            print("ok: an entry added through the context menu and the editor, saved in the file")
+        finally:
+            run.stop()
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0
