@@ -686,15 +686,29 @@ void TPopup::MakeLauncher() {
   const std::optional<std::string> chosen = services_.ChooseFile(Window(), question);
   dialogOpen_ = false;
   if (!chosen || chosen->empty() || closed_) return;
-  std::wstring path = FromUtf8(*chosen);
+  TGString full(g_canonicalize_filename(chosen->c_str(), nullptr));
+  std::wstring path = FromUtf8(full.get());
   if (ExtensionPart(path).empty()) path += names::ConfigExtension;
   // A file that is no launcher, or cannot be made, leaves the list as it is.
   if (const TOutcome prepared = model_.PrepareOther(path); !prepared.done()) {
     Report(msg::SaveFailed, ToUtf8(prepared.reason.Format(TranslateText)));
     return;
   }
+  // Entries that were not written are never announced as made: the user
+  // learns why, the new launcher file stays, and the list stays as it was.
+  if (const TFileResult written = services_.MakeDesktopEntries(path); !written) {
+    model_.DropOther();
+    Report(gtkmsg::DesktopEntryFailed, ToUtf8(written.reason.Format(TranslateText)));
+    return;
+  }
   (void)model_.SwitchToOther(TranslateText(msg::AddNewItem));
   Reload({});
+  dialogOpen_ = true;
+  services_.Inform(Window(), ToUtf8(TranslateText(msg::NewShortcutCreated)),
+                   ToUtf8(TranslateText(gtkmsg::DesktopEntryCreated)));
+  dialogOpen_ = false;
+  // As on Windows: the new launcher is started from its own entry.
+  Close();
 }
 
 void TPopup::ChooseLanguage(const std::wstring& code) {

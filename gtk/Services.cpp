@@ -7,9 +7,11 @@
 
 #include <vector>
 
+#include "gtk/DesktopEntries.h"
 #include "gtk/Ref.h"
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 
 namespace dorvane {
@@ -122,6 +124,20 @@ void TDesktopServices::ReportError(GtkWindow* parent, const std::string& text) {
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   (void)gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
+}
+
+void TDesktopServices::Inform(GtkWindow* parent, const std::string& title, const std::string& text) {
+  GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s", text.c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), ToUtf8(TranslateText(msg::Ok)).c_str(), GTK_RESPONSE_OK);
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  (void)gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
+TFileResult TDesktopServices::MakeDesktopEntries(const std::wstring& launcherPath) {
+  return WriteDesktopEntries(ExecutablePath(), launcherPath, UserApplicationsFolder(), UserDesktopFolder());
 }
 
 bool TDesktopServices::Ask(GtkWindow* parent, const std::string& title, const std::string& text) {

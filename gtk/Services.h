@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/Launch.h"
+#include "platform/AtomicFile.h"
 
 namespace dorvane {
 
@@ -36,6 +37,13 @@ class IPopupServices {
   virtual bool Ask(GtkWindow* parent, const std::string& title, const std::string& text) = 0;
   // The path the user chose (UTF-8), or nothing when they cancelled.
   virtual std::optional<std::string> ChooseFile(GtkWindow* parent, const TFileQuestion& question) = 0;
+  // Tells the user something that went well above parent, and returns once
+  // they read it.
+  virtual void Inform(GtkWindow* parent, const std::string& title, const std::string& text) = 0;
+  // A new launcher's desktop entries (launcherPath absolute): in the user's
+  // applications and on the desktop; not ok, with the reason, when they
+  // could not be written.
+  virtual TFileResult MakeDesktopEntries(const std::wstring& launcherPath) = 0;
 };
 
 // Starts the plan with GLib and GIO: a program with g_spawn (its parameters
@@ -54,6 +62,8 @@ class TDesktopServices : public IPopupServices {
   void ReportError(GtkWindow* parent, const std::string& text) override;
   bool Ask(GtkWindow* parent, const std::string& title, const std::string& text) override;
   std::optional<std::string> ChooseFile(GtkWindow* parent, const TFileQuestion& question) override;
+  void Inform(GtkWindow* parent, const std::string& title, const std::string& text) override;
+  TFileResult MakeDesktopEntries(const std::wstring& launcherPath) override;
 };
 
 }  // namespace dorvane

@@ -12,5 +12,12 @@ inline constexpr const wchar_t* LauncherUnreadable = N_(L"The launcher file coul
 // Said when F1 found no application to show the help document; the system's
 // reason follows.
 inline constexpr const wchar_t* HelpFailed = N_(L"The help document could not be opened.");
+// Said once a new launcher's desktop entries are written.
+inline constexpr const wchar_t* DesktopEntryCreated =
+    N_(L"The new launcher is in your applications menu and, where you have a desktop folder, on your desktop.\n"
+       L"Add it to your panel or dock and start it to set up its entries.");
+// Said when a new launcher's desktop entry could not be written; the reason
+// follows on the next line.
+inline constexpr const wchar_t* DesktopEntryFailed = N_(L"The new launcher's desktop entry could not be written.");
 
 }  // namespace dorvane::gtkmsg

@@ -142,6 +142,20 @@ class TRecorder : public IPopupServices {
     if (prompts.size() > chosen.size()) return std::nullopt;
     return chosen[prompts.size() - 1];
   }
+  std::vector<std::string> informed;
+  void Inform(GtkWindow*, const std::string& title, const std::string& text) override {
+    informed.push_back(title + "|" + text);
+  }
+  // Desktop entries asked for; refused with entriesFail.
+  std::vector<std::wstring> entries;
+  bool entriesFail = false;
+  TFileResult MakeDesktopEntries(const std::wstring& launcherPath) override {
+    entries.push_back(launcherPath);
+    TFileResult r;
+    r.ok = !entriesFail;
+    if (entriesFail) r.reason = TReason::Verbatim(L"Read-only file system");
+    return r;
+  }
 };
 
 // A menu's items in order, lines left out: caption and whether it can be chosen.
@@ -958,6 +972,31 @@ TEST_F(MenuTest, MakeNewLauncherSwitchesToTheNewFile) {
   EXPECT_TRUE(g_file_test((made + ".dvx").c_str(), G_FILE_TEST_EXISTS));
   EXPECT_EQ(RowNames(*popup, model.RowCount()), (std::vector<std::string>{"Add new item"}));
   EXPECT_TRUE(services.errors.empty());
+  // Its desktop entries are made, the user is told, and the popup closes: the
+  // new launcher starts from its own entry.
+  EXPECT_EQ(services.entries, (std::vector<std::wstring>{dir.File(L"second.dvx")}));
+  ASSERT_EQ(services.informed.size(), 1u);
+  EXPECT_EQ(services.informed[0].substr(0, 21), "New shortcut created|");
+  EXPECT_NE(services.informed[0].find("applications menu"), std::string::npos);
+  EXPECT_TRUE(popup->IsClosed());
+}
+
+TEST_F(MenuTest, ANewLauncherWhoseDesktopEntryFailsIsNotAnnounced) {
+  OpenSample();
+  ShowAndWait();
+  const std::wstring shown = model.FileName();
+  services.chosen = {ToUtf8(dir.File(L"third.dvx"))};
+  services.entriesFail = true;
+  Key(GDK_KEY_Menu);
+  Choose("Make new launcher");
+  ASSERT_EQ(services.entries.size(), 1u);
+  EXPECT_TRUE(services.informed.empty());
+  ASSERT_EQ(services.errors.size(), 1u);
+  EXPECT_EQ(services.errors[0], "The new launcher's desktop entry could not be written.\nRead-only file system");
+  // The list stays on the launcher it showed.
+  EXPECT_EQ(model.FileName(), shown);
+  EXPECT_EQ(RowNames(*popup, 2), (std::vector<std::string>{"Alpha editor", "Bravo"}));
+  EXPECT_FALSE(popup->IsClosed());
 }
 
 TEST_F(EditorTest, ThePlaceholderOpensTheEditor) {
