@@ -48,6 +48,9 @@ class TPopup {
   // What a click on the row does: launches an entry (closing the popup when
   // it started), or tells why it could not.
   void ClickRow(int index);
+  // Says why changes to the launcher cannot be saved, when the model knows
+  // of a reason; Show does it once the popup is up.
+  void TellCannotSave();
 
   std::function<void()> OnClosed;
   // Each paint of the list, after it is drawn.
@@ -86,6 +89,7 @@ class TPopup {
   // A dialog of ours is up: the focus it takes is no reason to close.
   bool dialogOpen_ = false;
   guint closeSource_ = 0;
+  guint tellSource_ = 0;
   // Where the display tells focus from grabs, that answer decides; GTK's
   // "is-active" elsewhere.
   TFocusWatch focusWatch_;
