@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/AtomicFile.h"
+
 namespace dorvane {
 
 using namespace xmlconfig;
@@ -99,17 +101,48 @@ TXMLConfig::TXMLConfig(const std::wstring& fileName, bool readOnly, std::size_t 
     if (!LoadLeavingOutLongTexts()) LoadWhole();
     FFailed = FState != DocState::Open;
     CheckRoot();
-  } else if (!FReadOnly && RecoverFromTemporary()) {
-    CheckRoot();
-  } else if (!FReadOnly) {
-    pugi::xml_node decl = FDoc->document.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
-    decl.append_attribute("standalone") = "yes";
-    FDoc->document.append_child(kRootName);
-    FState = DocState::Open;
-    SaveToFile(FFileName, L"");
+    return;
   }
+  if (FReadOnly) return;
+  switch (const TSavePlace place = ProbeSavePlace(FFileName); place.kind) {
+    case TSavePlace::Kind::Never:
+      // Nothing is written where no save can ever go (a folder at the path,
+      // a share that is not there): the launcher opens empty and read-only,
+      // and says why.
+      NewDocument();
+      FReadOnly = true;
+      FLastError = place.why;
+      return;
+    case TSavePlace::Kind::NoFolder:
+      // Opening writes nothing, not even the folder: the first change makes
+      // the folder and the file.
+      NewDocument();
+      FMakeFolder = true;
+      FFailed = false;
+      return;
+    case TSavePlace::Kind::File:
+    case TSavePlace::Kind::NoFile:
+      break;
+  }
+  if (RecoverFromTemporary()) {
+    CheckRoot();
+    return;
+  }
+  NewDocument();
+  SaveToFile(FFileName, L"");
+}
+
+void TXMLConfig::NewDocument() {
+  FDoc->document.reset();
+  FDoc->buffer.clear();
+  FDoc->ForgetDeferred();
+  FDoc->encoding = xmltext::FileEncoding();
+  pugi::xml_node decl = FDoc->document.append_child(pugi::node_declaration);
+  decl.append_attribute("version") = "1.0";
+  decl.append_attribute("encoding") = "UTF-8";
+  decl.append_attribute("standalone") = "yes";
+  FDoc->document.append_child(kRootName);
+  FState = DocState::Open;
 }
 
 TXMLConfig::~TXMLConfig() = default;

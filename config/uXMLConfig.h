@@ -107,8 +107,14 @@ class TXMLConfig {
   static constexpr std::size_t kTextsReadTogether = 40;
 
   // Opens FileName, or creates and saves a new configuration there when no file
-  // exists (unless readOnly). Throws EXMLConfigError (Load) when an existing
-  // file cannot be read in; the file is then left untouched.
+  // exists (unless readOnly). A file of no bytes holds no entries: it opens
+  // as a new configuration, written at the first change. Where no file is
+  // and its folder is missing, nothing is written until the first change,
+  // which makes the folder too. Where nothing can ever be saved (a folder at
+  // the path, a share or drive that is not there) the store opens empty and
+  // read-only, LastError saying why, and writes nothing. Throws
+  // EXMLConfigError (Load) when an existing file cannot be read in; the file
+  // is then left untouched.
   // Of a large file, the first firstTexts long texts (at least one, at most
   // kTextsReadTogether) are kept from reading it in: what the first look at
   // the file wants, which then needs no second reading.
@@ -200,6 +206,8 @@ class TXMLConfig {
   struct TDocument;  // the XML layer's document and what it was read from
 
   void LoadFromBytes(std::string bytes, const std::wstring& sourceName);
+  // An empty configuration in memory: the declaration and the root.
+  void NewDocument();
   // Reads the file whole into the document; throws the load error.
   void LoadWhole();
   // Reads the file in again, as the constructor does; false with why.
@@ -252,6 +260,7 @@ class TXMLConfig {
   bool FReadOnly = false;
   bool FFailed = true;
   bool FForeignRoot = false;
+  bool FMakeFolder = false;            // the file's folder was missing at opening: the first save makes it
   TReason FLastError;
   DocState FState = DocState::Empty;
   int FRenameFaultAfter = -1;

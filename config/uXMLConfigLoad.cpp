@@ -72,6 +72,13 @@ void TXMLConfig::LoadWhole() {
   std::optional<TFileContent> content = ReadFileWithIdentity(FFileName);
   if (!content) throw EXMLConfigError(EXMLConfigError::Kind::Load, CannotBeRead(FFileName));
   Remember(content->identity, &content->bytes);
+  // A file of no bytes (made as an empty document and renamed) holds no
+  // entries, so nothing is lost by taking it for a new launcher. Blanks
+  // alone are no longer nothing, and stay an error like any other text.
+  if (content->bytes.empty()) {
+    NewDocument();
+    return;
+  }
   LoadFromBytes(std::move(content->bytes), FFileName);
 }
 

@@ -108,6 +108,11 @@ TStoreResult TXMLConfig::Update(const std::function<void(TXMLConfig&)>& change) 
   if (FState != DocState::Open)
     return Fail(TReason(N_(L"Nothing to save to \"%s\": no document is loaded"), {Shown(FFileName)}));
 
+  // The lock file goes beside the file, so the folder comes first.
+  if (FMakeFolder) {
+    if (TFileResult made = MakeFolderOf(FFileName); !made) return Fail(std::move(made.reason));
+    FMakeFolder = false;
+  }
   TReason why;
   const TSaveLock lock = LockForSaving(FFileName, kLockWaitMs, &why);
   if (!lock) return Fail(why);

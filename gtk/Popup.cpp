@@ -129,6 +129,7 @@ TPopup::~TPopup() {
     g_signal_handlers_disconnect_by_data(menu_, this);
     gtk_widget_destroy(menu_);
   }
+  if (tellSource_) g_source_remove(tellSource_);
   focusWatch_.Stop();
   // Nothing of the window's last signals reaches a popup that is gone.
   g_signal_handlers_disconnect_by_data(list_, this);
@@ -205,6 +206,26 @@ void TPopup::Show() {
   gtk_widget_show_all(window_);
   if (Selected() < 0) Select(model_.RowToSelect({}, {}));
   gtk_window_present(Window());
+  // Over the popup once it is up, rather than at the first edit.
+  if (!model_.CannotSaveReason().empty() && !tellSource_) {
+    tellSource_ = g_idle_add(
+        [](gpointer self) -> gboolean {
+          auto* popup = static_cast<TPopup*>(self);
+          popup->tellSource_ = 0;
+          popup->TellCannotSave();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+}
+
+void TPopup::TellCannotSave() {
+  const TReason& why = model_.CannotSaveReason();
+  if (closed_ || why.empty()) return;
+  dialogOpen_ = true;
+  services_.ReportError(Window(), ToUtf8(why.Format(TranslateText)));
+  dialogOpen_ = false;
+  if (!closed_) gtk_window_present(Window());
 }
 
 void TPopup::Place() {

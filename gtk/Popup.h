@@ -52,6 +52,9 @@ class TPopup {
   // What a click on the row does: launches an entry (closing the popup when
   // it started), or tells why it could not.
   void ClickRow(int index);
+  // Says why changes to the launcher cannot be saved, when the model knows
+  // of a reason; Show does it once the popup is up.
+  void TellCannotSave();
 
   // The context menu at a row (-1: at the list), the row selected first;
   // separators too take it, as the commands for them come from there.
@@ -136,6 +139,7 @@ class TPopup {
   guint retireSource_ = 0;
   // The row a Ctrl+drag took up; -1 while none is dragged.
   int dragIndex_ = -1;
+  guint tellSource_ = 0;
   // Where the display tells focus from grabs, that answer decides; GTK's
   // "is-active" elsewhere.
   TFocusWatch focusWatch_;

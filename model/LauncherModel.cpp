@@ -66,7 +66,11 @@ void TLauncherModel::Open(const std::wstring& path, std::size_t firstTexts) {
   store_.reset();
   rows_.clear();
   icons_.clear();
+  cannotSave_ = TReason();
   store_ = std::make_unique<TXMLConfig>(path, false, firstTexts);
+  // A store that failed without a word has recovered a killed save's
+  // temporary it could not move into place: its next save writes the file.
+  if (store_->ReadOnly() || (store_->Failed() && !store_->LastError().empty())) cannotSave_ = StoreReason(*store_);
   // A stored choice wins; with none, the user's locale or its language part.
   // Whether one is stored is asked, since a value read with a default cannot tell.
   std::optional<std::wstring> stored;
@@ -86,7 +90,13 @@ TOutcome TLauncherModel::PrepareOther(const std::wstring& path) {
     return TOutcome::Failure(e.reason());
   }
   if (const std::optional<TReason> why = NotALauncher(*other)) return TOutcome::Failure(*why);
-  if (other->Failed()) return TOutcome::Failure(StoreReason(*other));
+  if (other->ReadOnly() || other->Failed()) return TOutcome::Failure(StoreReason(*other));
+  // A new launcher in a missing folder is only written at its first change:
+  // the launcher made must be there when the window closes.
+  if (!FileExists(path)) {
+    other->SaveToFile(path, L"");
+    if (other->Failed()) return TOutcome::Failure(StoreReason(*other));
+  }
   other_ = std::move(other);
   return TOutcome::Done();
 }
@@ -94,6 +104,7 @@ TOutcome TLauncherModel::PrepareOther(const std::wstring& path) {
 bool TLauncherModel::SwitchToOther(const std::wstring& placeholderText) {
   if (!other_) return false;
   store_ = std::move(other_);
+  cannotSave_ = TReason();
   currentKey_.clear();
   Refresh(placeholderText);
   return true;

@@ -123,13 +123,21 @@ class TLauncherModel {
   // The caller reads the rows (Refresh) once the language is chosen.
   void Open(const std::wstring& path, std::size_t firstTexts);
   bool IsOpen() const noexcept { return store_ != nullptr; }
+  // Why no change to the launcher opened can be saved, as found when it was
+  // opened (a folder at its path, a share that is not there, a file whose
+  // root is not a launcher's, a new file that could not be made); empty when
+  // nothing stands in the way. The window says it as the launcher opens,
+  // rather than at the first edit. A missing folder is not in the way: the
+  // first save makes it.
+  const TReason& CannotSaveReason() const noexcept { return cannotSave_; }
   // The open launcher's file; empty when none is open.
   std::wstring FileName() const;
   // The store, for tests that look in; the window never reaches it.
   TXMLConfig* Store() const noexcept { return store_.get(); }
 
   // Another launcher file is made ready for the window to switch to: a
-  // missing file is created as an empty launcher, an existing one must be a
+  // missing file is created as an empty launcher (in a missing folder too,
+  // which is made), an existing one must be a
   // launcher that loads. Nothing changes for the launcher shown until
   // SwitchToOther; Failed: the reason, and the chosen file untouched.
   TOutcome PrepareOther(const std::wstring& path);
@@ -232,6 +240,7 @@ class TLauncherModel {
   bool placeholder_ = false;
   TMode mode_ = TMode::List;
   std::wstring currentKey_;
+  TReason cannotSave_;
   bool adding_ = false;  // the editor makes a new entry (new, new like this)
 };
 

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/FileSystem.h"
 
@@ -122,5 +125,66 @@ TSaveLock& TSaveLock::operator=(TSaveLock&& other) noexcept {
 }
 
 TSaveLock::~TSaveLock() { Release(); }
+
+namespace {
+TReason CannotSaveAt(const std::wstring& path, TReason why) {
+  return TReason(N_(L"Cannot save \"%s\": %s"), {TReason::Verbatim(path), std::move(why)});
+}
+}  // namespace
+
+TSavePlace ProbeSavePlace(const std::wstring& path) {
+  using Kind = TSavePlace::Kind;
+  using Stat = detail::TPathStat::Kind;
+  const auto never = [&path](TReason why) { return TSavePlace{Kind::Never, CannotSaveAt(path, std::move(why))}; };
+  const detail::TPathStat self = detail::StatPath(path);
+  switch (self.kind) {
+    case Stat::File: return {Kind::File, {}};
+    case Stat::Folder: return {Kind::Never, detail::FolderAtPath(path)};
+    case Stat::Unreachable: return never(SystemErrorReason(self.code));
+    case Stat::Missing: break;
+  }
+  // The nearest folder above that exists decides: the missing ones below it
+  // can be made by a save, but a share, a drive or a mount that is not there
+  // cannot.
+  std::wstring folder = FolderPart(path);
+  for (bool parentOfFile = true;; parentOfFile = false) {
+    // A bare name lies in the current folder.
+    if (folder.empty()) return {parentOfFile ? Kind::NoFile : Kind::NoFolder, {}};
+    const detail::TPathStat above = detail::StatPath(folder);
+    switch (above.kind) {
+      case Stat::Folder: return {parentOfFile ? Kind::NoFile : Kind::NoFolder, {}};
+      case Stat::File: return never(SystemErrorReason(self.code));
+      case Stat::Unreachable: return never(SystemErrorReason(above.code));
+      case Stat::Missing: break;
+    }
+    const std::wstring parent = FolderPart(folder);
+    if (detail::IsVolumeRoot(folder) || parent == folder) return never(SystemErrorReason(above.code));
+    folder = parent;
+  }
+}
+
+TFileResult MakeFolderOf(const std::wstring& path) {
+  using Stat = detail::TPathStat::Kind;
+  const auto failed = [&path](unsigned long code) { return TFileResult{false, CannotSaveAt(path, SystemErrorReason(code))}; };
+  std::vector<std::wstring> missing;
+  for (std::wstring folder = FolderPart(path); !folder.empty();) {
+    const detail::TPathStat s = detail::StatPath(folder);
+    if (s.kind == Stat::Folder) break;
+    // A file in the way: the system says so when asked to make the folder.
+    if (s.kind == Stat::File) return failed(detail::MakeOneFolder(folder));
+    if (s.kind == Stat::Unreachable) return failed(s.code);
+    missing.push_back(folder);
+    const std::wstring parent = FolderPart(folder);
+    if (detail::IsVolumeRoot(folder) || parent == folder) break;
+    folder = parent;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    // Another program may make the same folder meanwhile.
+    if (const unsigned long code = detail::MakeOneFolder(*it);
+        code != 0 && detail::StatPath(*it).kind != Stat::Folder)
+      return failed(code);
+  }
+  return {true, {}};
+}
 
 }  // namespace dorvane

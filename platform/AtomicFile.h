@@ -29,6 +29,24 @@ struct TFileResult {
 
 [[nodiscard]] TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes);
 
+// What a save to a path would meet, found without writing anything there.
+struct TSavePlace {
+  enum class Kind {
+    File,      // a file is there
+    NoFile,    // no file, in a folder that exists
+    NoFolder,  // no file, and its folder is missing: a save can make it
+    Never,     // nothing can ever be saved there (a folder at the path, a
+               // share or drive that is not there, no access): why says so
+  };
+  Kind kind = Kind::NoFile;
+  TReason why;
+};
+TSavePlace ProbeSavePlace(const std::wstring& path);
+
+// Makes the folder of the file path with every missing folder above it; ok
+// when it exists already. On failure, why the file cannot be saved.
+[[nodiscard]] TFileResult MakeFolderOf(const std::wstring& path);
+
 // The system's message for an error code (errno natively, GetLastError() on
 // Windows), without a trailing line break.
 std::wstring SystemErrorMessage(unsigned long code);
@@ -103,6 +121,20 @@ inline constexpr std::size_t kTempDigits = 8;
 // target + ".~tmp-" + eight hexadecimal digits, different on every call.
 std::wstring NewTemporaryName(const std::wstring& target);
 void RemoveTemporariesOf(const std::wstring& target);
+// What a path names, with the system's error code where it names nothing
+// (or cannot be looked at).
+struct TPathStat {
+  enum class Kind { File, Folder, Missing, Unreachable };
+  Kind kind = Kind::Missing;
+  unsigned long code = 0;
+};
+TPathStat StatPath(const std::wstring& path);
+// Creates one folder whose parent exists; 0 or the system's error code.
+unsigned long MakeOneFolder(const std::wstring& folder);
+// Why no file can be saved at path, where a folder is.
+TReason FolderAtPath(const std::wstring& path);
+// A share's root ("\\server\share") or a drive's, which no save can make.
+bool IsVolumeRoot(const std::wstring& folder);
 inline constexpr std::wstring_view kLockSuffix = L".~lock";
 }  // namespace detail
 

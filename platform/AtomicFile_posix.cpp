@@ -279,4 +279,23 @@ std::vector<std::wstring> LeftoverTemporaries(const std::wstring& linkOrFile) {
   return out;
 }
 
+namespace detail {
+
+TPathStat StatPath(const std::wstring& path) {
+  struct stat st {};
+  if (::stat(ToUtf8(path).c_str(), &st) == 0) return {S_ISDIR(st.st_mode) ? TPathStat::Kind::Folder : TPathStat::Kind::File, 0};
+  const int error = errno;
+  return {error == ENOENT ? TPathStat::Kind::Missing : TPathStat::Kind::Unreachable, static_cast<unsigned long>(error)};
+}
+
+unsigned long MakeOneFolder(const std::wstring& folder) {
+  return ::mkdir(ToUtf8(folder).c_str(), 0777) == 0 ? 0 : static_cast<unsigned long>(errno);
+}
+
+bool IsVolumeRoot(const std::wstring& folder) { return folder == L"/"; }
+
+TReason FolderAtPath(const std::wstring& path) { return Failure(path, EISDIR).reason; }
+
+}  // namespace detail
+
 }  // namespace dorvane

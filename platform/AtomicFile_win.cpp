@@ -60,12 +60,7 @@ TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes
   const std::wstring target = ExtendedPath(path);
   const DWORD attrs = ::GetFileAttributesW(target.c_str());
   const bool exists = attrs != INVALID_FILE_ATTRIBUTES;
-  if (exists && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
-    TFileResult r;
-    r.reason = TReason(N_(L"Cannot save \"%s\": %s %s"), {TReason::Verbatim(path), SystemErrorReason(ERROR_ACCESS_DENIED),
-                                                           TReason(N_(L"It is a folder."))});
-    return r;
-  }
+  if (exists && (attrs & FILE_ATTRIBUTE_DIRECTORY)) return {false, detail::FolderAtPath(path)};
   if (exists && (attrs & FILE_ATTRIBUTE_READONLY)) return Failure(path, ERROR_ACCESS_DENIED);
   if (fault == WriteFault::Create) return Failure(path, ERROR_ACCESS_DENIED);
 
@@ -271,5 +266,42 @@ std::vector<std::wstring> LeftoverTemporaries(const std::wstring& path) {
   for (auto& f : found) out.push_back(std::move(f.second));
   return out;
 }
+
+namespace detail {
+
+TPathStat StatPath(const std::wstring& path) {
+  const DWORD attrs = ::GetFileAttributesW(ExtendedPath(path).c_str());
+  if (attrs != INVALID_FILE_ATTRIBUTES)
+    return {attrs & FILE_ATTRIBUTE_DIRECTORY ? TPathStat::Kind::Folder : TPathStat::Kind::File, 0};
+  const DWORD error = ::GetLastError();
+  // Only these say that nothing is there; a server or share that is not
+  // there, a drive not ready or a refused look say why nothing can be.
+  const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  return {missing ? TPathStat::Kind::Missing : TPathStat::Kind::Unreachable, error};
+}
+
+unsigned long MakeOneFolder(const std::wstring& folder) {
+  return ::CreateDirectoryW(ExtendedPath(folder).c_str(), nullptr) ? 0 : ::GetLastError();
+}
+
+TReason FolderAtPath(const std::wstring& path) {
+  return TReason(N_(L"Cannot save \"%s\": %s %s"),
+                 {TReason::Verbatim(path), SystemErrorReason(ERROR_ACCESS_DENIED), TReason(N_(L"It is a folder."))});
+}
+
+bool IsVolumeRoot(const std::wstring& folder) {
+  std::wstring_view v = folder;
+  while (v.size() > 1 && IsPathDelimiter(v.back())) v.remove_suffix(1);
+  if (v.size() == 2 && v[1] == L':') return true;
+  // "\\server" and "\\server\share": at most one delimiter after the server's name.
+  if (v.size() > 2 && IsPathDelimiter(v[0]) && IsPathDelimiter(v[1])) {
+    int delimiters = 0;
+    for (const wchar_t c : v.substr(2)) delimiters += IsPathDelimiter(c) ? 1 : 0;
+    return delimiters <= 1;
+  }
+  return false;
+}
+
+}  // namespace detail
 
 }  // namespace dorvane

@@ -174,6 +174,7 @@ namespace {
 // The native style is replaced entirely: a popup with a sizing border and
 // nothing else. The tool-window bit keeps it off the taskbar.
 constexpr TFormStyle kPopupStyle{WS_POPUP | WS_THICKFRAME, WS_EX_TOPMOST | WS_EX_TOOLWINDOW};
+constexpr UINT kTellCannotSave = WM_APP + 2;
 }  // namespace
 
 bool TfrmMain::Create() {
@@ -263,6 +264,16 @@ void TfrmMain::FormShow() {
   // taskbar button would need hiding. The list has the keyboard from the
   // activation already (DoShowing); this covers a window shown without it.
   ::SetFocus(ListBox.Handle());
+  // Said over the popup once it is there, not before it: posted, so the
+  // window is shown and drawn first. A launcher that can be saved shows
+  // nothing more.
+  if (!FModel.CannotSaveReason().empty()) ::PostMessageW(Handle(), kTellCannotSave, 0, 0);
+}
+
+void TfrmMain::TellCannotSave() {
+  const TReason& why = FModel.CannotSaveReason();
+  if (!why.empty())
+    (void)FPrompts.MessageDialog(L"", why.Format(TranslateText), TMsgDlgType::Warning, TMsgDlgButtons::Ok);
 }
 
 void TfrmMain::FormDestroy() {
@@ -871,6 +882,10 @@ LRESULT TfrmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   }
   if (msg == kAddPendingRows) {
     AddPendingRows();
+    return 0;
+  }
+  if (msg == kTellCannotSave) {
+    TellCannotSave();
     return 0;
   }
   if (msg == WM_DROPFILES) {

@@ -102,6 +102,8 @@ class TfrmMain : public TForm {
   void FormCreate();
   void FormShow();
   void FormDestroy();
+  // Says why changes to the launcher cannot be saved, once it has shown.
+  void TellCannotSave();
   void ApplicationEventsDeactivate();
   void SetEditorVisible(bool visible);
   // The list takes its rows' height; the window follows unless resizeWindow

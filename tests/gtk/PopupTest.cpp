@@ -3,6 +3,7 @@
 // dispatch; what would be launched is recorded instead of started.
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <gtk/gtk.h>
 
 #include <chrono>
@@ -510,6 +511,30 @@ TEST_F(PopupTest, AnEmptyLauncherShowsThePlaceholder) {
   Click(0);
   // The placeholder is no entry: nothing is started from it.
   EXPECT_TRUE(services.launched.empty());
+}
+
+TEST_F(PopupTest, APlaceNoSaveCanReachIsSaidOnceTheListIsUp) {
+  // A folder at the path: the launcher opens empty, and says why its
+  // changes cannot be saved over the popup rather than at the first edit.
+  const std::wstring folder = dir.File(L"folder.dvx");
+  ASSERT_EQ(::mkdir(ToUtf8(folder).c_str(), 0700), 0);
+  Open(folder);
+  EXPECT_TRUE(services.errors.empty());
+  ShowAndWait();
+  ASSERT_TRUE(WaitFor([this] { return !services.errors.empty(); })) << "nothing was said";
+  EXPECT_EQ(services.errors[0], "Cannot save \"" + ToUtf8(folder) + "\": Is a directory");
+  EXPECT_EQ(services.errorParent, popup->Window());
+  EXPECT_FALSE(popup->IsClosed());
+  Settle();
+  EXPECT_EQ(services.errors.size(), 1u);
+}
+
+TEST_F(PopupTest, ALauncherInAMissingFolderOpensWithoutAWord) {
+  Open(dir.File(L"new") + L"/a.dvx");
+  ShowAndWait();
+  Settle();
+  EXPECT_TRUE(services.errors.empty());
+  EXPECT_EQ(NameOf(GTK_WIDGET(popup->RowWidget(0))), "Add new item");
 }
 
 TEST_F(PopupTest, ExitsRightAfterTheFirstPaintWhenAsked) {

@@ -75,7 +75,6 @@ TEST(ConfigDocument, UnreadableFilesRaiseTheLoadErrorAndStayUntouched) {
     const wchar_t* mustMention;
   };
   const Case cases[] = {
-      {"empty", "", L"Line: 1"},
       {"blanks only", "  \r\n ", L"Line: "},
       {"unclosed", "<?xml version=\"1.0\"?>\r\n<Configuration>\r\n<Options type=\"section\">\r\n</Configuration>\r\n",
        L"Line: 4"},

@@ -557,6 +557,8 @@ TEST_F(ModelLauncher, AFileThatIsNoLauncherIsRefusedAndLeftUntouched) {
 TEST_F(ModelLauncher, ALauncherThatCannotBeMadeGivesTheStoresReason) {
   WriteAll(dir_.File(L"shown.dvx"), kTwo);
   model.Open(dir_.File(L"shown.dvx"), 40);
+  // A missing folder would be made: a file stands where the folder goes.
+  WriteAll(dir_.File(L"missing"), "a file");
   const std::wstring path = dir_.File(L"missing") + kPathDelimiter + L"new.dvx";
   const TOutcome outcome = model.PrepareOther(path);
   ASSERT_TRUE(outcome.failed());

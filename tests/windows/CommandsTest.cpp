@@ -445,7 +445,8 @@ TEST_F(NewLauncher, TheMessageAfterwardsIsInTheWindowsLanguage) {
 }
 
 TEST_F(NewLauncher, AFileThatCannotBeMadeIsReportedAndTheWindowKeepsItsLauncher) {
-  // A folder that does not exist cannot take the new file.
+  // A missing folder would be made: a file stands where the folder goes.
+  WriteAll(dir_.File(L"missing"), "a file");
   const std::wstring path = dir_.File(L"missing\\Work.dvx");
   Choose(path);
   EXPECT_FALSE(FileExists(path));

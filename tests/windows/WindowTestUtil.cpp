@@ -85,6 +85,11 @@ bool WindowFixture::Open(const std::vector<EntrySpec>& entries) { return OpenRaw
 
 bool WindowFixture::OpenRaw(const std::string& fileBytes) {
   WriteAll(path_, fileBytes);
+  return OpenAt(path_);
+}
+
+bool WindowFixture::OpenAt(const std::wstring& path) {
+  path_ = path;
   form_ = std::make_unique<TfrmMain>(std::vector<std::wstring>{path_}, shell, prompts);
   const bool created = form_->Create();
   Pump();

@@ -120,6 +120,10 @@ class WindowFixture {
   // Writes the configuration and creates the window on it.
   bool Open(const std::vector<EntrySpec>& entries);
   bool OpenRaw(const std::string& fileBytes);
+  // Creates the window on path (in Dir(), made by the test as it wants it,
+  // or not at all), writing nothing there first; the file checks read path.
+  bool OpenAt(const std::wstring& path);
+  const TempDir& Dir() const { return dir_; }
   // Opens and shows three screens of numbered rows, scrolled so that the
   // middle row (count / 2) is the first in view, with the row `below` rows
   // further down selected. Returns the row count, or 0 when that failed.
