@@ -82,6 +82,24 @@ std::optional<TShortcut> ReadShortcut(const std::wstring& path) {
   return shortcut;
 }
 
+TShellResult ShowInFolder(const std::wstring& path) {
+  // The shell parses no "." or ".." steps: the path it is given is the full one.
+  std::wstring full(kLinkBuffer, L'\0');
+  const DWORD n = ::GetFullPathNameW(path.c_str(), kLinkBuffer, full.data(), nullptr);
+  if (n == 0 || n >= static_cast<DWORD>(kLinkBuffer))
+    return {false, StepFailed(N_(L"Finding the file"), HRESULT_FROM_WIN32(::GetLastError()))};
+  full.resize(n);
+  ComScope com;
+  CoTaskMemPtr<ITEMIDLIST> item;
+  HRESULT hr = ::SHParseDisplayName(full.c_str(), nullptr, item.put(), 0, nullptr);
+  if (FAILED(hr)) return {false, StepFailed(N_(L"Finding the file"), hr)};
+  // One absolute item and no children: the shell opens the item's parent
+  // and selects it, for a folder as for a file.
+  if (FAILED(hr = ::SHOpenFolderAndSelectItems(item.get(), 0, nullptr, 0)))
+    return {false, StepFailed(N_(L"Opening its folder"), hr)};
+  return {true, {}};
+}
+
 TShellResult WriteShortcut(const std::wstring& linkPath, const std::wstring& target, const std::wstring& arguments,
                            const std::wstring& workingDir, const std::wstring& appUserModelId) {
   ComScope com;
