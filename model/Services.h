@@ -1,7 +1,8 @@
 #pragma once
 // The calls of the launcher window that leave the process: opening a file
-// through the shell, showing one in its folder, writing a shortcut, and modal prompts and dialogs. The window speaks only to these
-// interfaces, so a test can script and observe them.
+// through the shell, showing one in its folder, writing a shortcut, and
+// modal prompts and dialogs. The window speaks only to these interfaces, so
+// a test can script and observe them.
 #include <optional>
 #include <string>
 
@@ -40,9 +41,9 @@ class IShellServices {
  public:
   virtual ~IShellServices() = default;
   // Opens a file of the program's own (the help document) with the verb
-  // "open", its parameters and working folder. True
-  // when the launch started; when it did not, the system has told the user
-  // why already, in its own words, as it does for a double-click.
+  // "open", its parameters and working folder. True when the launch
+  // started; when it did not, the system has told the user why already, in
+  // its own words, as it does for a double-click.
   [[nodiscard]] virtual bool Open(const std::wstring& file, const std::wstring& parameters,
                                   const std::wstring& folder) = 0;
   // Starts an entry's file with verb, its parameters and working folder, as

@@ -1,7 +1,8 @@
 #pragma once
 // The shell's view of files: shortcut files read and written, what the shell
-// calls a file, a file shown in its folder, and the desktop folder. No window types; on systems without
-// these services every call reports that it has nothing.
+// calls a file, a file shown in its folder, and the desktop folder. No window
+// types; on systems without these services every call reports that it has
+// nothing.
 #include <optional>
 #include <string>
 

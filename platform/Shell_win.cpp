@@ -20,9 +20,9 @@ namespace {
 // way to ask for the length first.
 constexpr int kLinkBuffer = 32768;
 
-// A step of writing a shortcut, marked for the catalogue: the step is
-// translated where it is shown, the system's message stays as the system
-// gives it, in the system's language.
+// A step of a shell call (writing a shortcut, opening a folder), marked for
+// the catalogue: the step is translated where it is shown, the system's
+// message stays as the system gives it, in the system's language.
 TReason StepFailed(const wchar_t* step, HRESULT hr) {
   wchar_t* text = nullptr;
   const DWORD n = ::FormatMessageW(
@@ -35,8 +35,9 @@ TReason StepFailed(const wchar_t* step, HRESULT hr) {
   wchar_t code[16];
   std::swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(hr));
   const std::wstring system = message.empty() ? std::wstring(code) : message + L" (" + code + L")";
-  // TRANSLATORS: the first %s is a step of making a shortcut ("Saving the
-  // shortcut"), the second the system's own message with its error code.
+  // TRANSLATORS: the first %s is a step of a shell call ("Saving the
+  // shortcut", "Opening its folder"), the second the system's own message
+  // with its error code.
   return TReason(N_(L"%s failed: %s"), {TReason(step), TReason::Verbatim(system)});
 }
 

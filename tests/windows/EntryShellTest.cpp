@@ -174,7 +174,7 @@ MenuSeen RightClickRow(WindowFixture& w, int row, bool choose) {
   return seen;
 }
 
-class Location : public ::testing::Test {
+class OpenLocation : public ::testing::Test {
  protected:
   void SetUp() override {
     ::CreateDirectoryW(folder_.c_str(), nullptr);
@@ -191,7 +191,7 @@ class Location : public ::testing::Test {
   std::wstring file_ = folder_ + L"\\report.txt";
 };
 
-TEST_F(Location, TheMenuItemIsOfferedOnlyForAFileOrFolderThatIsThere) {
+TEST_F(OpenLocation, TheMenuItemIsOfferedOnlyForAFileOrFolderThatIsThere) {
   WindowFixture w;
   ASSERT_TRUE(w.Open(Rows()));
   w.Form().Show();
@@ -230,7 +230,7 @@ TEST_F(Location, TheMenuItemIsOfferedOnlyForAFileOrFolderThatIsThere) {
   EXPECT_FALSE(placeholder.offered) << "the placeholder";
 }
 
-TEST_F(Location, ChoosingItShowsTheEntrysPathInItsFolderAndClosesThePopup) {
+TEST_F(OpenLocation, ChoosingItShowsTheEntrysPathInItsFolderAndClosesThePopup) {
   struct Case {
     const char* what;
     int row;
@@ -251,7 +251,7 @@ TEST_F(Location, ChoosingItShowsTheEntrysPathInItsFolderAndClosesThePopup) {
   }
 }
 
-TEST_F(Location, AFolderThatCouldNotBeOpenedIsReportedAndThePopupStays) {
+TEST_F(OpenLocation, AFolderThatCouldNotBeOpenedIsReportedAndThePopupStays) {
   WindowFixture w;
   ASSERT_TRUE(w.Open(Rows()));
   w.Form().Show();
@@ -292,7 +292,7 @@ bool WaitUntilGone(HWND window, DWORD boundMs) {
   return true;
 }
 
-TEST_F(Location, TheRealShellOpensTheFoldersWindow) {
+TEST_F(OpenLocation, TheRealShellOpensTheFoldersWindow) {
   TShellServices shell;
   const TShellResult shown = shell.ShowInFolder(file_);
   ASSERT_TRUE(shown.ok) << ToUtf8(shown.reason.English());
