@@ -143,8 +143,9 @@ TEST(EntryShell, ADeclinedElevationLeavesThePopupOpenAndSaysNothing) {
 
 // ---- open file location ----
 
-// The menu as it shows over a row: whether "Open file location" is offered,
-// and the item chosen (none: the menu is dismissed).
+// The menu as it showed over a row: whether "Open file location" was
+// offered, and its items' names in order. With choose, that item is chosen;
+// else the menu is dismissed.
 struct MenuSeen {
   bool shown = false;
   bool offered = false;
