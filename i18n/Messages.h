@@ -28,6 +28,8 @@ inline constexpr const wchar_t* NewShortcutText =
 inline constexpr const wchar_t* ShortcutFailed = N_(L"The shortcut could not be created on the desktop.");
 inline constexpr const wchar_t* DesktopUnknown = N_(L"The desktop folder could not be found.");
 inline constexpr const wchar_t* SaveFailed = N_(L"The launcher file could not be saved.");
+// Said when an entry's folder could not be opened; the reason follows.
+inline constexpr const wchar_t* LocationFailed = N_(L"The entry's folder could not be opened.");
 // Said when the editor is saved with nothing to launch; the editor stays open.
 inline constexpr const wchar_t* LaunchFileMissing =
     N_(L"Enter the file, program or folder to open in \"Open/Launch file\", or choose it with \"...\".");
@@ -53,6 +55,7 @@ inline constexpr const wchar_t* IconActionCaption = N_(L"actIcon");
 inline constexpr const wchar_t* RemoveItem = N_(L"Remove item");
 inline constexpr const wchar_t* NewLikeThis = N_(L"New like this");
 inline constexpr const wchar_t* EditItem = N_(L"Edit item");
+inline constexpr const wchar_t* OpenFileLocation = N_(L"Open file location");
 inline constexpr const wchar_t* MakeNewLauncher = N_(L"Make new launcher");
 inline constexpr const wchar_t* GettingHelp = N_(L"Getting Help");
 inline constexpr const wchar_t* AddSeparator = N_(L"Add Separator");

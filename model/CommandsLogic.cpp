@@ -1,5 +1,7 @@
 #include "model/CommandsLogic.h"
 
+#include <algorithm>
+
 namespace dorvane {
 
 namespace {
@@ -57,6 +59,72 @@ TDesktopShortcut DesktopShortcutFor(const std::wstring& exePath, const std::wstr
   s.arguments = L"\"" + configPath + L"\"";
   s.workingDir = configPath.substr(0, NameStart(configPath, style));
   return s;
+}
+
+TLocationProbe SystemLocationProbe() {
+  return {[](const std::wstring& name) { return GetEnvironment(name); },
+          [](const std::wstring& path) {
+            if (DirectoryExists(path)) return TFileKind::Folder;
+            return FileExists(path) ? TFileKind::File : TFileKind::Missing;
+          }};
+}
+
+std::wstring ExpandVariables(const std::wstring& text,
+                             const std::function<std::optional<std::wstring>(const std::wstring&)>& environment) {
+  std::wstring out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t open = text.find(L'%', at);
+    const std::size_t close = open == std::wstring::npos ? open : text.find(L'%', open + 1);
+    if (close == std::wstring::npos) break;
+    out.append(text, at, open - at);
+    const std::wstring name = text.substr(open + 1, close - open - 1);
+    const std::optional<std::wstring> value = name.empty() ? std::nullopt : environment(name);
+    if (value) {
+      out += *value;
+      at = close + 1;
+    } else {
+      // The closing % may open the next name ("100%%PATH%").
+      out += L'%';
+      at = open + 1;
+    }
+  }
+  out.append(text, at, std::wstring::npos);
+  return out;
+}
+
+namespace {
+
+std::wstring Trimmed(const std::wstring& text) {
+  const auto first = text.find_first_not_of(L" \t\r\n");
+  if (first == std::wstring::npos) return {};
+  return text.substr(first, text.find_last_not_of(L" \t\r\n") - first + 1);
+}
+
+// A path that names its place whatever the current folder: a drive and its
+// root, or a server's share, for Windows; from the root elsewhere.
+bool IsAbsolutePath(const std::wstring& path, PathStyle style) {
+  if (style == PathStyle::Posix) return !path.empty() && path.front() == L'/';
+  const bool drive = path.size() >= 3 && ((path[0] >= L'a' && path[0] <= L'z') || (path[0] >= L'A' && path[0] <= L'Z')) &&
+                     path[1] == L':' && IsDelimiterIn(path[2], style);
+  const bool share = path.size() >= 3 && IsDelimiterIn(path[0], style) && IsDelimiterIn(path[1], style);
+  return drive || share;
+}
+
+}  // namespace
+
+std::optional<std::wstring> FileLocationOf(const TLaunchCommand& command, const TLocationProbe& probe,
+                                           PathStyle style) {
+  std::wstring path = ExpandVariables(Trimmed(command.CommandLine), probe.environment);
+  if (path.empty() || LooksLikeUri(path)) return std::nullopt;
+  if (!IsAbsolutePath(path, style)) {
+    const std::wstring folder = ExpandVariables(Trimmed(command.WorkingDir), probe.environment);
+    if (!IsAbsolutePath(folder, style)) return std::nullopt;
+    path = WithDelimiter(folder, style) + path;
+  }
+  if (style == PathStyle::Windows) std::replace(path.begin(), path.end(), L'/', L'\\');
+  if (probe.kindOf(path) == TFileKind::Missing) return std::nullopt;
+  return path;
 }
 
 }  // namespace dorvane

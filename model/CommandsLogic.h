@@ -1,9 +1,13 @@
 #pragma once
-// Where the help document and a new launcher's desktop shortcut are, decided
-// without a window or a shell, so each rule is checked on its own.
+// Where the help document, a new launcher's desktop shortcut and an entry's
+// file are, decided without a window or a shell, so each rule is checked on
+// its own.
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "catalogue/uCatalogue.h"
+#include "model/Launch.h"
 #include "platform/FileSystem.h"
 
 namespace dorvane {
@@ -33,5 +37,29 @@ struct TDesktopShortcut {
 };
 TDesktopShortcut DesktopShortcutFor(const std::wstring& exePath, const std::wstring& configPath,
                                     const std::wstring& desktopFolder, PathStyle style = kNativePathStyle);
+
+// How an entry's file is looked for: the environment's variables, and what a
+// path is on the disk.
+struct TLocationProbe {
+  std::function<std::optional<std::wstring>(const std::wstring&)> environment;
+  std::function<TFileKind(const std::wstring&)> kindOf;
+};
+// The running system's environment and files.
+TLocationProbe SystemLocationProbe();
+
+// %NAME% replaced by the variable's value, as the shell does when it starts
+// a file: a name that is not set, and a % without its pair, stay as written.
+std::wstring ExpandVariables(const std::wstring& text,
+                             const std::function<std::optional<std::wstring>(const std::wstring&)>& environment);
+
+// The file or folder an entry's command names, as an absolute path with its
+// variables expanded and, for Windows, backslashes only, to be shown selected
+// in its folder. A relative path counts from the working folder. Nothing when
+// it is not there, and for what has no file of its own to show: a URL, and a
+// bare name the shell would look for on the search path (which program that
+// is can change with the path, and the shell's search has more places than
+// the path alone).
+std::optional<std::wstring> FileLocationOf(const TLaunchCommand& command, const TLocationProbe& probe,
+                                           PathStyle style = kNativePathStyle);
 
 }  // namespace dorvane

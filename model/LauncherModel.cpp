@@ -28,6 +28,7 @@ TCommandInfo CommandInfo(TCommandId id) noexcept {
     case TCommandId::Like:
     case TCommandId::Edit:
     case TCommandId::Separator:
+    case TCommandId::Location:
       return {category::Main, true};
     case TCommandId::Navigate:
     case TCommandId::Cancel:
@@ -241,16 +242,38 @@ bool TLauncherModel::Enabled(TCommandId id, int selected) const noexcept {
   // The item commands would work on the placeholder, which is no entry.
   if (placeholder_) return false;
   if ((id == TCommandId::Edit || id == TCommandId::Like) && IsSeparatorRow(selected)) return false;
+  if (id == TCommandId::Location) {
+    // A probe that throws (a path the system cannot even look at) offers
+    // nothing to show.
+    try {
+      return FileLocation(selected).has_value();
+    } catch (...) {
+      return false;
+    }
+  }
   return true;
 }
 
-TClick TLauncherModel::Click(int index) const {
+std::optional<std::wstring> TLauncherModel::FileLocation(int index) const {
+  const TRow* r = Row(index);
+  if (!r || r->kind != TRowKind::Entry || !store_ || !EntryExists(*store_, r->key)) return std::nullopt;
+  return FileLocationOf(ReadLaunchCommand(*store_, r->key), probe_);
+}
+
+bool TLauncherModel::StartEntry(const TClick& click, IShellServices& shell) {
+  if (click.action != TClick::Action::Launch) return false;
+  const TLaunchCommand& c = click.command;
+  return shell.Start(click.verb, c.CommandLine, c.Parameters, c.WorkingDir) == TStartResult::Started;
+}
+
+TClick TLauncherModel::Click(int index, TModifiers mods) const {
   TClick click;
   const TRow* r = Row(index);
   if (!r || r->kind == TRowKind::Separator) return click;
   if (r->kind == TRowKind::Entry && store_ && EntryExists(*store_, r->key)) {
     click.action = TClick::Action::Launch;
     click.command = ReadLaunchCommand(*store_, r->key);
+    if (mods.ctrl && mods.shift && !mods.alt) click.verb = verb::RunAs;
   } else {
     click.action = TClick::Action::NewEntry;
   }

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "catalogue/uCatalogue.h"
+#include "model/CommandsLogic.h"
 #include "model/Design.h"
+#include "model/Services.h"
+#include "model/WindowLogic.h"
 #include "platform/Reason.h"
 
 namespace dorvane {
@@ -46,12 +49,12 @@ std::optional<bool> CategorySwitch(std::wstring_view category, std::wstring_view
 
 // The user's commands, in the order the window lists its actions.
 enum class TCommandId {
-  New, Navigate, Cancel, Save, Icon, Dialog, Delete, Like, Edit, Launcher, Help, Separator, Language
+  New, Navigate, Cancel, Save, Icon, Dialog, Delete, Like, Edit, Launcher, Help, Separator, Language, Location
 };
 inline constexpr TCommandId kCommandIds[] = {
     TCommandId::New,      TCommandId::Navigate, TCommandId::Cancel, TCommandId::Save,     TCommandId::Icon,
     TCommandId::Dialog,   TCommandId::Delete,   TCommandId::Like,   TCommandId::Edit,     TCommandId::Launcher,
-    TCommandId::Help,     TCommandId::Separator, TCommandId::Language};
+    TCommandId::Help,     TCommandId::Separator, TCommandId::Language, TCommandId::Location};
 
 // When a command is offered: its category says in which mode, and an item
 // command works on the selected entry.
@@ -80,7 +83,8 @@ struct [[nodiscard]] TOutcome {
 struct TClick {
   enum class Action { Nothing, Launch, NewEntry };
   Action action = Action::Nothing;
-  TLaunchCommand command;  // Launch
+  TLaunchCommand command;        // Launch
+  std::wstring verb = verb::Open;  // Launch: how the shell starts it
 };
 
 // A row asked for by its key or, failing that, by its index (-1: none).
@@ -196,11 +200,28 @@ class TLauncherModel {
   // entry (a separator takes Remove and Add Separator, not Edit or New like
   // this) and never while the list has no entry. selected: the selected row,
   // -1 for none (the commands then stay offered while there are entries, and
-  // do nothing when run).
+  // do nothing when run). Open file location also asks for a file or folder
+  // that is there (FileLocation), so it looks at the disk: a front end asks
+  // for it when its menu opens, not on every move of the selection.
   bool Enabled(TCommandId id, int selected = -1) const noexcept;
 
+  // How the model looks at the files entries name; the system's own unless
+  // a test sets another.
+  void SetLocationProbe(TLocationProbe probe) { probe_ = std::move(probe); }
+  // The file or folder the entry of a row names, to be shown in its folder:
+  // nothing for a separator, the placeholder, and an entry whose file is not
+  // there (see FileLocationOf).
+  std::optional<std::wstring> FileLocation(int index) const;
+
   // ---- list mode ----
-  TClick Click(int index) const;
+  // A click, or Enter, on a row with the modifier keys held: exactly Ctrl
+  // and Shift runs the entry as administrator.
+  TClick Click(int index, TModifiers mods = {}) const;
+  // Starts the entry a click asks for through the shell: true when it
+  // started, and the popup is done with. A start the system refused (and
+  // explained) or the user declined at the elevation prompt leaves the popup
+  // open, with nothing more to say.
+  [[nodiscard]] static bool StartEntry(const TClick& click, IShellServices& shell);
   TOutcome Move(int dragIndex, int targetIndex);
   // The removal question's subject: the entry of the row, by its key.
   std::optional<TRemovalSubject> RemovalSubject(int index) const;
@@ -242,6 +263,7 @@ class TLauncherModel {
   std::wstring currentKey_;
   TReason cannotSave_;
   bool adding_ = false;  // the editor makes a new entry (new, new like this)
+  TLocationProbe probe_ = SystemLocationProbe();
 };
 
 }  // namespace dorvane

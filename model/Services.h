@@ -1,7 +1,8 @@
 #pragma once
 // The calls of the launcher window that leave the process: opening a file
-// through the shell, writing a shortcut, and modal prompts and dialogs. The window speaks only to these
-// interfaces, so a test can script and observe them.
+// through the shell, showing one in its folder, writing a shortcut, and
+// modal prompts and dialogs. The window speaks only to these interfaces, so
+// a test can script and observe them.
 #include <optional>
 #include <string>
 
@@ -19,14 +20,41 @@ struct TShortcutRequest {
   std::wstring appUserModelId;  // the taskbar identity the shortcut carries
 };
 
+// The verbs an entry is started with, as the shell names them; never translated.
+namespace verb {
+inline constexpr const wchar_t* Open = L"open";
+// Elevated, as the Start menu's and the taskbar's "Run as administrator".
+inline constexpr const wchar_t* RunAs = L"runas";
+}  // namespace verb
+
+// How the start of an entry came out.
+enum class TStartResult {
+  Started,
+  // The user said no to the system's question (the elevation prompt): what
+  // they chose, so nothing to report.
+  Declined,
+  // The system could not start it and has told the user why, in its own words.
+  Failed
+};
+
 class IShellServices {
  public:
   virtual ~IShellServices() = default;
-  // Opens file with the verb "open", its parameters and working folder. True
-  // when the launch started; when it did not, the system has told the user
-  // why already, in its own words, as it does for a double-click.
+  // Opens a file of the program's own (the help document) with the verb
+  // "open", its parameters and working folder. True when the launch
+  // started; when it did not, the system has told the user why already, in
+  // its own words, as it does for a double-click.
   [[nodiscard]] virtual bool Open(const std::wstring& file, const std::wstring& parameters,
                                   const std::wstring& folder) = 0;
+  // Starts an entry's file with verb, its parameters and working folder, as
+  // a double-click (verb::Open) or the shell's "Run as administrator"
+  // (verb::RunAs) would.
+  [[nodiscard]] virtual TStartResult Start(const std::wstring& verb, const std::wstring& file,
+                                           const std::wstring& parameters, const std::wstring& folder) = 0;
+  // Opens the folder holding path (a file or a folder; absolute) in the file
+  // manager with path selected; the failed step and the system's reason
+  // otherwise.
+  [[nodiscard]] virtual TShellResult ShowInFolder(const std::wstring& path) = 0;
   // Writes a shortcut file through the shell's link object, replacing a file
   // of that name; the failed step and the system's reason otherwise.
   [[nodiscard]] virtual TShellResult CreateShortcut(const TShortcutRequest& request) = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // The shell's view of files: shortcut files read and written, what the shell
-// calls a file, and the desktop folder. No window types; on systems without
-// these services every call reports that it has nothing.
+// calls a file, a file shown in its folder, and the desktop folder. No window
+// types; on systems without these services every call reports that it has
+// nothing.
 #include <optional>
 #include <string>
 
@@ -44,6 +45,12 @@ struct TShellFileInfo {
 };
 // Nothing when the shell knows nothing of the file (a missing file, a bad name).
 std::optional<TShellFileInfo> ShellFileInfo(const std::wstring& path);
+
+// Opens the folder holding path (a file or a folder, absolute) in the file
+// manager with path selected, as the shell's "Open file location" does; a
+// folder opens its parent. The failed step and the system's reason
+// otherwise.
+[[nodiscard]] TShellResult ShowInFolder(const std::wstring& path);
 
 // The user's desktop folder without a trailing delimiter; "" when unknown.
 std::wstring DesktopFolder();

@@ -13,6 +13,8 @@ TShellResult WriteShortcut(const std::wstring&, const std::wstring&, const std::
 
 std::optional<TShellFileInfo> ShellFileInfo(const std::wstring&) { return std::nullopt; }
 
+TShellResult ShowInFolder(const std::wstring&) { return {}; }
+
 std::wstring DesktopFolder() { return {}; }
 
 }  // namespace dorvane

@@ -20,9 +20,9 @@ namespace {
 // way to ask for the length first.
 constexpr int kLinkBuffer = 32768;
 
-// A step of writing a shortcut, marked for the catalogue: the step is
-// translated where it is shown, the system's message stays as the system
-// gives it, in the system's language.
+// A step of a shell call (writing a shortcut, opening a folder), marked for
+// the catalogue: the step is translated where it is shown, the system's
+// message stays as the system gives it, in the system's language.
 TReason StepFailed(const wchar_t* step, HRESULT hr) {
   wchar_t* text = nullptr;
   const DWORD n = ::FormatMessageW(
@@ -35,8 +35,9 @@ TReason StepFailed(const wchar_t* step, HRESULT hr) {
   wchar_t code[16];
   std::swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(hr));
   const std::wstring system = message.empty() ? std::wstring(code) : message + L" (" + code + L")";
-  // TRANSLATORS: the first %s is a step of making a shortcut ("Saving the
-  // shortcut"), the second the system's own message with its error code.
+  // TRANSLATORS: the first %s is a step of a shell call ("Saving the
+  // shortcut", "Opening its folder"), the second the system's own message
+  // with its error code.
   return TReason(N_(L"%s failed: %s"), {TReason(step), TReason::Verbatim(system)});
 }
 
@@ -80,6 +81,24 @@ std::optional<TShortcut> ReadShortcut(const std::wstring& path) {
   shortcut.workingDir = ReadLinkText([&](wchar_t* b, int n) { return link->GetWorkingDirectory(b, n); });
   shortcut.arguments = ReadLinkText([&](wchar_t* b, int n) { return link->GetArguments(b, n); });
   return shortcut;
+}
+
+TShellResult ShowInFolder(const std::wstring& path) {
+  // The shell parses no "." or ".." steps: the path it is given is the full one.
+  std::wstring full(kLinkBuffer, L'\0');
+  const DWORD n = ::GetFullPathNameW(path.c_str(), kLinkBuffer, full.data(), nullptr);
+  if (n == 0 || n >= static_cast<DWORD>(kLinkBuffer))
+    return {false, StepFailed(N_(L"Finding the file"), HRESULT_FROM_WIN32(::GetLastError()))};
+  full.resize(n);
+  ComScope com;
+  CoTaskMemPtr<ITEMIDLIST> item;
+  HRESULT hr = ::SHParseDisplayName(full.c_str(), nullptr, item.put(), 0, nullptr);
+  if (FAILED(hr)) return {false, StepFailed(N_(L"Finding the file"), hr)};
+  // One absolute item and no children: the shell opens the item's parent
+  // and selects it, for a folder as for a file.
+  if (FAILED(hr = ::SHOpenFolderAndSelectItems(item.get(), 0, nullptr, 0)))
+    return {false, StepFailed(N_(L"Opening its folder"), hr)};
+  return {true, {}};
 }
 
 TShellResult WriteShortcut(const std::wstring& linkPath, const std::wstring& target, const std::wstring& arguments,

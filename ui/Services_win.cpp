@@ -7,6 +7,11 @@
 namespace dorvane {
 
 bool TShellServices::Open(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) {
+  return Start(verb::Open, file, parameters, folder) == TStartResult::Started;
+}
+
+TStartResult TShellServices::Start(const std::wstring& verb, const std::wstring& file, const std::wstring& parameters,
+                                   const std::wstring& folder) {
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof(info);
   // The system's own messages are left on: a missing file or a type with no
@@ -15,13 +20,18 @@ bool TShellServices::Open(const std::wstring& file, const std::wstring& paramete
   // after it.
   info.fMask = SEE_MASK_NOASYNC;
   info.hwnd = ::IsWindow(owner_) ? owner_ : nullptr;
-  info.lpVerb = L"open";
+  info.lpVerb = verb.c_str();
   info.lpFile = file.c_str();
   info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
   info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
   info.nShow = SW_SHOWNORMAL;
-  return ::ShellExecuteExW(&info) != FALSE;
+  if (::ShellExecuteExW(&info)) return TStartResult::Started;
+  // "No" at the elevation prompt is the user's answer, which the shell
+  // reports as a cancelled operation and shows no message for.
+  return ::GetLastError() == ERROR_CANCELLED ? TStartResult::Declined : TStartResult::Failed;
 }
+
+TShellResult TShellServices::ShowInFolder(const std::wstring& path) { return dorvane::ShowInFolder(path); }
 
 TShellResult TShellServices::CreateShortcut(const TShortcutRequest& r) {
   return WriteShortcut(r.link, r.target, r.arguments, r.workingDir, r.appUserModelId);

@@ -12,6 +12,9 @@ class TShellServices final : public IShellServices {
   // does not exist.
   void SetOwner(HWND owner) noexcept { owner_ = owner; }
   bool Open(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) override;
+  TStartResult Start(const std::wstring& verb, const std::wstring& file, const std::wstring& parameters,
+                     const std::wstring& folder) override;
+  TShellResult ShowInFolder(const std::wstring& path) override;
   TShellResult CreateShortcut(const TShortcutRequest& request) override;
   std::wstring DesktopFolder() override;
 

@@ -106,4 +106,16 @@ void TfrmMain::actHelpExecute() {
   (void)FShell.Open(ChooseHelpDocument(LocaleFolder(), CurrentLanguage(), ExecutablePath(), FileExists), L"", L"");
 }
 
+void TfrmMain::actLocationExecute() {
+  if (!FModel.IsOpen()) return;
+  const std::optional<std::wstring> path = FModel.FileLocation(ListBox.Selected());
+  if (!path) return;
+  if (const TShellResult shown = FShell.ShowInFolder(*path); !shown) {
+    ReportFailure(msg::LocationFailed, shown.reason);
+    return;
+  }
+  // The user went to the file's folder, as a launch goes to the entry.
+  ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
+}
+
 }  // namespace dorvane

@@ -75,6 +75,7 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
       actHelp(AddAction(ActionList, TCommandId::Help, L"actHelp", msg::GettingHelp, VK_F1)),
       actSeparator(AddAction(ActionList, TCommandId::Separator, L"actSeparator", msg::AddSeparator, 0)),
       actLanguage(AddAction(ActionList, TCommandId::Language, L"actLanguage", msg::SelectLanguage, 0)),
+      actLocation(AddAction(ActionList, TCommandId::Location, L"actLocation", msg::OpenFileLocation, 0)),
       FArgs(std::move(args)),
       FShell(shell),
       FPrompts(prompts) {
@@ -103,6 +104,7 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   PopupMenu.AddAction(L"pmSeparator", actSeparator);
   PopupMenu.AddLine(L"N1");
   PopupMenu.AddAction(L"pmEdititem", actEdit);
+  PopupMenu.AddAction(L"pmOpenfilelocation", actLocation);
   PopupMenu.AddLine(L"N2");
   PopupMenu.AddAction(L"pmRemoveitem", actDelete);
   PopupMenu.AddLine(L"N3");
@@ -127,7 +129,7 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   ListBox.OnKeyEscape = [this] { ListBoxKeyEscape(); };
   ListBox.OnKeyChar = [this](wchar_t typed) { ListBoxKeyChar(typed); };
   ListBox.OnSelectionChange = [this](int from) { ListBoxKeyMove(from); };
-  PopupMenu.OnPopup = [this] { SyncActions(); };
+  PopupMenu.OnPopup = [this] { SyncActions(true); };
 
   actNew.OnExecute = [this] { actNewExecute(); };
   actLike.OnExecute = [this] { actLikeExecute(); };
@@ -142,6 +144,7 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   actLauncher.OnExecute = [this] { actLauncherExecute(); };
   actHelp.OnExecute = [this] { actHelpExecute(); };
   actLanguage.OnExecute = [this] { actLanguageExecute(); };
+  actLocation.OnExecute = [this] { actLocationExecute(); };
   sbExec.OnClick = [this] {
     ::SetFocus(ledExec.Handle());
     (void)actDialog.Execute();
@@ -158,7 +161,7 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
                      {TCommandId::Delete, &actDelete},     {TCommandId::Like, &actLike},
                      {TCommandId::Edit, &actEdit},         {TCommandId::Launcher, &actLauncher},
                      {TCommandId::Help, &actHelp},         {TCommandId::Separator, &actSeparator},
-                     {TCommandId::Language, &actLanguage}};
+                     {TCommandId::Language, &actLanguage}, {TCommandId::Location, &actLocation}};
   ShortcutActions = &ActionList;
   ApplicationEvents = &ApplicationEventsComponent;
 }
@@ -305,9 +308,14 @@ TRect TfrmMain::OnMonitor(const TRect& bounds) const {
 
 void TfrmMain::SetBoundsOnMonitor(const TRect& bounds) { SetBoundsRect(ToRect(OnMonitor(bounds))); }
 
-void TfrmMain::SyncActions() {
+void TfrmMain::SyncActions(bool menuOpening) {
   const int selected = ListBox.Selected();
-  for (const auto& [id, action] : FCommandActions) action->SetEnabled(FModel.Enabled(id, selected));
+  for (const auto& [id, action] : FCommandActions) {
+    // A look at the disk at every arrow key would be a wait at every arrow
+    // key on a network drive that sleeps.
+    if (id == TCommandId::Location && !menuOpening) continue;
+    action->SetEnabled(FModel.Enabled(id, selected));
+  }
 }
 
 std::vector<std::wstring> TfrmMain::RowNames() const {
@@ -588,7 +596,9 @@ void TfrmMain::ListBoxDragDrop(TListBox*, int x, int y) {
 
 void TfrmMain::ListBoxClick() {
   if (!FModel.IsOpen()) return;
-  const TClick click = FModel.Click(ListBox.Selected());
+  // The keys held as the click or the key that ends here was made: Ctrl and
+  // Shift run the entry as administrator.
+  const TClick click = FModel.Click(ListBox.Selected(), ModifiersOf(CurrentShiftState()));
   switch (click.action) {
     case TClick::Action::Nothing:
       return;
@@ -597,11 +607,12 @@ void TfrmMain::ListBoxClick() {
       // now, since the window closes before the mouse would move again.
       ListBox.SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
       ::SetCursor(ListBox.Cursor());
-      if (FShell.Open(click.command.CommandLine, click.command.Parameters, click.command.WorkingDir)) {
+      if (TLauncherModel::StartEntry(click, FShell)) {
         ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
       } else {
-        // The system has said why; the popup stays, so the entry can be
-        // mended or another one chosen.
+        // The system has said why, or the user said no to the elevation
+        // prompt; the popup stays, so the entry can be mended or another
+        // one chosen.
         ListBox.SetCursor(nullptr);
         ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
       }

@@ -68,6 +68,7 @@ class TfrmMain : public TForm {
   TAction& actHelp;
   TAction& actSeparator;
   TAction& actLanguage;
+  TAction& actLocation;
 
   void PlaceNearTaskbar();
   void RefreshList();
@@ -168,11 +169,13 @@ class TfrmMain : public TForm {
   void actLauncherExecute();
   void actHelpExecute();
   void actLanguageExecute();
+  void actLocationExecute();
   void langMenuClick(TMenuItem& item);
 
   // Enabled states of the actions as the model derives them for the mode,
-  // the entries and the selected row.
-  void SyncActions();
+  // the entries and the selected row. Open file location looks at the disk,
+  // so its state is asked for only as the menu opens (menuOpening).
+  void SyncActions(bool menuOpening = false);
   // Tells the user that a change could not be saved, with the reason.
   void ReportFailure(const TOutcome& outcome);
   // An error message: what failed, in the user's language, and why.

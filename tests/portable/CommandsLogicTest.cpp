@@ -1,7 +1,8 @@
-// Where help and a new launcher's desktop shortcut go, for Windows paths on
-// every platform and for the platform's own paths.
+// Where help, a new launcher's desktop shortcut and an entry's file are, for
+// Windows paths on every platform and for the platform's own paths.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -86,6 +87,95 @@ TEST(DesktopShortcut, TargetQuotedArgumentFolderAndLinkName) {
   EXPECT_EQ(posix.link, L"/home/ann/Desktop/Work.lnk");
   EXPECT_EQ(posix.arguments, L"\"/home/ann/My Launchers/Work.dvx\"");
   EXPECT_EQ(posix.workingDir, L"/home/ann/My Launchers/");
+}
+
+// An environment of a few variables, as the shell would read it.
+std::optional<std::wstring> TestVariable(const std::wstring& name) {
+  static const std::map<std::wstring, std::wstring> vars = {
+      {L"ProgramFiles", L"C:\\Program Files"}, {L"TOOLS", L"D:\\Tools"}, {L"EMPTY", L""}};
+  const auto it = vars.find(name);
+  if (it == vars.end()) return std::nullopt;
+  return it->second;
+}
+
+TEST(FileLocation, VariablesAreExpandedAsTheShellExpandsThem) {
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {L"%ProgramFiles%\\App\\app.exe", L"C:\\Program Files\\App\\app.exe"},
+      {L"%TOOLS%\\%TOOLS%", L"D:\\Tools\\D:\\Tools"},
+      {L"a%EMPTY%b", L"ab"},
+      // Unset names, an empty name and a lone % stay as written.
+      {L"%NOTSET%\\x.exe", L"%NOTSET%\\x.exe"},
+      {L"%%x", L"%%x"},
+      {L"50% off", L"50% off"},
+      // The % that closes an unset name may open the next one.
+      {L"100%%TOOLS%\\x", L"100%D:\\Tools\\x"},
+      {L"%TOOLS", L"%TOOLS"},
+      {L"", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpandVariables(c.text, TestVariable), c.expected) << c.text;
+}
+
+TEST(FileLocation, AnEntrysFileIsShownOnlyWhenItIsThere) {
+  // What is on the test's disk: a file, a folder, a share's file.
+  const std::map<std::wstring, TFileKind> disk = {
+      {L"C:\\Program Files\\App\\app.exe", TFileKind::Executable},
+      {L"D:\\Tools\\notes.txt", TFileKind::File},
+      {L"D:\\Tools", TFileKind::Folder},
+      {L"D:\\Tools\\", TFileKind::Folder},
+      {L"\\\\server\\share\\plan.doc", TFileKind::File},
+      {L"D:\\Work\\run.cmd", TFileKind::File},
+      {L"D:\\Work\\..\\Tools\\notes.txt", TFileKind::File},
+  };
+  TLocationProbe probe{TestVariable, [&](const std::wstring& path) {
+                         const auto it = disk.find(path);
+                         return it == disk.end() ? TFileKind::Missing : it->second;
+                       }};
+  struct Case {
+    const wchar_t* file;
+    const wchar_t* folder;
+    std::optional<std::wstring> expected;
+  };
+  const Case cases[] = {
+      {L"C:\\Program Files\\App\\app.exe", L"", L"C:\\Program Files\\App\\app.exe"},
+      {L"  %ProgramFiles%\\App\\app.exe ", L"", L"C:\\Program Files\\App\\app.exe"},
+      {L"D:/Tools/notes.txt", L"", L"D:\\Tools\\notes.txt"},
+      {L"D:\\Tools", L"", L"D:\\Tools"},
+      {L"%TOOLS%\\", L"", L"D:\\Tools\\"},
+      {L"\\\\server\\share\\plan.doc", L"", L"\\\\server\\share\\plan.doc"},
+      // Relative to the working folder, as the shell starts it.
+      {L"run.cmd", L"D:\\Work", L"D:\\Work\\run.cmd"},
+      {L"run.cmd", L"D:\\Work\\", L"D:\\Work\\run.cmd"},
+      {L"..\\Tools\\notes.txt", L"D:\\Work", L"D:\\Work\\..\\Tools\\notes.txt"},
+      // Gone, or nothing of its own to show.
+      {L"C:\\Program Files\\App\\gone.exe", L"", std::nullopt},
+      {L"%NOTSET%\\app.exe", L"", std::nullopt},
+      {L"https://example.org/", L"", std::nullopt},
+      {L"mailto:ann@example.org", L"", std::nullopt},
+      {L"notepad.exe", L"", std::nullopt},     // found on the search path, if at all
+      {L"notepad.exe", L"D:\\Work", std::nullopt},
+      {L"run.cmd", L"Work", std::nullopt},      // a folder relative to nowhere known
+      {L"\\Tools\\notes.txt", L"", std::nullopt},  // the current drive's root
+      {L"   ", L"D:\\Work", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FileLocationOf(TLaunchCommand{c.file, L"-x", c.folder}, probe, kWin), c.expected)
+        << c.file << " in " << c.folder;
+
+  const std::map<std::wstring, TFileKind> posixDisk = {{L"/usr/bin/xterm", TFileKind::Executable},
+                                                       {L"/home/ann/notes", TFileKind::Folder}};
+  TLocationProbe posix{TestVariable, [&](const std::wstring& path) {
+                         const auto it = posixDisk.find(path);
+                         return it == posixDisk.end() ? TFileKind::Missing : it->second;
+                       }};
+  EXPECT_EQ(FileLocationOf({L"/usr/bin/xterm", L"", L""}, posix, PathStyle::Posix), L"/usr/bin/xterm");
+  EXPECT_EQ(FileLocationOf({L"notes", L"", L"/home/ann"}, posix, PathStyle::Posix), L"/home/ann/notes");
+  EXPECT_EQ(FileLocationOf({L"xterm", L"", L""}, posix, PathStyle::Posix), std::nullopt);
+  // A drive letter means nothing there.
+  EXPECT_EQ(FileLocationOf({L"C:\\x.exe", L"", L""}, posix, PathStyle::Posix), std::nullopt);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // editor loads, and what each command that changes the launcher reports.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,122 @@ TEST_F(Model, CommandsFollowTheModeTheEntriesAndTheSelectedRow) {
   EXPECT_EQ(model.Mode(), TMode::List);
   model.Refresh(L"Add new item");
   EXPECT_EQ(EnabledCommands(), listWithout);
+}
+
+// What the model hands the shell, answered as the test says.
+class StartRecorder final : public IShellServices {
+ public:
+  struct Call {
+    std::wstring verb, file, parameters, folder;
+    bool operator==(const Call&) const = default;
+  };
+  bool Open(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) override {
+    calls.push_back({L"Open()", file, parameters, folder});
+    return true;
+  }
+  TStartResult Start(const std::wstring& verb, const std::wstring& file, const std::wstring& parameters,
+                     const std::wstring& folder) override {
+    calls.push_back({verb, file, parameters, folder});
+    return answer;
+  }
+  TShellResult ShowInFolder(const std::wstring&) override { return {}; }
+  TShellResult CreateShortcut(const TShortcutRequest&) override { return {}; }
+  std::wstring DesktopFolder() override { return {}; }
+  std::vector<Call> calls;
+  TStartResult answer = TStartResult::Started;
+};
+
+TEST_F(Model, CtrlShiftRunsTheEntryAsAdministratorAndADeclineKeepsThePopup) {
+  Open(L(E("E1") + S("E18")));
+  struct Case {
+    const char* what;
+    TModifiers mods;
+    const wchar_t* verb;
+  };
+  const Case cases[] = {
+      {"plain", {}, L"open"},
+      {"Ctrl and Shift", {true, true, false}, L"runas"},
+      {"Shift alone", {false, true, false}, L"open"},
+      {"Ctrl alone", {true, false, false}, L"open"},
+      {"Ctrl, Shift and Alt", {true, true, true}, L"open"},
+  };
+  for (const Case& c : cases) {
+    StartRecorder shell;
+    const TClick click = model.Click(0, c.mods);
+    ASSERT_EQ(click.action, TClick::Action::Launch) << c.what;
+    EXPECT_TRUE(TLauncherModel::StartEntry(click, shell)) << c.what;
+    const std::vector<StartRecorder::Call> expected = {{c.verb, L"E1.exe", L"-p E1", L"C:\\E1"}};
+    EXPECT_EQ(shell.calls, expected) << c.what;
+  }
+  // Declined at the elevation prompt, or refused by the system: the popup stays.
+  for (const TStartResult answer : {TStartResult::Declined, TStartResult::Failed}) {
+    StartRecorder shell;
+    shell.answer = answer;
+    EXPECT_FALSE(TLauncherModel::StartEntry(model.Click(0, {true, true, false}), shell));
+    EXPECT_EQ(shell.calls.size(), 1u);
+  }
+  // A separator and the placeholder start nothing, whatever is held.
+  StartRecorder shell;
+  EXPECT_FALSE(TLauncherModel::StartEntry(model.Click(1, {true, true, false}), shell));
+  Open("");
+  EXPECT_EQ(model.Click(0, {true, true, false}).action, TClick::Action::NewEntry);
+  EXPECT_FALSE(TLauncherModel::StartEntry(model.Click(0, {true, true, false}), shell));
+  EXPECT_TRUE(shell.calls.empty());
+}
+
+TEST_F(Model, OpenFileLocationIsOfferedForAFileOrFolderThatIsThere) {
+  // Real files on this system's disk, named as entries name them.
+  const std::wstring file = dir_.File(L"tool.exe"), folder = dir_.File(L"docs");
+  WriteAll(file, "MZ");
+  std::filesystem::create_directories(std::filesystem::path(folder));
+  const auto entry = [](const std::string& key, const std::wstring& command) {
+    return "<" + key + " type=\"section\"><CommandLine type=\"text\">" + ToUtf8(command) + "</CommandLine></" + key +
+           ">";
+  };
+  Open(L(entry("E1", file) + entry("E2", folder) + entry("E3", dir_.File(L"gone.exe")) + S("E38") +
+         entry("E4", L"%DV_TEST_DIR%" + std::wstring(1, kPathDelimiter) + L"tool.exe")));
+  // The environment is the probe's, so the test sets no variable of the process.
+  TLocationProbe probe = SystemLocationProbe();
+  const std::wstring dir = dir_.path().wstring();
+  probe.environment = [&](const std::wstring& name) -> std::optional<std::wstring> {
+    if (name == L"DV_TEST_DIR") return dir;
+    return std::nullopt;
+  };
+  model.SetLocationProbe(probe);
+  struct Case {
+    const char* what;
+    int row;
+    bool enabled;
+    std::optional<std::wstring> location;
+  };
+  const Case cases[] = {
+      {"a file that is there", 0, true, file},
+      {"a folder that is there", 1, true, folder},
+      {"a file that is gone", 2, false, std::nullopt},
+      {"a separator", 3, false, std::nullopt},
+      {"a variable in the path", 4, true, file},
+      {"no row", -1, false, std::nullopt},
+      {"past the rows", 5, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(model.Enabled(TCommandId::Location, c.row), c.enabled) << c.what;
+    EXPECT_EQ(model.FileLocation(c.row), c.location) << c.what;
+  }
+  // Not in the editor, and gone once the file is.
+  ASSERT_TRUE(model.BeginEdit(L"E1", emEdit, {2026, 1, 2, 3, 4, 5}));
+  EXPECT_FALSE(model.Enabled(TCommandId::Location, 0));
+  model.Cancel();
+  ASSERT_TRUE(model.Enabled(TCommandId::Location, 0));
+  std::filesystem::remove(std::filesystem::path(file));
+  EXPECT_FALSE(model.Enabled(TCommandId::Location, 0));
+  EXPECT_FALSE(model.Enabled(TCommandId::Location, 4));
+
+  Open("");
+  EXPECT_FALSE(model.Enabled(TCommandId::Location, 0)) << "the placeholder";
+  // A probe that fails offers nothing, and the menu still opens.
+  Open(L(entry("E1", folder)));
+  model.SetLocationProbe({probe.environment, [](const std::wstring&) -> TFileKind { throw std::runtime_error("x"); }});
+  EXPECT_FALSE(model.Enabled(TCommandId::Location, 0));
 }
 
 TEST_F(Model, ASeparatorCannotBeEditedOrCopied) {

@@ -252,7 +252,7 @@ TEST(MainWindow, AFailedLaunchKeepsThePopupOpen) {
   ASSERT_TRUE(w.Open({Entry("E1", "Gone", "C:\\Deleted\\gone.exe"), Entry("E2", "Here", "here.exe")}));
   w.Form().Show();
   Pump();
-  w.shell.openAnswers.push_back(false);
+  w.shell.startAnswers.push_back(TStartResult::Failed);
   const POINT gone = w.RowCentre(0);
   MouseMove(w.List(), gone);
   Click(w.List(), gone);

@@ -19,6 +19,7 @@ namespace dorvane::test {
 
 struct Launch {
   std::wstring file, parameters, folder;
+  std::wstring verb = L"open";
 };
 
 // Records what would leave the process. Shortcuts are recorded and answered
@@ -33,6 +34,21 @@ class RecordingShell final : public IShellServices {
     openAnswers.pop_front();
     return started;
   }
+  TStartResult Start(const std::wstring& verb, const std::wstring& file, const std::wstring& parameters,
+                     const std::wstring& folder) override {
+    launches.push_back({file, parameters, folder, verb});
+    if (startAnswers.empty()) return TStartResult::Started;
+    const TStartResult answer = startAnswers.front();
+    startAnswers.pop_front();
+    return answer;
+  }
+  TShellResult ShowInFolder(const std::wstring& path) override {
+    shownInFolder.push_back(path);
+    if (showAnswers.empty()) return {true, {}};
+    TShellResult answer = showAnswers.front();
+    showAnswers.pop_front();
+    return answer;
+  }
   TShellResult CreateShortcut(const TShortcutRequest& request) override {
     shortcuts.push_back(request);
     if (writer) return writer(request);
@@ -42,11 +58,17 @@ class RecordingShell final : public IShellServices {
     return answer;
   }
   std::wstring DesktopFolder() override { return desktop; }
+  // Entries started and documents opened, in order.
   std::vector<Launch> launches;
   std::vector<TShortcutRequest> shortcuts;
   std::deque<TShellResult> shortcutAnswers;
-  // Whether each launch starts; an empty queue answers that it did.
+  // Whether each document opens, and how each entry's start comes out; an
+  // empty queue answers that it did.
   std::deque<bool> openAnswers;
+  std::deque<TStartResult> startAnswers;
+  // Paths shown in their folder, and the answers (empty: shown).
+  std::vector<std::wstring> shownInFolder;
+  std::deque<TShellResult> showAnswers;
   std::function<TShellResult(const TShortcutRequest&)> writer;
   std::wstring desktop = L"C:\\Desktop";
 };
