@@ -15,7 +15,7 @@ inline constexpr const wchar_t* HelpFailed = N_(L"The help document could not be
 // Said once a new launcher's desktop entries are written.
 inline constexpr const wchar_t* DesktopEntryCreated =
     N_(L"The new launcher is in your applications menu and, where you have a desktop folder, on your desktop.\n"
-       L"Add it to your panel or dock and start it to set up its entries.");
+       "Add it to your panel or dock and start it to set up its entries.");
 // Said when a new launcher's desktop entry could not be written; the reason
 // follows on the next line.
 inline constexpr const wchar_t* DesktopEntryFailed = N_(L"The new launcher's desktop entry could not be written.");
