@@ -59,4 +59,8 @@ TDesktopShortcut DesktopShortcutFor(const std::wstring& exePath, const std::wstr
   return s;
 }
 
+std::wstring LauncherIconFileFor(const std::wstring& configPath, PathStyle style) {
+  return configPath.substr(0, NameStart(configPath, style)) + NameWithExtension(configPath, L".ico", style);
+}
+
 }  // namespace dorvane

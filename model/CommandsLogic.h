@@ -34,4 +34,8 @@ struct TDesktopShortcut {
 TDesktopShortcut DesktopShortcutFor(const std::wstring& exePath, const std::wstring& configPath,
                                     const std::wstring& desktopFolder, PathStyle style = kNativePathStyle);
 
+// The launcher's icon file beside its configuration file: the same folder
+// and name, with ".ico" for the extension ("D:\L\Work.dvx" gives "D:\L\Work.ico").
+std::wstring LauncherIconFileFor(const std::wstring& configPath, PathStyle style = kNativePathStyle);
+
 }  // namespace dorvane

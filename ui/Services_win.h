@@ -14,6 +14,7 @@ class TShellServices final : public IShellServices {
   bool Open(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder) override;
   TShellResult CreateShortcut(const TShortcutRequest& request) override;
   std::wstring DesktopFolder() override;
+  TShellResult SetLauncherShortcutIcon(const std::wstring& configPath, const std::wstring& iconPath) override;
 
  private:
   HWND owner_ = nullptr;
