@@ -1,8 +1,5 @@
 #include "platform/JumpList.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 
@@ -32,8 +29,9 @@ bool TSystemJumpList::Commit(const std::wstring& appId, const std::vector<TJumpT
   // Marked whatever the system answered: a system that refuses is not asked
   // again at the next start, and the next change of the rows tries again.
   if (const std::wstring marker = MarkerOf(appId); !marker.empty()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(Folder()), ignored);
+    // The folder and its parent (the program's folder in the user's data).
+    (void)MakeFolder(FolderPart(Folder()));
+    (void)MakeFolder(Folder());
     (void)WriteFileAtomically(marker, committed ? "1" : "0");
   }
   return committed;
