@@ -6,6 +6,7 @@
 #include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
 #include "platform/Handles_win.h"
+#include "platform/JumpList.h"
 #include "toolkit/Application_win.h"
 #include "ui/Services_win.h"
 #include "ui/OpenEditor_win.h"
@@ -36,8 +37,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   dorvane::TShellServices shell;
   dorvane::TPrompts prompts;
+  // Which launchers have their jump list is remembered beside the default
+  // launcher, in the user's local application data; looked at only after the
+  // first paint.
+  dorvane::TSystemJumpList jumpList([] {
+    const std::wstring local = dorvane::GetLocalAppDataPath();
+    return local.empty() ? local : local + L"Dorvane\\JumpLists";
+  });
   dorvane::TfrmMain form(dorvane::ProcessArguments(), shell, prompts);
   if (!form.Create()) return 1;
+  form.SetJumpList(&jumpList);
   prompts.SetOwner(form.Handle());
   shell.SetOwner(form.Handle());
   form.Show();

@@ -127,4 +127,8 @@ std::optional<std::wstring> FileLocationOf(const TLaunchCommand& command, const 
   return path;
 }
 
+std::wstring LauncherIconFileFor(const std::wstring& configPath, PathStyle style) {
+  return configPath.substr(0, NameStart(configPath, style)) + NameWithExtension(configPath, L".ico", style);
+}
+
 }  // namespace dorvane

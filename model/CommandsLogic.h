@@ -62,4 +62,8 @@ std::wstring ExpandVariables(const std::wstring& text,
 std::optional<std::wstring> FileLocationOf(const TLaunchCommand& command, const TLocationProbe& probe,
                                            PathStyle style = kNativePathStyle);
 
+// The launcher's icon file beside its configuration file: the same folder
+// and name, with ".ico" for the extension ("D:\L\Work.dvx" gives "D:\L\Work.ico").
+std::wstring LauncherIconFileFor(const std::wstring& configPath, PathStyle style = kNativePathStyle);
+
 }  // namespace dorvane

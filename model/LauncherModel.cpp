@@ -7,6 +7,7 @@
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
 #include "platform/Collation.h"
+#include "platform/IcoFile.h"
 
 namespace dorvane {
 
@@ -23,6 +24,7 @@ TCommandInfo CommandInfo(TCommandId id) noexcept {
     case TCommandId::New:
     case TCommandId::Launcher:
     case TCommandId::Language:
+    case TCommandId::LauncherIcon:
       return {category::Main, false};
     case TCommandId::Delete:
     case TCommandId::Like:
@@ -53,6 +55,10 @@ std::optional<TReason> NotALauncher(const TXMLConfig& store) {
 }
 
 }  // namespace
+
+// Said when a launcher icon is asked to be stored from bytes that are no icon
+// of one 32-bit image.
+inline constexpr const wchar_t* kNoLauncherIcon = N_(L"The image is no icon of one 32-bit picture.");
 
 TReason StoreReason(const TXMLConfig& store) {
   // The one place the store's reason becomes the model's.
@@ -294,7 +300,7 @@ TOutcome TLauncherModel::Move(int dragIndex, int targetIndex) {
   const std::wstring draggedKey = dragged->key, targetKey = target->key;
   currentKey_ = draggedKey;
   const bool moved = MoveEntry(*store_, draggedKey, targetKey, dragIndex < targetIndex);
-  if (moved && !store_->Failed()) return TOutcome::Done();
+  if (moved && !store_->Failed()) return RowsChanged(TOutcome::Done());
   // Entries that are gone change nothing and are no failure to report.
   if (!moved && (!EntryExists(*store_, draggedKey) || !EntryExists(*store_, targetKey))) return {};
   return FailedSave();
@@ -313,7 +319,7 @@ std::optional<TRemovalSubject> TLauncherModel::RemovalSubject(int index) const {
 TOutcome TLauncherModel::Remove(const std::wstring& key) {
   if (!store_ || key.empty() || !EntryExists(*store_, key)) return {};
   if (!RemoveEntry(*store_, key) || store_->Failed()) return FailedSave();
-  return TOutcome::Done();
+  return RowsChanged(TOutcome::Done());
 }
 
 TOutcome TLauncherModel::AddSeparatorAfter(int index) {
@@ -322,7 +328,7 @@ TOutcome TLauncherModel::AddSeparatorAfter(int index) {
   const std::optional<std::wstring> added = AddSeparator(*store_, *key);
   if (!added || store_->Failed()) return FailedSave();
   currentKey_ = *added;
-  return TOutcome::Done();
+  return RowsChanged(TOutcome::Done());
 }
 
 std::optional<TEditorContent> TLauncherModel::BeginEdit(const std::wstring& key, TEditMode mode,
@@ -354,9 +360,82 @@ TOutcome TLauncherModel::Save(const TLauncherEntry& entry) {
     return FailedSave();
   }
   mode_ = TMode::List;
-  return TOutcome::Done();
+  return RowsChanged(TOutcome::Done());
 }
 
 void TLauncherModel::Cancel() { mode_ = TMode::List; }
+
+std::vector<std::uint8_t> TLauncherModel::LauncherIcon() const {
+  if (!store_ || !store_->ValueExists(names::Options, names::Icon)) return {};
+  TMemoryStream stream;
+  if (store_->ReadBinaryStream(names::Options, names::Icon, stream) <= 0) return {};
+  return std::move(stream.bytes);
+}
+
+TOutcome TLauncherModel::StoreLauncherIcon(const std::vector<std::uint8_t>& icon) {
+  if (!store_) return {};
+  const TIcoParseResult ico = ParseIco(icon);
+  if (!ico || ico.images.size() != 1 || ico.images[0].bitCount != 32 || !ico.images[0].drawable)
+    return TOutcome::Refusal(TReason(kNoLauncherIcon));
+  TMemoryStream stream;
+  stream.bytes = icon;
+  try {
+    if (const TStoreResult written = store_->WriteBinaryStream(names::Options, names::Icon, stream); !written)
+      return TOutcome::Failure(written.reason.empty() ? StoreFailure() : written.reason);
+  } catch (const EXMLConfigError& e) {
+    // A hand-made section where the value belongs.
+    return TOutcome::Failure(e.reason());
+  }
+  return TOutcome::Done();
+}
+
+void TLauncherModel::SetJumpList(IJumpList* list, std::wstring appId) {
+  jumpList_ = list;
+  appId_ = std::move(appId);
+}
+
+void TLauncherModel::EnsureJumpList() {
+  if (!jumpList_ || !store_) return;
+  try {
+    if (jumpList_->Built(appId_)) return;
+  } catch (...) {
+    return;
+  }
+  RebuildJumpList();
+}
+
+std::vector<TJumpTask> TLauncherModel::JumpTasks() const {
+  std::vector<TJumpTask> tasks;
+  if (!store_) return tasks;
+  for (auto& row : ListEntryRows(*store_)) {
+    TJumpTask task;
+    task.separator = row.separator;
+    if (!row.separator) {
+      TLaunchCommand command = ReadLaunchCommand(*store_, row.key);
+      // Titled as the row is.
+      task.title = row.caption ? std::move(*row.caption) : row.key;
+      task.file = std::move(command.CommandLine);
+      task.parameters = std::move(command.Parameters);
+      task.workingDir = std::move(command.WorkingDir);
+    }
+    tasks.push_back(std::move(task));
+  }
+  return tasks;
+}
+
+TOutcome TLauncherModel::RowsChanged(TOutcome outcome) {
+  if (outcome.done()) RebuildJumpList();
+  return outcome;
+}
+
+void TLauncherModel::RebuildJumpList() {
+  if (!jumpList_ || !store_) return;
+  // The list is a convenience of the taskbar: whatever happens to it, the
+  // launcher goes on, and the user is not troubled with it.
+  try {
+    (void)jumpList_->Commit(appId_, JumpTasks());
+  } catch (...) {
+  }
+}
 
 }  // namespace dorvane

@@ -16,6 +16,7 @@
 #include "model/Design.h"
 #include "model/Services.h"
 #include "model/WindowLogic.h"
+#include "platform/JumpList.h"
 #include "platform/Reason.h"
 
 namespace dorvane {
@@ -49,12 +50,14 @@ std::optional<bool> CategorySwitch(std::wstring_view category, std::wstring_view
 
 // The user's commands, in the order the window lists its actions.
 enum class TCommandId {
-  New, Navigate, Cancel, Save, Icon, Dialog, Delete, Like, Edit, Launcher, Help, Separator, Language, Location
+  New, Navigate, Cancel, Save, Icon, Dialog, Delete, Like, Edit, Launcher, Help, Separator, Language, Location,
+  LauncherIcon
 };
 inline constexpr TCommandId kCommandIds[] = {
     TCommandId::New,      TCommandId::Navigate, TCommandId::Cancel, TCommandId::Save,     TCommandId::Icon,
     TCommandId::Dialog,   TCommandId::Delete,   TCommandId::Like,   TCommandId::Edit,     TCommandId::Launcher,
-    TCommandId::Help,     TCommandId::Separator, TCommandId::Language, TCommandId::Location};
+    TCommandId::Help,     TCommandId::Separator, TCommandId::Language, TCommandId::Location,
+    TCommandId::LauncherIcon};
 
 // When a command is offered: its category says in which mode, and an item
 // command works on the selected entry.
@@ -249,10 +252,33 @@ class TLauncherModel {
   // Leaves edit mode without writing (the window closes then).
   void Cancel();
 
+  // ---- the launcher's own icon ----
+  // The launcher's icon as stored (Options, Icon): the bytes of a one-image
+  // ICO file; empty when it has none.
+  std::vector<std::uint8_t> LauncherIcon() const;
+  // Stores icon as the launcher's, in one save. Refused, with nothing
+  // written, when the bytes are no one-image 32-bit icon; Failed: the
+  // store's reason, and the file as it was.
+  TOutcome StoreLauncherIcon(const std::vector<std::uint8_t>& icon);
+
+  // ---- the jump list ----
+  // The rows become tasks of appId's jump list (the launcher's taskbar
+  // identity), rebuilt after every change of the rows: an entry saved, moved
+  // or removed, a separator added. Never at a plain start. None: no list.
+  void SetJumpList(IJumpList* list, std::wstring appId);
+  // Once the first screen is shown: builds the list only when the launcher
+  // has none yet, as after the first start of a new launcher.
+  void EnsureJumpList();
+  // The tasks the launcher's entries make, in their order, read from the store.
+  std::vector<TJumpTask> JumpTasks() const;
+
  private:
   // Why the store failed, as the user is told.
   TReason StoreFailure() const;
   TOutcome FailedSave() const { return TOutcome::Failure(StoreFailure()); }
+  // The outcome of a change of the rows, the jump list rebuilt when it was made.
+  TOutcome RowsChanged(TOutcome outcome);
+  void RebuildJumpList();
 
   std::unique_ptr<TXMLConfig> store_;
   std::unique_ptr<TXMLConfig> other_;
@@ -264,6 +290,8 @@ class TLauncherModel {
   TReason cannotSave_;
   bool adding_ = false;  // the editor makes a new entry (new, new like this)
   TLocationProbe probe_ = SystemLocationProbe();
+  IJumpList* jumpList_ = nullptr;
+  std::wstring appId_;
 };
 
 }  // namespace dorvane

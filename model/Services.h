@@ -60,6 +60,10 @@ class IShellServices {
   [[nodiscard]] virtual TShellResult CreateShortcut(const TShortcutRequest& request) = 0;
   // The user's own desktop folder; "" when the shell cannot tell.
   virtual std::wstring DesktopFolder() = 0;
+  // Gives the shortcuts on the user's desktop that start the launcher on
+  // configPath the icon file iconPath; one moved elsewhere is left alone.
+  [[nodiscard]] virtual TShellResult SetLauncherShortcutIcon(const std::wstring& configPath,
+                                                             const std::wstring& iconPath) = 0;
 };
 
 class IPrompts {

@@ -130,6 +130,8 @@ struct DirEntry {
 std::vector<DirEntry> ListDirectory(const std::wstring& folder);
 
 [[nodiscard]] bool DeleteFileAt(const std::wstring& path);
+// Makes a folder whose parent exists; true also when it exists already.
+[[nodiscard]] bool MakeFolder(const std::wstring& path);
 // Renames a file, replacing nothing: fails when the destination exists.
 [[nodiscard]] bool MoveFileTo(const std::wstring& from, const std::wstring& to);
 

@@ -115,6 +115,8 @@ std::vector<DirEntry> ListDirectory(const std::wstring& folder) {
 
 bool DeleteFileAt(const std::wstring& path) { return ::unlink(ToUtf8(path).c_str()) == 0; }
 
+bool MakeFolder(const std::wstring& path) { return ::mkdir(ToUtf8(path).c_str(), 0777) == 0 || errno == EEXIST; }
+
 bool MoveFileTo(const std::wstring& from, const std::wstring& to) {
   const std::string dst = ToUtf8(to);
   struct stat st {};

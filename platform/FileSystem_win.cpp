@@ -141,6 +141,10 @@ std::vector<DirEntry> ListDirectory(const std::wstring& folder) {
 
 bool DeleteFileAt(const std::wstring& path) { return ::DeleteFileW(ExtendedPath(path).c_str()) != 0; }
 
+bool MakeFolder(const std::wstring& path) {
+  return ::CreateDirectoryW(ExtendedPath(path).c_str(), nullptr) != 0 || ::GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
 bool MoveFileTo(const std::wstring& from, const std::wstring& to) {
   return ::MoveFileExW(ExtendedPath(from).c_str(), ExtendedPath(to).c_str(), 0) != 0;
 }

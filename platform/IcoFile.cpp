@@ -45,23 +45,78 @@ void PutLe(std::vector<std::uint8_t>& out, std::uint32_t v, int width) {
   for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-// The header and the one directory entry of a single-image icon whose image
-// follows directly.
-std::vector<std::uint8_t> OneImageHeader(int width, int height, std::size_t imageSize) {
+// The header and directory of an icon whose images follow the directory in
+// the order given, each entry with its side and size in bytes.
+struct TImageSlot {
+  int width = 0;
+  int height = 0;
+  std::size_t size = 0;
+};
+std::vector<std::uint8_t> IcoHeader(std::span<const TImageSlot> slots, std::size_t imagesSize) {
   std::vector<std::uint8_t> out;
-  out.reserve(kHeaderSize + kEntrySize + imageSize);
+  out.reserve(kHeaderSize + kEntrySize * slots.size() + imagesSize);
   PutLe(out, 0, 2);  // reserved
   PutLe(out, 1, 2);  // icon
-  PutLe(out, 1, 2);  // one image
-  out.push_back(static_cast<std::uint8_t>(width & 0xFF));  // 256 is stored as 0
-  out.push_back(static_cast<std::uint8_t>(height & 0xFF));
-  out.push_back(0);  // no palette
-  out.push_back(0);
-  PutLe(out, 1, 2);   // planes
-  PutLe(out, 32, 2);  // bits per pixel
-  PutLe(out, static_cast<std::uint32_t>(imageSize), 4);
-  PutLe(out, static_cast<std::uint32_t>(kHeaderSize + kEntrySize), 4);
+  PutLe(out, static_cast<std::uint32_t>(slots.size()), 2);
+  std::size_t offset = kHeaderSize + kEntrySize * slots.size();
+  for (const TImageSlot& slot : slots) {
+    out.push_back(static_cast<std::uint8_t>(slot.width & 0xFF));  // 256 is stored as 0
+    out.push_back(static_cast<std::uint8_t>(slot.height & 0xFF));
+    out.push_back(0);  // no palette
+    out.push_back(0);
+    PutLe(out, 1, 2);   // planes
+    PutLe(out, 32, 2);  // bits per pixel
+    PutLe(out, static_cast<std::uint32_t>(slot.size), 4);
+    PutLe(out, static_cast<std::uint32_t>(offset), 4);
+    offset += slot.size;
+  }
   return out;
+}
+
+std::vector<std::uint8_t> OneImageHeader(int width, int height, std::size_t imageSize) {
+  const TImageSlot slot{width, height, imageSize};
+  return IcoHeader(std::span<const TImageSlot>(&slot, 1), imageSize);
+}
+
+// The image of a 32-bit icon entry as a DIB: header, colour rows and an AND
+// mask that marks fully transparent pixels, both bottom-up.
+std::vector<std::uint8_t> DibImage(const TBgraImage& image) {
+  const int w = image.width, h = image.height;
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+  const std::size_t maskStride = ((static_cast<std::size_t>(w) + 31) / 32) * 4;
+  const std::size_t colourBytes = rowBytes * h, maskBytes = maskStride * h;
+  std::vector<std::uint8_t> out;
+  out.reserve(kInfoHeaderSize + colourBytes + maskBytes);
+  PutLe(out, kInfoHeaderSize, 4);
+  PutLe(out, static_cast<std::uint32_t>(w), 4);
+  PutLe(out, static_cast<std::uint32_t>(2 * h), 4);  // colour rows and mask rows
+  PutLe(out, 1, 2);
+  PutLe(out, 32, 2);
+  PutLe(out, 0, 4);  // uncompressed
+  PutLe(out, static_cast<std::uint32_t>(colourBytes + maskBytes), 4);
+  for (int i = 0; i < 4; ++i) PutLe(out, 0, 4);  // resolution and palette: unused
+  for (int y = h - 1; y >= 0; --y) {  // bottom-up
+    const auto* row = image.pixels.data() + static_cast<std::size_t>(y) * rowBytes;
+    out.insert(out.end(), row, row + rowBytes);
+  }
+  // The mask marks fully transparent pixels, for whoever draws without alpha.
+  for (int y = h - 1; y >= 0; --y) {
+    std::vector<std::uint8_t> maskRow(maskStride, 0);
+    for (int x = 0; x < w; ++x)
+      if (image.pixels[(static_cast<std::size_t>(y) * w + x) * 4 + 3] == 0)
+        maskRow[static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    out.insert(out.end(), maskRow.begin(), maskRow.end());
+  }
+  return out;
+}
+
+// The image bytes of one entry as the editor stores it: PNG above
+// kIcoPngAbove when the encoder gives a PNG, a DIB otherwise.
+std::vector<std::uint8_t> EntryImage(const TBgraImage& image, const TPngEncoder& encodePng) {
+  if (image.width > kIcoPngAbove && encodePng) {
+    if (auto png = encodePng(image); png && IsPng(*png)) return std::move(*png);
+  }
+  return DibImage(image);
 }
 
 // Which source cells make one destination cell, and by how much: area
@@ -236,32 +291,9 @@ TBgraImage CentreOnSquare(const TBgraImage& image) {
 
 std::vector<std::uint8_t> WriteIcoDib(const TBgraImage& image) {
   if (!image.Valid() || image.width > kIcoMaxSide || image.height > kIcoMaxSide) return {};
-  const int w = image.width, h = image.height;
-  const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-  const std::size_t maskStride = ((static_cast<std::size_t>(w) + 31) / 32) * 4;
-  const std::size_t colourBytes = rowBytes * h, maskBytes = maskStride * h;
-  const std::size_t imageSize = kInfoHeaderSize + colourBytes + maskBytes;
-  auto out = OneImageHeader(w, h, imageSize);
-  PutLe(out, kInfoHeaderSize, 4);
-  PutLe(out, static_cast<std::uint32_t>(w), 4);
-  PutLe(out, static_cast<std::uint32_t>(2 * h), 4);  // colour rows and mask rows
-  PutLe(out, 1, 2);
-  PutLe(out, 32, 2);
-  PutLe(out, 0, 4);  // uncompressed
-  PutLe(out, static_cast<std::uint32_t>(colourBytes + maskBytes), 4);
-  for (int i = 0; i < 4; ++i) PutLe(out, 0, 4);  // resolution and palette: unused
-  for (int y = h - 1; y >= 0; --y) {  // bottom-up
-    const auto* row = image.pixels.data() + static_cast<std::size_t>(y) * rowBytes;
-    out.insert(out.end(), row, row + rowBytes);
-  }
-  // The mask marks fully transparent pixels, for whoever draws without alpha.
-  for (int y = h - 1; y >= 0; --y) {
-    std::vector<std::uint8_t> maskRow(maskStride, 0);
-    for (int x = 0; x < w; ++x)
-      if (image.pixels[(static_cast<std::size_t>(y) * w + x) * 4 + 3] == 0)
-        maskRow[static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-    out.insert(out.end(), maskRow.begin(), maskRow.end());
-  }
+  const std::vector<std::uint8_t> dib = DibImage(image);
+  auto out = OneImageHeader(image.width, image.height, dib.size());
+  out.insert(out.end(), dib.begin(), dib.end());
   return out;
 }
 
@@ -283,6 +315,23 @@ std::vector<std::uint8_t> MakeIcoFile(const TBgraImage& image, const TPngEncoder
     }
   }
   return WriteIcoDib(icon);
+}
+
+std::vector<std::uint8_t> WriteIcoImages(std::span<const TBgraImage> images, const TPngEncoder& encodePng) {
+  if (images.empty() || images.size() > 0xFFFF) return {};
+  std::vector<TImageSlot> slots;
+  std::vector<std::vector<std::uint8_t>> bodies;
+  std::size_t total = 0;
+  for (const TBgraImage& image : images) {
+    if (!image.Valid() || image.width > kIcoMaxSide || image.height > kIcoMaxSide) return {};
+    bodies.push_back(EntryImage(image, encodePng));
+    slots.push_back({image.width, image.height, bodies.back().size()});
+    total += bodies.back().size();
+  }
+  if (total > 0xFFFFFFFFu - kHeaderSize - kEntrySize * images.size()) return {};
+  auto out = IcoHeader(slots, total);
+  for (const auto& body : bodies) out.insert(out.end(), body.begin(), body.end());
+  return out;
 }
 
 }  // namespace dorvane

@@ -84,5 +84,10 @@ using TPngEncoder = std::function<std::optional<std::vector<std::uint8_t>>(const
 // fit 256, made square, and written PNG-compressed above kIcoPngAbove pixels
 // when an encoder is given and succeeds, else as a DIB. Empty for an invalid image.
 std::vector<std::uint8_t> MakeIcoFile(const TBgraImage& image, const TPngEncoder& encodePng);
+// An ICO of several images in the order given, each written as MakeIcoFile
+// writes its one: PNG-compressed above kIcoPngAbove when the encoder gives a
+// PNG, else a 32-bit DIB. Empty when there is none, or one is invalid or
+// larger than 256.
+std::vector<std::uint8_t> WriteIcoImages(std::span<const TBgraImage> images, const TPngEncoder& encodePng);
 
 }  // namespace dorvane

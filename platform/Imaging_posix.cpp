@@ -7,4 +7,8 @@ std::optional<TBgraImage> DecodeImageFile(const std::wstring&) { return std::nul
 
 std::optional<std::vector<std::uint8_t>> EncodePng(const TBgraImage&) { return std::nullopt; }
 
+std::optional<TBgraImage> DecodeIcoImage(std::span<const std::uint8_t>) { return std::nullopt; }
+
+std::optional<TBgraImage> ScaleUpToSide(const TBgraImage&, int) { return std::nullopt; }
+
 }  // namespace dorvane

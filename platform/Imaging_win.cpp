@@ -2,7 +2,10 @@
 
 #include <wincodec.h>
 
+#include <algorithm>
+
 #include "platform/Handles_win.h"
+#include "platform/Shell_win.h"
 
 namespace dorvane {
 
@@ -81,6 +84,55 @@ std::optional<std::vector<std::uint8_t>> EncodePng(const TBgraImage& image) {
   std::vector<std::uint8_t> png(bytes, bytes + end.QuadPart);
   ::GlobalUnlock(memory);
   return png;
+}
+
+std::optional<TBgraImage> DecodeIcoImage(std::span<const std::uint8_t> ico) {
+  const std::optional<TIcoEntry> image = PickIcoEntry(ParseIco(ico), kIcoMaxSide);
+  if (!image) return std::nullopt;
+  // The system reads the image at its own size, PNG or DIB, from the bytes
+  // the ICO reader has checked.
+  auto* data = const_cast<PBYTE>(ico.data() + image->offset);
+  UniqueIcon icon(::CreateIconFromResourceEx(data, static_cast<DWORD>(image->size), TRUE, 0x00030000, image->width,
+                                             image->height, LR_DEFAULTCOLOR));
+  if (!icon) return std::nullopt;
+  return IconPixels(icon.get());
+}
+
+std::optional<TBgraImage> ScaleUpToSide(const TBgraImage& image, int side) {
+  if (!image.Valid() || side < 1 || side > kIcoMaxSide) return std::nullopt;
+  ComScope com;
+  auto factory = Factory();
+  if (!factory) return std::nullopt;
+  // Scaled with premultiplied colours, so that the colour of a transparent
+  // pixel does not bleed into the visible edge.
+  std::vector<std::uint8_t> premultiplied = image.pixels;
+  for (std::size_t i = 0; i < premultiplied.size(); i += 4)
+    for (std::size_t c = 0; c < 3; ++c)
+      premultiplied[i + c] = static_cast<std::uint8_t>((premultiplied[i + c] * premultiplied[i + 3] + 127) / 255);
+  const UINT stride = static_cast<UINT>(image.width) * 4;
+  ComPtr<IWICBitmap> source;
+  if (FAILED(factory->CreateBitmapFromMemory(static_cast<UINT>(image.width), static_cast<UINT>(image.height),
+                                             GUID_WICPixelFormat32bppPBGRA, stride,
+                                             static_cast<UINT>(premultiplied.size()), premultiplied.data(),
+                                             source.put())))
+    return std::nullopt;
+  ComPtr<IWICBitmapScaler> scaler;
+  if (FAILED(factory->CreateBitmapScaler(scaler.put())) ||
+      FAILED(scaler->Initialize(source.get(), static_cast<UINT>(side), static_cast<UINT>(side),
+                                WICBitmapInterpolationModeFant)))
+    return std::nullopt;
+  TBgraImage out;
+  out.width = out.height = side;
+  out.pixels.resize(static_cast<std::size_t>(side) * side * 4);
+  if (FAILED(scaler->CopyPixels(nullptr, static_cast<UINT>(side) * 4, static_cast<UINT>(out.pixels.size()),
+                                out.pixels.data())))
+    return std::nullopt;
+  for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
+    const unsigned a = out.pixels[i + 3];
+    for (std::size_t c = 0; c < 3; ++c)
+      out.pixels[i + c] = a ? static_cast<std::uint8_t>(std::min(255u, (out.pixels[i + c] * 255u + a / 2) / a)) : 0;
+  }
+  return out;
 }
 
 }  // namespace dorvane

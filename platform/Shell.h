@@ -35,6 +35,14 @@ struct TShellResult {
                                          const std::wstring& arguments, const std::wstring& workingDir,
                                          const std::wstring& appUserModelId);
 
+// Gives every shortcut directly in folder that starts the launcher on
+// configPath (its arguments are that path, quoted or not, as Windows compares
+// file names) the icon in iconPath, and tells the shell each one changed. A
+// shortcut the user moved elsewhere is not looked for. ok with *updated (when
+// given) the number changed, 0 when none is there; the failed step otherwise.
+[[nodiscard]] TShellResult SetLauncherShortcutIcons(const std::wstring& folder, const std::wstring& configPath,
+                                                    const std::wstring& iconPath, int* updated = nullptr);
+
 struct TShellFileInfo {
   std::wstring typeName;     // localized ("Application", "Verknüpfung")
   std::wstring displayName;  // as the shell lists it ("Editor" for "Editor.lnk")

@@ -11,6 +11,11 @@ TShellResult WriteShortcut(const std::wstring&, const std::wstring&, const std::
   return {false, TReason(N_(L"Shortcut files are not supported on this system."))};
 }
 
+TShellResult SetLauncherShortcutIcons(const std::wstring&, const std::wstring&, const std::wstring&, int* updated) {
+  if (updated) *updated = 0;
+  return {false, TReason(N_(L"Shortcut files are not supported on this system."))};
+}
+
 std::optional<TShellFileInfo> ShellFileInfo(const std::wstring&) { return std::nullopt; }
 
 TShellResult ShowInFolder(const std::wstring&) { return {}; }

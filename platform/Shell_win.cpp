@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/AppUserModelId.h"
 #include "platform/FileSystem.h"
 #include "platform/Imaging.h"
 #include "platform/Text.h"
@@ -135,6 +136,39 @@ TShellResult WriteShortcut(const std::wstring& linkPath, const std::wstring& tar
   auto file = link.as<IPersistFile>(IID_IPersistFile);
   if (!file) return {false, StepFailed(N_(L"Saving the shortcut"), E_NOINTERFACE)};
   if (FAILED(hr = file->Save(linkPath.c_str(), FALSE))) return {false, StepFailed(N_(L"Saving the shortcut"), hr)};
+  return {true, {}};
+}
+
+TShellResult SetLauncherShortcutIcons(const std::wstring& folder, const std::wstring& configPath,
+                                      const std::wstring& iconPath, int* updated) {
+  if (updated) *updated = 0;
+  ComScope com;
+  std::wstring prefix = folder;
+  if (!prefix.empty() && !IsPathDelimiter(prefix.back())) prefix += L'\\';
+  const std::wstring wanted = NormalizePathForId(configPath);
+  int changed = 0;
+  for (const DirEntry& entry : ListDirectory(folder)) {
+    if (entry.isDirectory || !EqualsAsciiNoCase(ExtensionPart(entry.name), L".lnk")) continue;
+    const std::wstring path = prefix + entry.name;
+    ComPtr<IShellLinkW> link;
+    HRESULT hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.put_void());
+    if (FAILED(hr)) return {false, StepFailed(N_(L"Creating the shell link object"), hr)};
+    auto file = link.as<IPersistFile>(IID_IPersistFile);
+    // Another program's shortcut that cannot be read is none of ours.
+    if (!file || FAILED(file->Load(path.c_str(), STGM_READWRITE))) continue;
+    std::wstring arguments = ReadLinkText([&](wchar_t* b, int n) { return link->GetArguments(b, n); });
+    if (arguments.size() >= 2 && arguments.front() == L'"' && arguments.back() == L'"')
+      arguments = arguments.substr(1, arguments.size() - 2);
+    if (arguments.empty() || NormalizePathForId(arguments) != wanted) continue;
+    if (FAILED(hr = link->SetIconLocation(iconPath.c_str(), 0)))
+      return {false, StepFailed(N_(L"Setting the shortcut's icon"), hr)};
+    if (FAILED(hr = file->Save(path.c_str(), TRUE))) return {false, StepFailed(N_(L"Saving the shortcut"), hr)};
+    // The desktop and a pin made from the shortcut show the new icon without
+    // waiting for the next sign-in.
+    ::SHChangeNotify(SHCNE_UPDATEITEM, SHCNF_PATHW | SHCNF_FLUSHNOWAIT, path.c_str(), nullptr);
+    ++changed;
+  }
+  if (updated) *updated = changed;
   return {true, {}};
 }
 

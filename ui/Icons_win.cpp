@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "model/EditorLogic.h"
+#include "platform/FileSystem.h"
 #include "platform/IcoFile.h"
+#include "platform/Imaging.h"
+#include "platform/Shell_win.h"
 
 namespace dorvane {
 
@@ -14,6 +18,35 @@ UniqueIcon LoadIcoBytes(std::span<const std::uint8_t> bytes, int size) {
   auto* data = const_cast<PBYTE>(bytes.data() + image->offset);
   return UniqueIcon(::CreateIconFromResourceEx(data, static_cast<DWORD>(image->size), TRUE, 0x00030000, size, size,
                                                LR_DEFAULTCOLOR));
+}
+
+std::vector<std::uint8_t> IconFromChosenFile(const std::wstring& file) {
+  switch (IconSourceFor(file)) {
+    case IconSource::IcoFile: {
+      const auto bytes = ReadFileBytes(file);
+      if (!bytes) return {};
+      std::vector<std::uint8_t> ico(bytes->begin(), bytes->end());
+      if (!PickIcoEntry(ParseIco(ico), 1)) return {};
+      return ico;
+    }
+    case IconSource::PngImage:
+      return IcoFromImageFile(file);
+    case IconSource::Shell: {
+      // A shortcut's icon carries the arrow, as the shell shows it.
+      const std::optional<TShellFileInfo> info = ShellFileInfo(file);
+      if (!info) return {};
+      UniqueIcon icon = ShellIconOf(file, info->isLink);
+      return icon ? IcoFromIcon(icon.get()) : std::vector<std::uint8_t>{};
+    }
+  }
+  return {};
+}
+
+std::vector<std::uint8_t> OneImageIcon(const std::vector<std::uint8_t>& bytes) {
+  const TIcoParseResult ico = ParseIco(bytes);
+  if (ico && ico.images.size() == 1 && ico.images[0].bitCount == 32 && ico.images[0].drawable) return bytes;
+  const std::optional<TBgraImage> image = DecodeIcoImage(bytes);
+  return image ? MakeIcoFile(*image, EncodePng) : std::vector<std::uint8_t>{};
 }
 
 bool TIconPainter::Draw(HDC dc, int x, int y, std::span<const std::uint8_t> bytes, int size) {

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "i18n/Messages.h"
 #include "toolkit/Dialogs_win.h"
 
 namespace dorvane {
@@ -38,6 +39,12 @@ TShellResult TShellServices::CreateShortcut(const TShortcutRequest& r) {
 }
 
 std::wstring TShellServices::DesktopFolder() { return dorvane::DesktopFolder(); }
+
+TShellResult TShellServices::SetLauncherShortcutIcon(const std::wstring& configPath, const std::wstring& iconPath) {
+  const std::wstring desktop = dorvane::DesktopFolder();
+  if (desktop.empty()) return {false, TReason(msg::DesktopUnknown)};
+  return SetLauncherShortcutIcons(desktop, configPath, iconPath);
+}
 
 TModalResult TPrompts::MessageDialog(const std::wstring& heading, const std::wstring& text, TMsgDlgType type,
                                      TMsgDlgButtons buttons) {

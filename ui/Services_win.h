@@ -17,6 +17,7 @@ class TShellServices final : public IShellServices {
   TShellResult ShowInFolder(const std::wstring& path) override;
   TShellResult CreateShortcut(const TShortcutRequest& request) override;
   std::wstring DesktopFolder() override;
+  TShellResult SetLauncherShortcutIcon(const std::wstring& configPath, const std::wstring& iconPath) override;
 
  private:
   HWND owner_ = nullptr;

@@ -1,9 +1,15 @@
 // The window's commands that reach beyond the launcher shown: the language
-// menu, a new launcher with its desktop shortcut, and help.
+// menu, a new launcher with its desktop shortcut, the launcher's own icon and
+// jump list, and help.
+#include <string_view>
+
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
+#include "platform/Imaging.h"
 #include "model/CommandsLogic.h"
+#include "ui/Icons_win.h"
 #include "ui/TaskbarIdentity_win.h"
 #include "ui/uMain_win.h"
 
@@ -95,6 +101,72 @@ void TfrmMain::actLauncherExecute() {
   FPrompts.MessageDialog(TranslateText(msg::NewShortcutCreated), TranslateText(msg::NewShortcutText),
                          TMsgDlgType::Information, TMsgDlgButtons::Ok);
   Close();
+}
+
+// ---- the launcher's own icon and jump list ----
+
+void TfrmMain::actLauncherIconExecute() {
+  if (!FModel.IsOpen()) return;
+  const std::wstring config = FullPathName(FModel.FileName());
+  const std::optional<std::wstring> file = PromptForIcon(FolderPart(config));
+  if (!file) return;
+  // An image that cannot be read changes nothing: not the file, not the
+  // window, not the shortcut.
+  const std::vector<std::uint8_t> icon = OneImageIcon(IconFromChosenFile(*file));
+  if (icon.empty()) {
+    ReportFailure(msg::LauncherIconNotChanged, TReason(msg::NoIconIn, {TReason::Verbatim(*file)}));
+    return;
+  }
+  if (const TOutcome stored = FModel.StoreLauncherIcon(icon); !stored.done()) {
+    ReportFailure(stored.failed() ? msg::SaveFailed : msg::LauncherIconNotChanged, stored.reason);
+    return;
+  }
+  ApplyLauncherIcon();
+  // The icon is stored. What follows brings it to the desktop and the
+  // taskbar; a failure there is told and undoes nothing.
+  const std::vector<std::uint8_t> sizes = LauncherIconFile(icon);
+  if (sizes.empty()) {
+    ReportFailure(msg::IconFileFailed, TReason(msg::IconNotScaled));
+    return;
+  }
+  const std::wstring iconFile = LauncherIconFileFor(config);
+  const std::string_view bytes(reinterpret_cast<const char*>(sizes.data()), sizes.size());
+  if (const TFileResult written = WriteFileAtomically(iconFile, bytes); !written) {
+    ReportFailure(msg::IconFileFailed, written.reason);
+    return;
+  }
+  if (const TShellResult updated = FShell.SetLauncherShortcutIcon(config, iconFile); !updated)
+    ReportFailure(msg::ShortcutIconFailed, updated.reason);
+}
+
+void TfrmMain::ApplyLauncherIcon() {
+  if (!HandleAllocated()) return;
+  const std::vector<std::uint8_t> icon = FModel.LauncherIcon();
+  if (icon.empty()) return;
+  const UINT dpi = static_cast<UINT>(Dpi());
+  UniqueIcon big = LoadIcoBytes(icon, ::GetSystemMetricsForDpi(SM_CXICON, dpi));
+  UniqueIcon small = LoadIcoBytes(icon, ::GetSystemMetricsForDpi(SM_CXSMICON, dpi));
+  if (!big || !small) return;
+  ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+  ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+  // The window holds the new ones now; the ones it held before can go.
+  FBigIcon = std::move(big);
+  FSmallIcon = std::move(small);
+}
+
+void TfrmMain::SetJumpList(IJumpList* list) {
+  FModel.SetJumpList(list, list ? LauncherAppUserModelId(FModel.IsOpen() ? FModel.FileName()
+                                                                            : ConfigFileName(FArgs, ExecutablePath()))
+                                : std::wstring());
+}
+
+void TfrmMain::AfterFirstPaint() {
+  if (std::exchange(FAfterFirstPaintDone, true)) return;
+  // Neither is on the way to the first screen: decoding the launcher's icon
+  // may load the system's codecs, and the jump list is only built when the
+  // launcher has none yet (a plain start asks the shell nothing).
+  ApplyLauncherIcon();
+  FModel.EnsureJumpList();
 }
 
 // ---- help ----

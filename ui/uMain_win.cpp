@@ -76,6 +76,8 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
       actSeparator(AddAction(ActionList, TCommandId::Separator, L"actSeparator", msg::AddSeparator, 0)),
       actLanguage(AddAction(ActionList, TCommandId::Language, L"actLanguage", msg::SelectLanguage, 0)),
       actLocation(AddAction(ActionList, TCommandId::Location, L"actLocation", msg::OpenFileLocation, 0)),
+      actLauncherIcon(
+          AddAction(ActionList, TCommandId::LauncherIcon, L"actLauncherIcon", msg::ChangeLauncherIcon, 0)),
       FArgs(std::move(args)),
       FShell(shell),
       FPrompts(prompts) {
@@ -109,6 +111,7 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   PopupMenu.AddAction(L"pmRemoveitem", actDelete);
   PopupMenu.AddLine(L"N3");
   PopupMenu.AddAction(L"pmMakenewlauncher", actLauncher);
+  PopupMenu.AddAction(L"pmChangelaunchericon", actLauncherIcon);
   PopupMenu.AddLine(L"N4");
   PopupMenu.AddAction(L"pmLanguage", actLanguage);
   PopupMenu.AddAction(L"pmHelp", actHelp);
@@ -145,6 +148,7 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   actHelp.OnExecute = [this] { actHelpExecute(); };
   actLanguage.OnExecute = [this] { actLanguageExecute(); };
   actLocation.OnExecute = [this] { actLocationExecute(); };
+  actLauncherIcon.OnExecute = [this] { actLauncherIconExecute(); };
   sbExec.OnClick = [this] {
     ::SetFocus(ledExec.Handle());
     (void)actDialog.Execute();
@@ -161,7 +165,8 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
                      {TCommandId::Delete, &actDelete},     {TCommandId::Like, &actLike},
                      {TCommandId::Edit, &actEdit},         {TCommandId::Launcher, &actLauncher},
                      {TCommandId::Help, &actHelp},         {TCommandId::Separator, &actSeparator},
-                     {TCommandId::Language, &actLanguage}, {TCommandId::Location, &actLocation}};
+                     {TCommandId::Language, &actLanguage}, {TCommandId::Location, &actLocation},
+                     {TCommandId::LauncherIcon, &actLauncherIcon}};
   ShortcutActions = &ActionList;
   ApplicationEvents = &ApplicationEventsComponent;
 }
@@ -778,13 +783,13 @@ void TfrmMain::actDeleteExecute() {
 void TfrmMain::actSeparatorExecute() { ShowOutcome(FModel.AddSeparatorAfter(ListBox.Selected())); }
 
 std::optional<std::wstring> TfrmMain::PromptForFile(const wchar_t* title, const wchar_t* filter,
-                                                    const wchar_t* defaultExtension) {
-  // The editor's prompts open on the working folder typed so far.
+                                                    const wchar_t* defaultExtension,
+                                                    const std::wstring& initialFolder) {
   TFilePrompt prompt;
   prompt.title = TranslateText(title);
   prompt.filter = TranslateText(filter);
   prompt.defaultExtension = defaultExtension;
-  prompt.initialFolder = ledFolder.Text();
+  prompt.initialFolder = initialFolder;
   return FPrompts.OpenFile(prompt);
 }
 
@@ -792,7 +797,9 @@ void TfrmMain::actDialogExecute() {
   // Where the chosen file goes depends on the field that had the focus before
   // the prompt took it.
   const bool forLaunchField = ::GetFocus() == ledExec.Handle();
-  const std::optional<std::wstring> file = PromptForFile(msg::SelectFile, msg::ProgramsFilter, L".exe");
+  // The editor's prompts open on the working folder typed so far.
+  const std::optional<std::wstring> file =
+      PromptForFile(msg::SelectFile, msg::ProgramsFilter, L".exe", ledFolder.Text());
   if (!file) return;
   // Typing goes on after what the prompt put in, not before it.
   if (forLaunchField) {
@@ -804,24 +811,19 @@ void TfrmMain::actDialogExecute() {
   }
 }
 
+std::optional<std::wstring> TfrmMain::PromptForIcon(const std::wstring& initialFolder) {
+  return PromptForFile(msg::SelectIcon, msg::IconFilesFilter, L".ico", initialFolder);
+}
+
 void TfrmMain::actIconExecute() {
-  const std::optional<std::wstring> file = PromptForFile(msg::SelectIcon, msg::IconFilesFilter, L".ico");
+  // The editor's prompts open on the working folder typed so far.
+  const std::optional<std::wstring> file = PromptForIcon(ledFolder.Text());
   if (!file) return;
-  const std::vector<std::uint8_t> before = imgIcon.Bytes();
-  bool loaded = false;
-  switch (IconSourceFor(*file)) {
-    case IconSource::IcoFile:
-      loaded = imgIcon.LoadFromFile(*file);
-      break;
-    case IconSource::PngImage:
-      loaded = imgIcon.LoadFromBytes(IcoFromImageFile(*file));
-      break;
-    case IconSource::Shell:
-      loaded = LoadShellIcon(*file, true) || !imgIcon.Empty();
-      break;
-  }
   // A file that gives no icon leaves the one the entry had.
-  if (!loaded && !before.empty()) (void)imgIcon.LoadFromBytes(before);
+  std::vector<std::uint8_t> bytes = IconFromChosenFile(*file);
+  if (bytes.empty()) return;
+  const std::vector<std::uint8_t> before = imgIcon.Bytes();
+  if (!imgIcon.LoadFromBytes(std::move(bytes)) && !before.empty()) (void)imgIcon.LoadFromBytes(before);
 }
 
 void TfrmMain::WMDropFiles(HDROP drop) {
@@ -893,6 +895,7 @@ LRESULT TfrmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   }
   if (msg == kAddPendingRows) {
     AddPendingRows();
+    AfterFirstPaint();
     return 0;
   }
   if (msg == kTellCannotSave) {

@@ -26,6 +26,21 @@
 
 namespace dorvane {
 
+namespace msg {
+// The launcher's own icon: its command, and what is said when it could not
+// be changed or brought to the icon file and the desktop shortcut (the
+// reason follows on the next line).
+inline constexpr const wchar_t* ChangeLauncherIcon = N_(L"Change launcher icon...");
+inline constexpr const wchar_t* LauncherIconNotChanged = N_(L"The launcher icon was not changed.");
+// TRANSLATORS: %s is the file the user chose as the launcher's icon.
+inline constexpr const wchar_t* NoIconIn = N_(L"No image could be read from %s.");
+inline constexpr const wchar_t* IconFileFailed =
+    N_(L"The launcher icon is stored, but its icon file could not be written.");
+inline constexpr const wchar_t* IconNotScaled = N_(L"The image could not be scaled to the taskbar's sizes.");
+inline constexpr const wchar_t* ShortcutIconFailed =
+    N_(L"The launcher icon is stored, but the desktop shortcut could not be given it.");
+}  // namespace msg
+
 class TfrmMain : public TForm {
   // First, so that it exists before the actions that take their categories from it.
   TLauncherModel FModel;
@@ -69,6 +84,7 @@ class TfrmMain : public TForm {
   TAction& actSeparator;
   TAction& actLanguage;
   TAction& actLocation;
+  TAction& actLauncherIcon;
 
   void PlaceNearTaskbar();
   void RefreshList();
@@ -89,6 +105,8 @@ class TfrmMain : public TForm {
   // Writes the desktop shortcut that starts the program on the configuration
   // file fileName (a full path), carrying the launcher's taskbar identity.
   [[nodiscard]] TShellResult CreateDesktopShortcut(const std::wstring& fileName);
+  // The launcher's jump list goes to list from now on; none: no jump list.
+  void SetJumpList(IJumpList* list);
   // The colours the window paints with, as the system's settings give them.
   const TAppearance& Appearance() const noexcept { return FAppearance; }
 
@@ -149,9 +167,11 @@ class TfrmMain : public TForm {
   void actDeleteExecute();
   void actSeparatorExecute();
   void actDialogExecute();
-  // The file-open prompt of the editor, its texts translated; nothing on cancel.
+  // A file-open prompt, its texts translated; nothing on cancel.
   std::optional<std::wstring> PromptForFile(const wchar_t* title, const wchar_t* filter,
-                                            const wchar_t* defaultExtension);
+                                            const wchar_t* defaultExtension, const std::wstring& initialFolder);
+  // The icon prompt of the editor's icon box and of the launcher's icon.
+  std::optional<std::wstring> PromptForIcon(const std::wstring& initialFolder);
   void actIconExecute();
   void WMDropFiles(HDROP drop);
 
@@ -167,6 +187,12 @@ class TfrmMain : public TForm {
 
  private:
   void actLauncherExecute();
+  void actLauncherIconExecute();
+  // The stored launcher icon as the window's big and small icon; a launcher
+  // without one keeps the program's.
+  void ApplyLauncherIcon();
+  // What the start leaves until the first screen is painted.
+  void AfterFirstPaint();
   void actHelpExecute();
   void actLanguageExecute();
   void actLocationExecute();
@@ -233,6 +259,10 @@ class TfrmMain : public TForm {
   TAppearance FAppearance;
   // Set while the editor is open, so a second start of this launcher comes here.
   TOpenEditorMark FOpenEditor;
+  // The window's icons made from the launcher's own; released after the window.
+  UniqueIcon FBigIcon;
+  UniqueIcon FSmallIcon;
+  bool FAfterFirstPaintDone = false;
 };
 
 }  // namespace dorvane

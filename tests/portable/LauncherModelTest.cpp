@@ -79,7 +79,7 @@ class Model : public ::testing::Test {
         {TCommandId::Save, L"Save"},     {TCommandId::Icon, L"Icon"},         {TCommandId::Dialog, L"Dialog"},
         {TCommandId::Delete, L"Delete"}, {TCommandId::Like, L"Like"},         {TCommandId::Edit, L"Edit"},
         {TCommandId::Launcher, L"Launcher"}, {TCommandId::Help, L"Help"},     {TCommandId::Separator, L"Separator"},
-        {TCommandId::Language, L"Language"}};
+        {TCommandId::Language, L"Language"}, {TCommandId::LauncherIcon, L"LauncherIcon"}};
     std::wstring out;
     for (const auto& [id, name] : names)
       if (model.Enabled(id, selected)) out += std::wstring(name) + L" ";
@@ -230,9 +230,9 @@ TEST_F(Model, ClicksAndItemCommandsTellEntriesFromEverythingElse) {
 }
 
 TEST_F(Model, CommandsFollowTheModeTheEntriesAndTheSelectedRow) {
-  const std::wstring listWithEntries = L"New Delete Like Edit Launcher Help Separator Language ";
-  const std::wstring onASeparator = L"New Delete Launcher Help Separator Language ";
-  const std::wstring listWithout = L"New Launcher Help Language ";
+  const std::wstring listWithEntries = L"New Delete Like Edit Launcher Help Separator Language LauncherIcon ";
+  const std::wstring onASeparator = L"New Delete Launcher Help Separator Language LauncherIcon ";
+  const std::wstring listWithout = L"New Launcher Help Language LauncherIcon ";
   const std::wstring edit = L"Navigate Cancel Save Icon Dialog Help ";
 
   // Rows: 0 E1, 1 separator E18.
@@ -282,6 +282,7 @@ class StartRecorder final : public IShellServices {
   TShellResult ShowInFolder(const std::wstring&) override { return {}; }
   TShellResult CreateShortcut(const TShortcutRequest&) override { return {}; }
   std::wstring DesktopFolder() override { return {}; }
+  TShellResult SetLauncherShortcutIcon(const std::wstring&, const std::wstring&) override { return {}; }
   std::vector<Call> calls;
   TStartResult answer = TStartResult::Started;
 };

@@ -74,9 +74,10 @@ TEST(ContextMenu, ShowsF1BesideGettingHelpAndNoKeyBesideTheRest) {
   Openings openings;
   ::SendMessageW(w.List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.List()), MAKELPARAM(10, 10));
   ASSERT_EQ(openings.seen.size(), 1u);
-  const std::vector<std::wstring> expected = {L"Add new item",      L"New like this",   L"Add Separator",
-                                              L"Edit item",         L"Remove item",     L"Make new launcher",
-                                              L"Select language",   L"Getting Help\tF1"};
+  const std::vector<std::wstring> expected = {
+      L"Add new item",      L"New like this",           L"Add Separator",   L"Edit item",
+      L"Open file location", L"Remove item",            L"Make new launcher", L"Change launcher icon...",
+      L"Select language",   L"Getting Help\tF1"};
   EXPECT_EQ(openings.seen[0].texts, expected);
 }
 

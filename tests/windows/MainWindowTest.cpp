@@ -114,6 +114,7 @@ std::vector<Expectation> States(bool main, bool itemActions, bool edit) {
       {"actNew", "pmAddnewitem", main},        {"actLike", "pmNewlikethis", itemActions},
       {"actSeparator", "pmSeparator", itemActions}, {"actEdit", "pmEdititem", itemActions},
       {"actDelete", "pmRemoveitem", itemActions},   {"actLauncher", "pmMakenewlauncher", main},
+      {"actLauncherIcon", "pmChangelaunchericon", main},
       {"actLanguage", "pmLanguage", main},     {"actHelp", "pmHelp", true},
       {"actNavigate", "", edit},               {"actCancel", "", edit},
       {"actSave", "", edit},                   {"actIcon", "", edit},

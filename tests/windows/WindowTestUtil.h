@@ -58,6 +58,13 @@ class RecordingShell final : public IShellServices {
     return answer;
   }
   std::wstring DesktopFolder() override { return desktop; }
+  // Recorded, and carried out on the desktop folder above by the real shell
+  // when a test asks for it.
+  TShellResult SetLauncherShortcutIcon(const std::wstring& configPath, const std::wstring& iconPath) override {
+    shortcutIcons.push_back({configPath, iconPath});
+    if (realShortcutIcons) return SetLauncherShortcutIcons(desktop, configPath, iconPath);
+    return shortcutIconAnswer;
+  }
   // Entries started and documents opened, in order.
   std::vector<Launch> launches;
   std::vector<TShortcutRequest> shortcuts;
@@ -71,6 +78,12 @@ class RecordingShell final : public IShellServices {
   std::deque<TShellResult> showAnswers;
   std::function<TShellResult(const TShortcutRequest&)> writer;
   std::wstring desktop = L"C:\\Desktop";
+  struct ShortcutIcon {
+    std::wstring config, icon;
+  };
+  std::vector<ShortcutIcon> shortcutIcons;
+  bool realShortcutIcons = false;
+  TShellResult shortcutIconAnswer{true, {}};
 };
 
 struct ShownMessage {
