@@ -1,5 +1,6 @@
 #include "i18n/Translation.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "i18n/MoFile.h"
@@ -131,6 +132,8 @@ void ListLanguages(const std::wstring& domain, std::vector<std::wstring>& list) 
     for (const auto& l : list) listed = listed || l == code;
     if (!listed) list.push_back(std::move(code));
   }
+  // A menu of them reads in order; only Windows lists folders sorted.
+  std::sort(list.begin(), list.end());
 }
 
 std::wstring LocaleFolder() { return TheLayer().localeFolder; }

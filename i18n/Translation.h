@@ -28,7 +28,7 @@ std::wstring TranslateText(const std::wstring& msgid);
 void SwitchLanguage(const std::wstring& code);
 std::wstring CurrentLanguage();
 // Clears list and fills it with the lower-cased names of the sub-folders of the
-// locale folder that hold LC_MESSAGES/<domain>.mo, in folder-listing order.
+// locale folder that hold LC_MESSAGES/<domain>.mo, in the order of their codes.
 void ListLanguages(const std::wstring& domain, std::vector<std::wstring>& list);
 
 // The locale folder in use, with a trailing delimiter.

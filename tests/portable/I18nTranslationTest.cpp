@@ -19,19 +19,6 @@ using test::LocaleTree;
 using test::ScopedEnv;
 using test::TestCatalogue;
 
-// The names the folder listing gives, in its order, kept when keep says so:
-// the order a language list has to follow.
-std::vector<std::wstring> ListedInOrder(const std::wstring& folder, const std::vector<std::wstring>& keep) {
-  std::vector<std::wstring> out;
-  for (const auto& e : ListDirectory(folder)) {
-    const std::wstring lower = AsciiLowerCase(e.name);
-    if (std::find(keep.begin(), keep.end(), lower) != keep.end() &&
-        std::find(out.begin(), out.end(), lower) == out.end())
-      out.push_back(lower);
-  }
-  return out;
-}
-
 TEST(Translation, ListsFoldersThatHoldACatalogueOfTheDomain) {
   test::TranslationReset reset;
   LocaleTree tree;
@@ -47,8 +34,8 @@ TEST(Translation, ListsFoldersThatHoldACatalogueOfTheDomain) {
 
   std::vector<std::wstring> list{L"stale"};
   ListLanguages(L"default", list);
-  EXPECT_EQ(list, ListedInOrder(tree.Folder(), {L"de", L"en", L"pt_br"}));
-  ASSERT_EQ(list.size(), 3u);
+  // In the order of their codes, whatever order the folder lists them in.
+  EXPECT_EQ(list, (std::vector<std::wstring>{L"de", L"en", L"pt_br"}));
 
   ListLanguages(L"other", list);
   EXPECT_EQ(list, std::vector<std::wstring>{L"it"});
