@@ -26,21 +26,6 @@
 
 namespace dorvane {
 
-namespace msg {
-// The launcher's own icon: its command, and what is said when it could not
-// be changed or brought to the icon file and the desktop shortcut (the
-// reason follows on the next line).
-inline constexpr const wchar_t* ChangeLauncherIcon = N_(L"Change launcher icon...");
-inline constexpr const wchar_t* LauncherIconNotChanged = N_(L"The launcher icon was not changed.");
-// TRANSLATORS: %s is the file the user chose as the launcher's icon.
-inline constexpr const wchar_t* NoIconIn = N_(L"No image could be read from %s.");
-inline constexpr const wchar_t* IconFileFailed =
-    N_(L"The launcher icon is stored, but its icon file could not be written.");
-inline constexpr const wchar_t* IconNotScaled = N_(L"The image could not be scaled to the taskbar's sizes.");
-inline constexpr const wchar_t* ShortcutIconFailed =
-    N_(L"The launcher icon is stored, but the desktop shortcut could not be given it.");
-}  // namespace msg
-
 class TfrmMain : public TForm {
   // First, so that it exists before the actions that take their categories from it.
   TLauncherModel FModel;

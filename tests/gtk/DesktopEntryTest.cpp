@@ -16,15 +16,6 @@
 namespace dorvane {
 namespace {
 
-std::string Read(const std::string& path) {
-  gchar* text = nullptr;
-  gsize size = 0;
-  if (!g_file_get_contents(path.c_str(), &text, &size, nullptr)) return "<missing>";
-  std::string out(text, size);
-  g_free(text);
-  return out;
-}
-
 // desktop-file-validate's verdict: its output, empty when it found nothing.
 std::string Validate(const std::string& file) {
   gchar* argv[] = {const_cast<gchar*>("desktop-file-validate"), const_cast<gchar*>(file.c_str()), nullptr};
@@ -75,13 +66,13 @@ TEST(DesktopEntry, TheEntryIsValidAndTheCopyOnTheDesktopMayBeStarted) {
   const std::string entry = applications + "/dorvane-Work.desktop";
   // The window class: 64-bit FNV-1a of the path as Windows compares names,
   // worked out apart from the program.
-  EXPECT_EQ(Read(entry),
+  EXPECT_EQ(gtktest::ReadFile(entry),
             "[Desktop Entry]\nType=Application\nName=Work\nComment=/home/anna/Work.dvx\n"
             "Exec=/usr/bin/dorvane /home/anna/Work.dvx\nIcon=dorvane\nTerminal=false\nCategories=Utility;\n"
             "StartupNotify=false\nStartupWMClass=Dorvane.Launcher.560E8E4C579D8B13\n");
   EXPECT_EQ(Validate(entry), "");
   const std::string copy = desktop + "/dorvane-Work.desktop";
-  EXPECT_EQ(Read(copy), Read(entry));
+  EXPECT_EQ(gtktest::ReadFile(copy), gtktest::ReadFile(entry));
   struct stat st {};
   ASSERT_EQ(g_stat(copy.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);
@@ -92,7 +83,7 @@ TEST(DesktopEntry, TheEntryIsValidAndTheCopyOnTheDesktopMayBeStarted) {
   ASSERT_TRUE(WriteDesktopEntries(L"/usr/bin/dorvane", launcher, FromUtf8(apps2),
                                   FromUtf8(other.path().string() + "/no desktop"))
                   .ok);
-  EXPECT_EQ(Read(apps2 + "/dorvane-Work.desktop"), Read(entry));
+  EXPECT_EQ(gtktest::ReadFile(apps2 + "/dorvane-Work.desktop"), gtktest::ReadFile(entry));
 }
 
 // Started as a menu starts it, the program gets the launcher's path as one
@@ -117,7 +108,7 @@ TEST(DesktopEntry, StartedThroughGioTheProgramGetsTheLaunchersPathWhole) {
   ASSERT_TRUE(g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error)) << (error ? error->message : "");
   g_object_unref(info);
   ASSERT_TRUE(gtktest::WaitFor([&] { return g_file_test(marker.c_str(), G_FILE_TEST_EXISTS); }));
-  EXPECT_EQ(Read(marker), "1\n" + launcher + "\n");
+  EXPECT_EQ(gtktest::ReadFile(marker), "1\n" + launcher + "\n");
 }
 
 }  // namespace

@@ -17,4 +17,7 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds bound = std
 const std::string& DesktopFolder();
 std::string OpenedFile();
 
+// A file's bytes, or "<missing>" when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 }  // namespace dorvane::gtktest

@@ -49,6 +49,15 @@ void MakeDesktop() {
 const std::string& DesktopFolder() { return gDesktop; }
 std::string OpenedFile() { return gDesktop + "/opened"; }
 
+std::string ReadFile(const std::string& path) {
+  gchar* text = nullptr;
+  gsize size = 0;
+  if (!g_file_get_contents(path.c_str(), &text, &size, nullptr)) return "<missing>";
+  std::string out(text, size);
+  g_free(text);
+  return out;
+}
+
 bool WaitFor(const std::function<bool()>& done, std::chrono::seconds bound) {
   const auto deadline = std::chrono::steady_clock::now() + bound;
   // A wake-up now and then, so a state reached without an event is seen too.

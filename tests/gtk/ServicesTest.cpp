@@ -15,15 +15,6 @@ namespace {
 
 using gtktest::WaitFor;
 
-std::string Read(const std::string& path) {
-  gchar* text = nullptr;
-  gsize size = 0;
-  if (!g_file_get_contents(path.c_str(), &text, &size, nullptr)) return "<missing>";
-  std::string out(text, size);
-  g_free(text);
-  return out;
-}
-
 void Write(const std::string& path, const std::string& text, int mode) {
   ASSERT_TRUE(g_file_set_contents(path.c_str(), text.c_str(), static_cast<gssize>(text.size()), nullptr));
   g_chmod(path.c_str(), mode);
@@ -56,7 +47,7 @@ TEST_F(LaunchTest, AProgramGetsItsParametersSplitAsAShellWouldWithoutAShell) {
   const TLaunchResult started = Launch("mark.sh", "'two words' three \"four  five\" a;b $(echo x) >out", folder);
   ASSERT_TRUE(started.ok) << started.reason;
   ASSERT_TRUE(WaitFor([this] { return Exists(marker); })) << "the program never wrote its marker";
-  EXPECT_EQ(Read(marker), "two words\nthree\nfour  five\na;b\n$(echo\nx)\n>out\n" + folder + "\n");
+  EXPECT_EQ(gtktest::ReadFile(marker), "two words\nthree\nfour  five\na;b\n$(echo\nx)\n>out\n" + folder + "\n");
   EXPECT_FALSE(Exists(folder + "/out"));
 }
 
@@ -65,7 +56,7 @@ TEST_F(LaunchTest, AProgramRunsInItsWorkingFolder) {
   const TLaunchResult started = Launch(folder + "/mark.sh", "", other.path().string());
   ASSERT_TRUE(started.ok) << started.reason;
   ASSERT_TRUE(WaitFor([this] { return Exists(marker); }));
-  EXPECT_EQ(Read(marker), other.path().string() + "\n");
+  EXPECT_EQ(gtktest::ReadFile(marker), other.path().string() + "\n");
 }
 
 TEST_F(LaunchTest, ADesktopEntryStartsItsApplication) {
@@ -74,7 +65,7 @@ TEST_F(LaunchTest, ADesktopEntryStartsItsApplication) {
   const TLaunchResult started = Launch(entry, "", "");
   ASSERT_TRUE(started.ok) << started.reason;
   ASSERT_TRUE(WaitFor([this] { return Exists(marker); }));
-  EXPECT_EQ(Read(marker).substr(0, 19), "from-desktop-entry\n");
+  EXPECT_EQ(gtktest::ReadFile(marker).substr(0, 19), "from-desktop-entry\n");
 }
 
 TEST_F(LaunchTest, FoldersDocumentsAndUrisOpenInTheirDefaultApplication) {
@@ -97,7 +88,7 @@ TEST_F(LaunchTest, FoldersDocumentsAndUrisOpenInTheirDefaultApplication) {
     const TLaunchResult started = Launch(c.command, "", "");
     ASSERT_TRUE(started.ok) << started.reason;
     ASSERT_TRUE(WaitFor([] { return Exists(gtktest::OpenedFile()); })) << "the default application never ran";
-    EXPECT_EQ(Read(gtktest::OpenedFile()), c.opened);
+    EXPECT_EQ(gtktest::ReadFile(gtktest::OpenedFile()), c.opened);
   }
 }
 
