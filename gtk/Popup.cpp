@@ -222,10 +222,7 @@ void TPopup::Show() {
 void TPopup::TellCannotSave() {
   const TReason& why = model_.CannotSaveReason();
   if (closed_ || why.empty()) return;
-  dialogOpen_ = true;
-  services_.ReportError(Window(), ToUtf8(why.Format(TranslateText)));
-  dialogOpen_ = false;
-  if (!closed_) gtk_window_present(Window());
+  ShowError(ToUtf8(why.Format(TranslateText)));
 }
 
 void TPopup::Place() {
@@ -454,6 +451,10 @@ void TPopup::OpenHelp() {
 void TPopup::Report(const wchar_t* what, const std::string& reason) {
   std::string text = ToUtf8(TranslateText(what));
   if (!reason.empty()) text += "\n" + reason;
+  ShowError(text);
+}
+
+void TPopup::ShowError(const std::string& text) {
   dialogOpen_ = true;
   services_.ReportError(Window(), text);
   dialogOpen_ = false;

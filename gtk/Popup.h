@@ -108,6 +108,8 @@ class TPopup {
   void OpenHelp();
   // Tells the user of an error above the popup, which stays open meanwhile.
   void Report(const wchar_t* what, const std::string& reason);
+  // The error text as it stands, above the popup, which stays open meanwhile.
+  void ShowError(const std::string& text);
   bool Busy() const noexcept { return dialogOpen_ || menuOpen_ || editor_ || retired_; }
   void FocusChanged(bool focused);
   // Closes once the event being handled is done with, before the next one.
