@@ -249,6 +249,20 @@ class PopupTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([this] { return popup->Painted(); })) << "the list was never painted";
   }
 
+  // The sample popup, closing on focus loss, with the focus; and another
+  // window shown beside it (the caller destroys it).
+  void ShowFocusedBesideAnotherWindow(GtkWidget** other) {
+    closeOnFocusLoss = true;
+    OpenSample();
+    ShowAndWait();
+    ASSERT_TRUE(WaitFor([this] { return gtk_window_is_active(popup->Window()) != FALSE; }))
+        << "the popup never had the focus";
+    *other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_show(*other);
+    GtkWidget* shown = *other;
+    ASSERT_TRUE(WaitFor([shown] { return gtk_widget_get_mapped(shown) != FALSE; }));
+  }
+
   // A key as GTK's dispatch hands it to the window with the focus (the
   // popup's unless told).
   void Key(guint keyval, GdkModifierType state = GdkModifierType(0), GtkWindow* to = nullptr) {
@@ -549,14 +563,8 @@ TEST_F(PopupTest, ExitsRightAfterTheFirstPaintWhenAsked) {
 }
 
 TEST_F(PopupTest, ClosesWhenAnotherWindowTakesTheFocus) {
-  closeOnFocusLoss = true;
-  OpenSample();
-  ShowAndWait();
-  ASSERT_TRUE(WaitFor([this] { return gtk_window_is_active(popup->Window()) != FALSE; }))
-      << "the popup never had the focus";
-  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_widget_show(other);
-  ASSERT_TRUE(WaitFor([other] { return gtk_widget_get_mapped(other) != FALSE; }));
+  GtkWidget* other = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowFocusedBesideAnotherWindow(&other));
   gdk_window_focus(gtk_widget_get_window(other), GDK_CURRENT_TIME);
   EXPECT_TRUE(WaitFor([this] { return popup->IsClosed(); }));
   EXPECT_EQ(closedCalls, 1);
@@ -566,14 +574,8 @@ TEST_F(PopupTest, ClosesWhenAnotherWindowTakesTheFocus) {
 TEST_F(PopupTest, AKeyboardGrabElsewhereIsNoFocusLoss) {
   // An accessibility daemon or a global shortcut grabs the keyboard for a
   // moment: the popup goes inactive and comes back, and must still be there.
-  closeOnFocusLoss = true;
-  OpenSample();
-  ShowAndWait();
-  ASSERT_TRUE(WaitFor([this] { return gtk_window_is_active(popup->Window()) != FALSE; }))
-      << "the popup never had the focus";
-  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_widget_show(other);
-  ASSERT_TRUE(WaitFor([other] { return gtk_widget_get_mapped(other) != FALSE; }));
+  GtkWidget* other = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowFocusedBesideAnotherWindow(&other));
   GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
   ASSERT_EQ(gdk_seat_grab(seat, gtk_widget_get_window(other), GDK_SEAT_CAPABILITY_KEYBOARD, FALSE, nullptr, nullptr,
                           nullptr, nullptr),
