@@ -1,5 +1,7 @@
 #include "gtk/Editor.h"
 
+#include <gio/gdesktopappinfo.h>
+
 #include <algorithm>
 
 #include "gtk/Icons.h"
@@ -117,6 +119,12 @@ TEditor::TEditor(TLauncherModel& model, IPopupServices& services, GtkWindow* par
   gtk_grid_attach(g, iconCaption, 0, 5, 1, 1);
   gtk_grid_attach(g, icon_, 1, 5, 1, 1);
   ShowIcon();
+  // The file's icon follows what is typed while the entry has none of its own.
+  for (GtkWidget* field : {launch_, folder_})
+    g_signal_connect_swapped(field, "changed", G_CALLBACK(+[](TEditor* e) {
+                               if (e->iconBytes_.empty()) e->ShowIcon();
+                             }),
+                             this);
 
   gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog_))), grid);
   g_signal_connect(dialog_, "response", G_CALLBACK(Response), this);
@@ -138,6 +146,10 @@ TEditor::~TEditor() {
 void TEditor::ShowIcon() {
   const int scale = std::max(1, gtk_widget_get_scale_factor(dialog_));
   TRef<GdkPixbuf> image = PixbufFromIco(iconBytes_, design::IconSize * scale);
+  // Without an icon of its own the entry is shown with its file's.
+  if (!image && iconBytes_.empty())
+    image = EntryThemedIcon(TLaunchCommand{TextOf(launch_), TextOf(parameters_), TextOf(folder_)},
+                            design::IconSize * scale);
   if (!image) {
     gtk_image_clear(GTK_IMAGE(iconImage_));
     return;
@@ -219,8 +231,24 @@ void TEditor::ChooseLaunchFile() {
   gtk_entry_set_text(GTK_ENTRY(launch_), file->c_str());
   gtk_editable_set_position(GTK_EDITABLE(launch_), -1);
   if (Blank(TextOf(folder_))) gtk_entry_set_text(GTK_ENTRY(folder_), ToUtf8(FolderPart(path)).c_str());
-  // A title typed already is the user's; an empty one gets the file's name.
-  if (Blank(TextOf(title_))) gtk_entry_set_text(GTK_ENTRY(title_), ToUtf8(FileNameOf(path)).c_str());
+  // A title typed already is the user's; an empty one gets the application's
+  // name for a desktop entry, else the file's name.
+  if (Blank(TextOf(title_))) {
+    std::string name = ToUtf8(FileNameOf(path));
+    if (g_str_has_suffix(file->c_str(), ".desktop")) {
+      TRef<GDesktopAppInfo> app(g_desktop_app_info_new_from_filename(file->c_str()));
+      if (app) name = g_app_info_get_name(G_APP_INFO(app.get()));
+    }
+    gtk_entry_set_text(GTK_ENTRY(title_), name.c_str());
+  }
+  // Nothing of an earlier file's icon stays: an application's entry brings
+  // its own, any other file shows the theme's icon for it, as the list will.
+  iconBytes_.clear();
+  if (g_str_has_suffix(file->c_str(), ".desktop")) {
+    TRef<GDesktopAppInfo> app(g_desktop_app_info_new_from_filename(file->c_str()));
+    if (app) iconBytes_ = IcoFromGIcon(g_app_info_get_icon(G_APP_INFO(app.get())));
+  }
+  ShowIcon();
 }
 
 void TEditor::AppendParameterFile() {

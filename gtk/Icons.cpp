@@ -5,6 +5,7 @@
 
 #include <span>
 
+#include "gtk/Services.h"
 #include "model/EditorLogic.h"
 #include "platform/FileSystem.h"
 #include "platform/IcoFile.h"
@@ -93,9 +94,14 @@ std::vector<std::uint8_t> IconFromFile(const std::string& path) {
       break;
   }
   // A picture of any format gdk-pixbuf reads is its own icon; an SVG is
-  // drawn at the largest size an icon stores.
-  if (gdk_pixbuf_get_file_info(path.c_str(), nullptr, nullptr)) {
-    TRef<GdkPixbuf> image(gdk_pixbuf_new_from_file_at_scale(path.c_str(), kIcoMaxSide, kIcoMaxSide, TRUE, nullptr));
+  // drawn at the largest size an icon stores, a larger picture scaled down
+  // to it, a smaller one kept at its size rather than blurred.
+  gint width = 0, height = 0;
+  if (GdkPixbufFormat* format = gdk_pixbuf_get_file_info(path.c_str(), &width, &height)) {
+    const bool fits = !gdk_pixbuf_format_is_scalable(format) && width > 0 && height > 0 && width <= kIcoMaxSide &&
+                      height <= kIcoMaxSide;
+    TRef<GdkPixbuf> image(fits ? gdk_pixbuf_new_from_file(path.c_str(), nullptr)
+                               : gdk_pixbuf_new_from_file_at_scale(path.c_str(), kIcoMaxSide, kIcoMaxSide, TRUE, nullptr));
     if (image) return IcoFromPixbuf(image.get());
   }
   TRef<GdkPixbuf> themed = ThemedFileIcon(path, kStoredThemeIcon);
@@ -133,6 +139,25 @@ TRef<GdkPixbuf> PixbufFromIco(const std::vector<std::uint8_t>& bytes, int size) 
   const auto image = std::span(bytes).subspan(best->offset, best->size);
   one.insert(one.end(), image.begin(), image.end());
   return AtSize(Decode("ico", one), size);
+}
+
+TRef<GdkPixbuf> LargestIcoImage(const std::vector<std::uint8_t>& bytes) {
+  const TIcoParseResult ico = ParseIco(bytes);
+  if (!ico) return {};
+  const std::optional<TIcoEntry> best = PickIcoEntry(ico, kIcoMaxSide);
+  if (!best) return {};
+  return PixbufFromIco(bytes, best->width);
+}
+
+std::vector<std::uint8_t> OneImageIcon(const std::vector<std::uint8_t>& bytes) {
+  TRef<GdkPixbuf> image = LargestIcoImage(bytes);
+  return image ? IcoFromPixbuf(image.get()) : std::vector<std::uint8_t>{};
+}
+
+TRef<GdkPixbuf> EntryThemedIcon(const TLaunchCommand& command, int size) {
+  const TLaunchPlan plan = PlanLaunch(command, SystemProbe());
+  if (plan.uri || plan.target.empty() || plan.target.front() != L'/') return {};
+  return ThemedFileIcon(ToUtf8(plan.target), size);
 }
 
 TRef<GdkPixbuf> ThemedFileIcon(const std::string& path, int size) {

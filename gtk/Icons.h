@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gtk/Ref.h"
+#include "model/Launch.h"
 
 namespace dorvane {
 
@@ -33,6 +34,19 @@ std::vector<std::uint8_t> IcoFromPixbuf(GdkPixbuf* image);
 // SVG and the like) made into a one-image icon; for any other file its
 // themed icon. Empty when the file gives none.
 std::vector<std::uint8_t> IconFromFile(const std::string& path);
+
+// The largest image of an icon, at its own size; nothing for bytes that
+// hold no usable image.
+TRef<GdkPixbuf> LargestIcoImage(const std::vector<std::uint8_t>& bytes);
+
+// The launcher's own icon as the launcher stores it: one 32-bit image, the
+// largest of the icon given. Empty for bytes that hold no usable image.
+std::vector<std::uint8_t> OneImageIcon(const std::vector<std::uint8_t>& bytes);
+
+// What the list shows for an entry without an icon of its own: the theme's
+// icon of the file it opens, at size pixels; nothing for a URL, a name
+// looked for on the search path, or a file that is not there.
+TRef<GdkPixbuf> EntryThemedIcon(const TLaunchCommand& command, int size);
 
 // A desktop entry's icon (a theme name or a file) as a one-image icon; empty
 // when the theme has no such icon.

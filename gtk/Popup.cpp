@@ -38,11 +38,7 @@ GtkWidget* RowImage(TLauncherModel& model, int index, int scale) {
   TRef<GdkPixbuf> image = PixbufFromIco(model.IconAt(index), size * scale);
   if (!image) {
     const TClick click = model.Click(index);
-    if (click.action == TClick::Action::Launch) {
-      const TLaunchPlan plan = PlanLaunch(click.command, SystemProbe());
-      if (!plan.uri && !plan.target.empty() && plan.target.front() == L'/')
-        image = ThemedFileIcon(ToUtf8(plan.target), size * scale);
-    }
+    if (click.action == TClick::Action::Launch) image = EntryThemedIcon(click.command, size * scale);
   }
   GtkWidget* widget = gtk_image_new();
   if (image && scale == 1) {
@@ -69,8 +65,10 @@ constexpr TMenuCommand kMenu[] = {
     {TCommandId::Like, msg::NewLikeThis, false, nullptr},
     {TCommandId::Separator, msg::AddSeparator, false, nullptr},
     {TCommandId::Edit, msg::EditItem, true, nullptr},
+    {TCommandId::Location, msg::OpenFileLocation, false, nullptr},
     {TCommandId::Delete, msg::RemoveItem, true, nullptr},
     {TCommandId::Launcher, msg::MakeNewLauncher, true, nullptr},
+    {TCommandId::LauncherIcon, msg::ChangeLauncherIcon, false, nullptr},
     {TCommandId::Language, msg::SelectLanguage, true, nullptr},
     {TCommandId::Help, msg::GettingHelp, false, "F1"},
 };
@@ -130,6 +128,7 @@ TPopup::~TPopup() {
     gtk_widget_destroy(menu_);
   }
   if (tellSource_) g_source_remove(tellSource_);
+  if (iconSource_) g_source_remove(iconSource_);
   focusWatch_.Stop();
   // Nothing of the window's last signals reaches a popup that is gone.
   g_signal_handlers_disconnect_by_data(list_, this);
@@ -309,6 +308,16 @@ gboolean TPopup::Drawn(GtkWidget*, cairo_t*, gpointer self) {
   p->painted_ = true;
   // Closed once the paint is done, not from inside it.
   if (first && p->options_.exitAfterFirstPaint) p->CloseSoon();
+  // Not on the way to the first paint: the launcher's own icon is decoded after it.
+  if (first && !p->options_.exitAfterFirstPaint && !p->iconSource_)
+    p->iconSource_ = g_idle_add(
+        [](gpointer data) -> gboolean {
+          auto* popup = static_cast<TPopup*>(data);
+          popup->iconSource_ = 0;
+          popup->ShowLauncherIcon();
+          return G_SOURCE_REMOVE;
+        },
+        p);
   if (p->OnPainted) p->OnPainted();
   return FALSE;
 }
@@ -605,6 +614,12 @@ void TPopup::Run(TCommandId id) {
     case TCommandId::Launcher:
       MakeLauncher();
       return;
+    case TCommandId::Location:
+      ShowLocation();
+      return;
+    case TCommandId::LauncherIcon:
+      ChangeLauncherIcon();
+      return;
     case TCommandId::Help:
       OpenHelp();
       return;
@@ -731,6 +746,58 @@ void TPopup::MakeLauncher() {
   dialogOpen_ = false;
   // As on Windows: the new launcher is started from its own entry.
   Close();
+}
+
+void TPopup::ShowLocation() {
+  const std::optional<std::wstring> path = model_.FileLocation(Selected());
+  if (!path) return;
+  const TLaunchResult shown = services_.ShowInFolder(*path, gtk_widget_get_display(window_));
+  if (!shown) {
+    Report(msg::LocationFailed, shown.reason);
+    return;
+  }
+  // The user went to the file's folder, as a launch goes to the entry.
+  Close();
+}
+
+void TPopup::ChangeLauncherIcon() {
+  // Its desktop entries and icon file are named by the launcher's full path.
+  TGString full(g_canonicalize_filename(ToUtf8(model_.FileName()).c_str(), nullptr));
+  const std::wstring launcher = FromUtf8(full.get());
+  dialogOpen_ = true;
+  const std::optional<std::string> file = services_.ChooseFile(
+      Window(), TFileQuestion{TFileQuestion::Kind::OpenFile, ToUtf8(TranslateText(msg::SelectIcon)),
+                              ToUtf8(FolderPart(launcher))});
+  dialogOpen_ = false;
+  if (!file || closed_) return;
+  // An image that cannot be read changes nothing: not the file, not the
+  // window, not the desktop entries.
+  const std::vector<std::uint8_t> icon = OneImageIcon(IconFromFile(*file));
+  if (icon.empty()) {
+    Report(msg::LauncherIconNotChanged, ToUtf8(TReason(msg::NoIconIn, {TReason::Verbatim(FromUtf8(*file))})
+                                                    .Format(TranslateText)));
+    return;
+  }
+  if (const TOutcome stored = model_.StoreLauncherIcon(icon); !stored.done()) {
+    Report(stored.failed() ? msg::SaveFailed : msg::LauncherIconNotChanged, ToUtf8(stored.reason.Format(TranslateText)));
+    return;
+  }
+  ShowLauncherIcon();
+  // The icon is stored. What follows brings it to the desktop; a failure
+  // there is told and undoes nothing.
+  if (const TFileResult written = services_.WriteLauncherIcon(launcher, icon); !written) {
+    Report(msg::IconFileFailed, ToUtf8(written.reason.Format(TranslateText)));
+    return;
+  }
+  if (const TFileResult given = services_.GiveLauncherIcon(launcher); !given)
+    Report(msg::ShortcutIconFailed, ToUtf8(given.reason.Format(TranslateText)));
+}
+
+void TPopup::ShowLauncherIcon() {
+  const std::vector<std::uint8_t> icon = model_.LauncherIcon();
+  if (icon.empty()) return;
+  // Every window of the run, the editor's and the messages' too.
+  if (TRef<GdkPixbuf> image = LargestIcoImage(icon)) gtk_window_set_default_icon(image.get());
 }
 
 void TPopup::ChooseLanguage(const std::wstring& code) {

@@ -99,6 +99,13 @@ class TPopup {
   void AddSeparator();
   void MakeLauncher();
   void ChooseLanguage(const std::wstring& code);
+  // Shows the selected entry's file in its folder and closes.
+  void ShowLocation();
+  // Asks for a picture and makes it the launcher's own icon: stored in the
+  // launcher, on its windows and on its desktop entries.
+  void ChangeLauncherIcon();
+  // The launcher's stored icon on the run's windows.
+  void ShowLauncherIcon();
   // The rows read again from the model and shown, the keyboard on the row
   // wanted or near where it was.
   void Reload(const TRowChoice& wanted);
@@ -142,6 +149,7 @@ class TPopup {
   // The row a Ctrl+drag took up; -1 while none is dragged.
   int dragIndex_ = -1;
   guint tellSource_ = 0;
+  guint iconSource_ = 0;
   // Where the display tells focus from grabs, that answer decides; GTK's
   // "is-active" elsewhere.
   TFocusWatch focusWatch_;

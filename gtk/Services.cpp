@@ -137,7 +137,45 @@ void TDesktopServices::Inform(GtkWindow* parent, const std::string& title, const
 }
 
 TFileResult TDesktopServices::MakeDesktopEntries(const std::wstring& launcherPath) {
-  return WriteDesktopEntries(ExecutablePath(), launcherPath, UserApplicationsFolder(), UserDesktopFolder());
+  // A launcher that already has its own icon on this desktop keeps it.
+  const std::wstring icon = LauncherIconFileIn(UserLauncherIconsFolder(), launcherPath);
+  return WriteDesktopEntries(ExecutablePath(), launcherPath, UserApplicationsFolder(), UserDesktopFolder(),
+                             FileExists(icon) ? icon : std::wstring());
+}
+
+TFileResult TDesktopServices::WriteLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) {
+  return WriteLauncherIconFile(icon, LauncherIconFileIn(UserLauncherIconsFolder(), launcherPath));
+}
+
+TFileResult TDesktopServices::GiveLauncherIcon(const std::wstring& launcherPath) {
+  return GiveDesktopEntriesIcon(launcherPath, LauncherIconFileIn(UserLauncherIconsFolder(), launcherPath),
+                                UserApplicationsFolder(), UserDesktopFolder());
+}
+
+TLaunchResult TDesktopServices::ShowInFolder(const std::wstring& path, GdkDisplay* display) {
+  const std::string file = ToUtf8(path);
+  TRef<GFile> shown(g_file_new_for_path(file.c_str()));
+  TGString uri(g_file_get_uri(shown.get()));
+  TGError error;
+  // The file manager selects the file in its folder; a desktop without one
+  // on the session bus answers at once that there is none.
+  if (TRef<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)); bus) {
+    const gchar* uris[] = {uri.get(), nullptr};
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+        "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error.out());
+    if (reply) {
+      g_variant_unref(reply);
+      return {true, {}};
+    }
+  }
+  // Else the folder itself, in whatever opens folders.
+  TRef<GFile> folder(g_file_get_parent(shown.get()));
+  if (!folder) return Failed(error.message());
+  TGString folderUri(g_file_get_uri(folder.get()));
+  TRef<GAppLaunchContext> context = LaunchContext(display);
+  if (!g_app_info_launch_default_for_uri(folderUri.get(), context.get(), error.out())) return Failed(error.message());
+  return {true, {}};
 }
 
 bool TDesktopServices::Ask(GtkWindow* parent, const std::string& title, const std::string& text) {

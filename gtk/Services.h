@@ -4,8 +4,10 @@
 // been started without starting anything.
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/Launch.h"
 #include "platform/AtomicFile.h"
@@ -44,6 +46,16 @@ class IPopupServices {
   // applications and on the desktop; not ok, with the reason, when they
   // could not be written.
   virtual TFileResult MakeDesktopEntries(const std::wstring& launcherPath) = 0;
+  // Shows a file or folder (an absolute path) selected in its folder, in the
+  // desktop's file manager; not ok, with the reason, when nothing was shown.
+  virtual TLaunchResult ShowInFolder(const std::wstring& path, GdkDisplay* display) = 0;
+  // The launcher's own icon (ICO bytes, already stored in the launcher)
+  // written where the desktop reads it; not ok, with the reason, when it
+  // could not be.
+  virtual TFileResult WriteLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) = 0;
+  // The launcher's desktop entries given that icon; not ok, with the reason,
+  // when an entry of the launcher could not be changed.
+  virtual TFileResult GiveLauncherIcon(const std::wstring& launcherPath) = 0;
 };
 
 // Starts the plan with GLib and GIO: a program with g_spawn (its parameters
@@ -64,6 +76,11 @@ class TDesktopServices : public IPopupServices {
   std::optional<std::string> ChooseFile(GtkWindow* parent, const TFileQuestion& question) override;
   void Inform(GtkWindow* parent, const std::string& title, const std::string& text) override;
   TFileResult MakeDesktopEntries(const std::wstring& launcherPath) override;
+  // Through the file manager's D-Bus interface (org.freedesktop.FileManager1),
+  // else the folder opened in its default application.
+  TLaunchResult ShowInFolder(const std::wstring& path, GdkDisplay* display) override;
+  TFileResult WriteLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) override;
+  TFileResult GiveLauncherIcon(const std::wstring& launcherPath) override;
 };
 
 }  // namespace dorvane

@@ -55,14 +55,15 @@ std::wstring DesktopEntryFileName(const std::wstring& launcherPath) {
   return name + L".desktop";
 }
 
-std::string DesktopEntryText(const std::wstring& programPath, const std::wstring& launcherPath) {
+std::string DesktopEntryText(const std::wstring& programPath, const std::wstring& launcherPath,
+                             const std::wstring& iconFile) {
   const std::wstring exec = DesktopExecArgument(programPath) + L" " + DesktopExecArgument(launcherPath);
   std::wstring text = L"[Desktop Entry]\n";
   text += L"Type=Application\n";
   text += L"Name=" + DesktopEntryValue(BaseName(launcherPath)) + L"\n";
   text += L"Comment=" + DesktopEntryValue(launcherPath) + L"\n";
   text += L"Exec=" + DesktopEntryValue(exec) + L"\n";
-  text += L"Icon=dorvane\n";
+  text += L"Icon=" + (iconFile.empty() ? std::wstring(L"dorvane") : DesktopEntryValue(iconFile)) + L"\n";
   text += L"Terminal=false\n";
   text += L"Categories=Utility;\n";
   text += L"StartupNotify=false\n";

@@ -25,6 +25,9 @@ std::wstring DesktopEntryFileName(const std::wstring& launcherPath);
 // Exec (the program on the launcher, both quoted as needed), the program's
 // icon, the launcher's window class (its taskbar identity) as StartupWMClass,
 // so a dock keeps it apart from other launchers. launcherPath is absolute.
-std::string DesktopEntryText(const std::wstring& programPath, const std::wstring& launcherPath);
+// iconFile is the launcher's own icon (an absolute path) where it has one;
+// empty for the program's icon.
+std::string DesktopEntryText(const std::wstring& programPath, const std::wstring& launcherPath,
+                             const std::wstring& iconFile = {});
 
 }  // namespace dorvane

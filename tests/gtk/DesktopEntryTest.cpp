@@ -1,11 +1,13 @@
 // A new launcher's desktop entry: its text, checked by the desktop's own
 // validator, and started through GIO as a menu or a dock would start it.
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gdesktopappinfo.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "GtkTest.h"
 #include "gtk/DesktopEntries.h"
@@ -84,6 +86,69 @@ TEST(DesktopEntry, TheEntryIsValidAndTheCopyOnTheDesktopMayBeStarted) {
                                   FromUtf8(other.path().string() + "/no desktop"))
                   .ok);
   EXPECT_EQ(gtktest::ReadFile(apps2 + "/dorvane-Work.desktop"), gtktest::ReadFile(entry));
+}
+
+// A launcher's own icon: written as a PNG where the desktop reads it, and
+// given to the launcher's entries only; another launcher's entry of the same
+// file name, and the user's own changes to an entry, stay.
+TEST(DesktopEntry, TheLaunchersIconGoesToItsOwnEntriesOnly) {
+  test::TempDir dir;
+  const std::string root = dir.path().string();
+  const std::wstring applications = FromUtf8(root + "/applications"), desktop = FromUtf8(root + "/Desktop");
+  g_mkdir_with_parents(ToUtf8(desktop).c_str(), 0700);
+  const std::wstring anna = L"/home/anna/Work.dvx", bob = L"/home/bob/Work.dvx";
+  ASSERT_TRUE(WriteDesktopEntries(L"/usr/bin/dorvane", anna, applications, desktop).ok);
+  // Bob's launcher of the same name put its entry on this desktop.
+  ASSERT_TRUE(WriteDesktopEntries(L"/usr/bin/dorvane", bob, FromUtf8(root + "/other"), desktop).ok);
+  const std::string entry = root + "/applications/dorvane-Work.desktop", copy = root + "/Desktop/dorvane-Work.desktop";
+  const std::string bobs = gtktest::ReadFile(copy);
+  // The user renamed Anna's menu entry.
+  std::string renamed = gtktest::ReadFile(entry);
+  renamed.replace(renamed.find("Name=Work"), 9, "Name=My work");
+  ASSERT_TRUE(g_file_set_contents(entry.c_str(), renamed.c_str(), -1, nullptr));
+
+  // 2 x 2 green, one 32-bit DIB image.
+  const std::vector<std::uint8_t> icon = {
+      0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, 32, 0, 64, 0, 0, 0, 22, 0, 0, 0,  // directory
+      40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 16, 0, 0, 0,
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                    // header
+      0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,   // pixels
+      0, 0, 0, 0, 0, 0, 0, 0};                                           // mask
+  const std::wstring png = LauncherIconFileIn(FromUtf8(root + "/icons"), anna);
+  EXPECT_EQ(png, FromUtf8(root + "/icons/Dorvane.Launcher.560E8E4C579D8B13.png"));
+  const TFileResult written = WriteLauncherIconFile(icon, png);
+  ASSERT_TRUE(written.ok) << ToUtf8(written.reason.English());
+  GdkPixbuf* image = gdk_pixbuf_new_from_file(ToUtf8(png).c_str(), nullptr);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(image), 2);
+  const guchar* pixel = gdk_pixbuf_get_pixels(image);
+  EXPECT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2]}), (std::vector<int>{0, 255, 0}));
+  g_object_unref(image);
+
+  const TFileResult given = GiveDesktopEntriesIcon(anna, png, applications, desktop);
+  ASSERT_TRUE(given.ok) << ToUtf8(given.reason.English());
+  const std::string now = gtktest::ReadFile(entry);
+  EXPECT_NE(now.find("\nIcon=" + ToUtf8(png) + "\n"), std::string::npos) << now;
+  EXPECT_NE(now.find("\nName=My work\n"), std::string::npos) << now;
+  EXPECT_EQ(Validate(entry), "");
+  EXPECT_EQ(gtktest::ReadFile(copy), bobs);
+
+  // A launcher made on another machine has no entries here: nothing to do.
+  EXPECT_TRUE(GiveDesktopEntriesIcon(L"/home/carol/Work.dvx", png, applications, desktop).ok);
+  EXPECT_EQ(gtktest::ReadFile(copy), bobs);
+
+  // Bob's copy on the desktop gets his, and may still be started.
+  ASSERT_TRUE(GiveDesktopEntriesIcon(bob, png, FromUtf8(root + "/other"), desktop).ok);
+  EXPECT_NE(gtktest::ReadFile(copy).find("\nIcon=" + ToUtf8(png) + "\n"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(g_stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  EXPECT_EQ(Validate(copy), "");
+  // A new launcher whose icon is there already is made with it.
+  const std::wstring again = FromUtf8(root + "/again");
+  ASSERT_TRUE(WriteDesktopEntries(L"/usr/bin/dorvane", anna, again, L"", png).ok);
+  EXPECT_NE(gtktest::ReadFile(root + "/again/dorvane-Work.desktop").find("\nIcon=" + ToUtf8(png) + "\n"),
+            std::string::npos);
 }
 
 // Started as a menu starts it, the program gets the launcher's path as one

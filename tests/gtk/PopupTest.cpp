@@ -157,6 +157,32 @@ class TRecorder : public IPopupServices {
     if (entriesFail) r.reason = TReason::Verbatim(L"Read-only file system");
     return r;
   }
+  // Files shown in their folder; refused with showFails.
+  std::vector<std::wstring> shown;
+  bool showFails = false;
+  TLaunchResult ShowInFolder(const std::wstring& path, GdkDisplay*) override {
+    shown.push_back(path);
+    if (showFails) return {false, "No file manager answered"};
+    return {true, {}};
+  }
+  // Launcher icons written (refused with iconFileFails) and given to the
+  // desktop entries.
+  std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>> iconFiles;
+  std::vector<std::wstring> iconsGiven;
+  bool iconFileFails = false;
+  TFileResult WriteLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) override {
+    iconFiles.emplace_back(launcherPath, icon);
+    TFileResult r;
+    r.ok = !iconFileFails;
+    if (iconFileFails) r.reason = TReason::Verbatim(L"Disk full");
+    return r;
+  }
+  TFileResult GiveLauncherIcon(const std::wstring& launcherPath) override {
+    iconsGiven.push_back(launcherPath);
+    TFileResult r;
+    r.ok = true;
+    return r;
+  }
 };
 
 // A menu's items in order, lines left out: caption and whether it can be chosen.
@@ -336,6 +362,12 @@ class PopupTest : public ::testing::Test {
   static GdkDevice* Keyboard() { return gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())); }
   static GdkDevice* Mouse() { return gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())); }
   static std::wstring ToWide(const std::string& s) { return FromUtf8(s); }
+  std::string WriteFile(const std::wstring& name, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = ToUtf8(dir.File(name));
+    EXPECT_TRUE(g_file_set_contents(path.c_str(), reinterpret_cast<const char*>(bytes.data()),
+                                    static_cast<gssize>(bytes.size()), nullptr));
+    return path;
+  }
 
   bool closeOnFocusLoss = false;
   bool away_ = false;
@@ -641,18 +673,22 @@ class MenuTest : public PopupTest {
 TEST_F(MenuTest, ItemsAndTheirStatesFollowTheRowTheMenuIsFor) {
   OpenSample();
   ShowAndWait();
-  const std::vector<std::string> captions = {"Add new item", "New like this",   "Add Separator",   "Edit item",
-                                             "Remove item",  "Make new launcher", "Select language", "Getting Help"};
+  const std::vector<std::string> captions = {"Add new item",      "New like this",         "Add Separator",
+                                             "Edit item",         "Open file location",    "Remove item",
+                                             "Make new launcher", "Change launcher icon...", "Select language",
+                                             "Getting Help"};
   struct Case {
     const char* how;
     int row;
     std::vector<bool> sensitive;
   };
   // Without catalogues in this run the language submenu is empty and off.
+  // Only an entry whose file is there has a location to open.
   const Case cases[] = {
-      {"Shift+F10 on an entry", 1, {true, true, true, true, true, true, false, true}},
-      {"right click on a separator", 2, {true, false, true, false, true, true, false, true}},
-      {"the Menu key on another entry", 4, {true, true, true, true, true, true, false, true}},
+      {"Shift+F10 on an entry whose file is gone", 1, {true, true, true, true, false, true, true, true, false, true}},
+      {"right click on a separator", 2, {true, false, true, false, false, true, true, true, false, true}},
+      {"the Menu key on a folder", 3, {true, true, true, true, true, true, true, true, false, true}},
+      {"the Menu key on a web address", 4, {true, true, true, true, false, true, true, true, false, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -689,8 +725,10 @@ TEST_F(MenuTest, ThePlaceholderOffersOnlyWhatNeedsNoEntry) {
   Key(GDK_KEY_Menu);
   ASSERT_NE(popup->Menu(), nullptr);
   const std::vector<TMenuItemState> expected = {
-      {"Add new item", true},       {"New like this", false},    {"Add Separator", false}, {"Edit item", false},
-      {"Remove item", false},       {"Make new launcher", true}, {"Select language", false}, {"Getting Help", true}};
+      {"Add new item", true},         {"New like this", false},          {"Add Separator", false},
+      {"Edit item", false},           {"Open file location", false},     {"Remove item", false},
+      {"Make new launcher", true},    {"Change launcher icon...", true}, {"Select language", false},
+      {"Getting Help", true}};
   EXPECT_EQ(ItemsOf(popup->Menu()), expected);
 }
 
@@ -770,12 +808,6 @@ class EditorTest : public MenuTest {
   }
   static void Type(GtkEntry* field, const char* text) { gtk_entry_set_text(field, text); }
   static std::string TextOf(GtkEntry* field) { return gtk_entry_get_text(field); }
-  std::string WriteFile(const std::wstring& name, const std::vector<std::uint8_t>& bytes) {
-    const std::string path = ToUtf8(dir.File(name));
-    EXPECT_TRUE(g_file_set_contents(path.c_str(), reinterpret_cast<const char*>(bytes.data()),
-                                    static_cast<gssize>(bytes.size()), nullptr));
-    return path;
-  }
 };
 
 TEST_F(EditorTest, ANewEntryIsSavedWithItsIconAndSelected) {
@@ -910,6 +942,45 @@ TEST_F(EditorTest, ChosenFilesGoToTheLaunchFieldOrAreAddedToTheParameters) {
   EXPECT_EQ(TextOf(editor.ParametersField()), "--open \"/home/u/my notes.txt\" /home/u/b.txt \"/home/u/c d.txt\"");
 }
 
+// A launch file chosen in the editor brings its icon: an application's
+// entry its name and its own icon; any other file no stored icon, the icon
+// box showing the theme's icon for it as the list will; nothing of an earlier
+// file's icon stays.
+TEST_F(EditorTest, AChosenLaunchFileBringsItsIconAndAnApplicationsName) {
+  OpenSample();
+  ShowAndWait();
+  const std::string blue = WriteFile(L"blue.png", SolidPng(48, 0x0000ffff));
+  const std::string app = WriteFile(L"marker.desktop", {});
+  const std::string text = "[Desktop Entry]\nType=Application\nName=Marker\nExec=true\nIcon=" + blue + "\n";
+  ASSERT_TRUE(g_file_set_contents(app.c_str(), text.c_str(), -1, nullptr));
+  const std::string notes = WriteFile(L"notes.txt", {'x'});
+  TEditor& editor = OpenEditor("Add new item");
+  GtkImage* shown = GTK_IMAGE(gtk_bin_get_child(GTK_BIN(editor.IconButton())));
+  EXPECT_EQ(gtk_image_get_storage_type(shown), GTK_IMAGE_EMPTY);
+
+  services.chosen = {app, notes};
+  gtk_widget_grab_focus(GTK_WIDGET(editor.LaunchField()));
+  Key(GDK_KEY_o, GDK_CONTROL_MASK, editor.Window());
+  EXPECT_EQ(TextOf(editor.LaunchField()), app);
+  EXPECT_EQ(TextOf(editor.TitleField()), "Marker");
+  // The entry's own icon, blue.
+  TRef<GdkPixbuf> image = PixbufFromIco(editor.Icon(), 32);
+  ASSERT_TRUE(image);
+  const guchar* centre = gdk_pixbuf_get_pixels(image.get()) + 16 * gdk_pixbuf_get_rowstride(image.get()) +
+                         16 * gdk_pixbuf_get_n_channels(image.get());
+  EXPECT_EQ((std::vector<int>{centre[0], centre[1], centre[2]}), (std::vector<int>{0, 0, 255}));
+  EXPECT_EQ(gtk_image_get_storage_type(shown), GTK_IMAGE_SURFACE);
+
+  Key(GDK_KEY_o, GDK_CONTROL_MASK, editor.Window());
+  EXPECT_EQ(TextOf(editor.LaunchField()), notes);
+  EXPECT_EQ(TextOf(editor.TitleField()), "Marker");
+  EXPECT_TRUE(editor.Icon().empty());
+  EXPECT_EQ(gtk_image_get_storage_type(shown), GTK_IMAGE_SURFACE);
+  // A file that is not there has no icon to show.
+  Type(editor.LaunchField(), ToUtf8(dir.File(L"gone.txt")).c_str());
+  EXPECT_EQ(gtk_image_get_storage_type(shown), GTK_IMAGE_EMPTY);
+}
+
 // The icon prompt: an ICO file kept as it is, a picture (PNG, SVG) made
 // into a one-image icon of its colours, any other file its themed icon, and
 // a file that gives none leaves the icon the entry had.
@@ -1024,6 +1095,79 @@ TEST_F(MenuTest, ANewLauncherWhoseDesktopEntryFailsIsNotAnnounced) {
   EXPECT_EQ(model.FileName(), shown);
   EXPECT_EQ(RowNames(*popup, 2), (std::vector<std::string>{"Alpha editor", "Bravo"}));
   EXPECT_FALSE(popup->IsClosed());
+}
+
+TEST_F(MenuTest, OpenFileLocationShowsTheEntrysFileInItsFolderAndCloses) {
+  OpenSample();
+  ShowAndWait();
+  // A file manager that does not answer: the user is told, the list stays.
+  services.showFails = true;
+  popup->Select(3);
+  Key(GDK_KEY_Menu);
+  Choose("Open file location");
+  EXPECT_EQ(services.shown, (std::vector<std::wstring>{FromUtf8(dir.path().string())}));
+  EXPECT_EQ(services.errors, (std::vector<std::string>{"The entry's folder could not be opened.\nNo file manager answered"}));
+  EXPECT_FALSE(popup->IsClosed());
+  EXPECT_EQ(popup->Selected(), 3);
+
+  services.showFails = false;
+  Key(GDK_KEY_Menu);
+  Choose("Open file location");
+  EXPECT_EQ(services.shown.size(), 2u);
+  EXPECT_TRUE(popup->IsClosed());
+  EXPECT_TRUE(services.launched.empty());
+}
+
+TEST_F(MenuTest, ChangeLauncherIconStoresOneImageAndGivesItToTheDesktop) {
+  OpenSample();
+  ShowAndWait();
+  const std::wstring launcher = dir.File(L"sample.dvx");
+  // An icon file that holds no image changes nothing.
+  services.chosen = {WriteFile(L"broken.ico", {0, 0, 1, 0, 1, 0, 9, 9})};
+  Key(GDK_KEY_Menu);
+  Choose("Change launcher icon...");
+  ASSERT_EQ(services.prompts.size(), 1u);
+  EXPECT_EQ(services.prompts[0].kind, TFileQuestion::Kind::OpenFile);
+  EXPECT_EQ(services.prompts[0].title, "Select Icon");
+  EXPECT_EQ(services.errors,
+            (std::vector<std::string>{"The launcher icon was not changed.\nNo image could be read from " +
+                                      ToUtf8(dir.File(L"broken.ico")) + "."}));
+  EXPECT_TRUE(model.LauncherIcon().empty());
+  EXPECT_TRUE(services.iconFiles.empty());
+
+  // A picture: stored in the launcher as one 32-bit image of its own size,
+  // on the run's windows, and handed on for the desktop.
+  services.errors.clear();
+  services.chosen.push_back(WriteFile(L"green.png", SolidPng(48, 0x00ff00ff)));
+  Key(GDK_KEY_Menu);
+  Choose("Change launcher icon...");
+  EXPECT_TRUE(services.errors.empty());
+  const std::vector<std::uint8_t> stored = model.LauncherIcon();
+  ASSERT_GE(stored.size(), 22u);
+  EXPECT_EQ(stored[4], 1);   // one image
+  EXPECT_EQ(stored[6], 48);  // 48 pixels wide
+  EXPECT_EQ(stored[12], 32);  // of 32 bits
+  TLauncherModel reader;
+  reader.Open(launcher, 40);
+  EXPECT_EQ(reader.LauncherIcon(), stored);
+  GList* icons = gtk_window_get_default_icon_list();
+  EXPECT_NE(icons, nullptr);
+  g_list_free(icons);
+  ASSERT_EQ(services.iconFiles.size(), 1u);
+  EXPECT_EQ(services.iconFiles[0].first, launcher);
+  EXPECT_EQ(services.iconFiles[0].second, stored);
+  EXPECT_EQ(services.iconsGiven, (std::vector<std::wstring>{launcher}));
+  EXPECT_FALSE(popup->IsClosed());
+
+  // An icon file the desktop cannot get is told; the stored icon stays.
+  services.iconFileFails = true;
+  services.chosen.push_back(WriteFile(L"red.png", SolidPng(32, 0xff0000ff)));
+  Key(GDK_KEY_Menu);
+  Choose("Change launcher icon...");
+  EXPECT_EQ(services.errors,
+            (std::vector<std::string>{"The launcher icon is stored, but its icon file could not be written.\nDisk full"}));
+  EXPECT_EQ(model.LauncherIcon()[6], 32);
+  EXPECT_EQ(services.iconsGiven.size(), 1u);
 }
 
 TEST_F(EditorTest, ThePlaceholderOpensTheEditor) {

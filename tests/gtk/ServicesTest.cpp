@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "GtkTest.h"
 #include "gtk/Services.h"
@@ -110,6 +111,130 @@ TEST_F(LaunchTest, WhatCannotStartSaysWhyAndStartsNothing) {
     EXPECT_FALSE(started.reason.empty());
   }
   EXPECT_FALSE(Exists(marker));
+}
+
+// A file manager on the session bus, on a thread of its own (a call made
+// from the test's thread waits for it): records the items it was asked to show.
+class TFileManager {
+ public:
+  TFileManager() {
+    thread_ = g_thread_new("file-manager", [](gpointer self) -> gpointer {
+      static_cast<TFileManager*>(self)->Serve();
+      return nullptr;
+    }, this);
+    g_mutex_lock(&lock_);
+    while (!ready_) g_cond_wait(&changed_, &lock_);
+    g_mutex_unlock(&lock_);
+  }
+  ~TFileManager() {
+    g_main_loop_quit(loop_);
+    g_thread_join(thread_);
+  }
+  bool Owned() const { return owned_; }
+  std::vector<std::string> Shown() {
+    g_mutex_lock(&lock_);
+    std::vector<std::string> items = shown_;
+    g_mutex_unlock(&lock_);
+    return items;
+  }
+
+ private:
+  void Serve() {
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    loop_ = g_main_loop_new(context, FALSE);
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
+        "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
+        "<arg type='as' name='uris' direction='in'/><arg type='s' name='startup' direction='in'/>"
+        "</method></interface></node>",
+        nullptr);
+    static const GDBusInterfaceVTable table = {
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+           GDBusMethodInvocation* call, gpointer self) {
+          auto* manager = static_cast<TFileManager*>(self);
+          GVariantIter* uris = nullptr;
+          const gchar* startup = nullptr;
+          g_variant_get(parameters, "(as&s)", &uris, &startup);
+          const gchar* uri = nullptr;
+          g_mutex_lock(&manager->lock_);
+          while (g_variant_iter_next(uris, "&s", &uri)) manager->shown_.emplace_back(uri);
+          g_mutex_unlock(&manager->lock_);
+          g_variant_iter_free(uris);
+          g_dbus_method_invocation_return_value(call, nullptr);
+        },
+        nullptr, nullptr, {}};
+    if (bus && node) {
+      g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1", node->interfaces[0], &table, this,
+                                        nullptr, nullptr);
+      GVariant* reply = g_dbus_connection_call_sync(
+          bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+          g_variant_new("(su)", "org.freedesktop.FileManager1", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+          -1, nullptr, nullptr);
+      if (reply) {
+        guint32 answer = 0;
+        g_variant_get(reply, "(u)", &answer);
+        owned_ = answer == 1;  // the primary owner
+        g_variant_unref(reply);
+      }
+    }
+    g_mutex_lock(&lock_);
+    ready_ = true;
+    g_cond_signal(&changed_);
+    g_mutex_unlock(&lock_);
+    g_main_loop_run(loop_);
+    if (node) g_dbus_node_info_unref(node);
+    if (bus) {
+      g_dbus_connection_close_sync(bus, nullptr, nullptr);
+      g_object_unref(bus);
+    }
+    g_main_loop_unref(loop_);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+  }
+
+  GThread* thread_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  GMutex lock_{};
+  GCond changed_{};
+  bool ready_ = false;
+  bool owned_ = false;
+  std::vector<std::string> shown_;
+};
+
+TEST_F(LaunchTest, AFileIsShownInItsFolderByTheFileManagerElseItsFolderOpens) {
+  Write(folder + "/notes.txt", "some notes\n", 0644);
+  const std::wstring notes = FromUtf8(folder + "/notes.txt");
+  {
+    TFileManager manager;
+    ASSERT_TRUE(manager.Owned()) << "the test's file manager could not take its name";
+    const TLaunchResult shown = services.ShowInFolder(notes, nullptr);
+    ASSERT_TRUE(shown.ok) << shown.reason;
+    EXPECT_EQ(manager.Shown(), (std::vector<std::string>{"file://" + folder + "/notes.txt"}));
+  }
+  // No file manager on the bus: the folder opens in what opens folders.
+  ASSERT_TRUE(WaitFor([] {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "NameHasOwner",
+                                                  g_variant_new("(s)", "org.freedesktop.FileManager1"),
+                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    gboolean owned = TRUE;
+    if (reply) {
+      g_variant_get(reply, "(b)", &owned);
+      g_variant_unref(reply);
+    }
+    g_object_unref(bus);
+    return !owned;
+  }));
+  const TLaunchResult opened = services.ShowInFolder(notes, nullptr);
+  ASSERT_TRUE(opened.ok) << opened.reason;
+  ASSERT_TRUE(WaitFor([] { return Exists(gtktest::OpenedFile()); })) << "the folder never opened";
+  EXPECT_EQ(gtktest::ReadFile(gtktest::OpenedFile()), folder + "\n");
 }
 
 }  // namespace
