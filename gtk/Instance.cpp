@@ -56,7 +56,9 @@ TInstance::TRole TInstance::Claim() {
   if (!g_application_id_is_valid(id_.c_str()) || !SessionBusKnown()) return TRole::Alone;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     TRef<GApplication> app(g_application_new(id_.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
-    if (!g_application_register(app.get(), nullptr, nullptr)) return TRole::Alone;
+    // Registration also fails where the run that has the name ends while
+    // this start asks it for its actions.
+    if (!g_application_register(app.get(), nullptr, nullptr)) continue;
     if (!g_application_get_is_remote(app.get())) {
       // Also where the bus could not be reached after all: GIO then runs
       // this start on its own, and no later start finds it.

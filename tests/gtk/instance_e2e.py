@@ -4,8 +4,10 @@
 A second start of a launcher whose list is up ends at once with 0 and leaves
 one popup; a start of another launcher opens its own; a start while the
 editor is open (and another launcher has the focus) ends with 0 and brings
-that editor forward, again with one popup and one editor. Without a session
-bus a start runs on its own, as it always did. Every wait is for a state,
+that editor forward, again with one popup and one editor. A start whose run
+ends without answering is not lost: it shows a popup of its own and takes the
+starts after it. Without a session bus a start runs on its own, as it always
+did. Every wait is for a state,
 bounded generously; none is a pause.
 
 Run it on a private display and D-Bus session (run-under-display.sh):
@@ -14,6 +16,7 @@ Run it on a private display and D-Bus session (run-under-display.sh):
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -64,6 +67,25 @@ def name_owned(name):
                           "NameHasOwner", GLib.Variant("(s)", (name,)), GLib.VariantType("(b)"),
                           Gio.DBusCallFlags.NONE, -1, None)
     return reply.unpack()[0]
+
+
+def on_bus(pid):
+    """Whether the process with pid has a connection to the session bus."""
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    names = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames",
+                          None, GLib.VariantType("(as)"), Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+    for name in names:
+        if not name.startswith(":"):
+            continue
+        try:
+            owner = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)),
+                                  GLib.VariantType("(u)"), Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+        except GLib.Error:
+            continue  # a connection that left meanwhile
+        if owner == pid:
+            return True
+    return False
 
 
 def visible_windows_of_class(name):
@@ -203,6 +225,25 @@ def main():
         assert other.proc.returncode == 0, "b ended with %d" % other.proc.returncode
         print("ok: a start while the editor is open ended with 0 and brought the editor forward")
         first.stop()
+
+        # The run of a stops before the next start reaches it, and ends
+        # without an answer (as one does that closes just then).
+        stopped = Run(dorvane, a)
+        runs.append(stopped)
+        up(stopped, "a started again")
+        os.kill(stopped.proc.pid, signal.SIGSTOP)
+        after = Run(dorvane, a)
+        runs.append(after)
+        # Once the start is on the bus it is on its way to the stopped run.
+        wait_for("the next start on the session bus", lambda: on_bus(after.proc.pid))
+        stopped.stop()
+        up(after, "the start after the run it reached ended")
+        assert not after.ended(), "the start after the run it reached ended itself"
+        wait_for("a's bus name taken again", lambda: name_owned(bus_name(a)))
+        handed_over(dorvane, a, "a start after that one")
+        assert not after.ended()
+        print("ok: a start whose run ended without an answer showed its own popup")
+        after.stop()
 
         # Without a session bus: a start of its own, as before, which paints
         # its list and ends.
