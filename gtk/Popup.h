@@ -42,7 +42,7 @@ class TPopup {
   // editor and any prompt or message above it over the popup), or the list
   // alone, placed again at the pointer as a new start would be. False once
   // the popup is closed or closing: that start needs a popup of its own.
-  bool BringForward();
+  [[nodiscard]] bool BringForward();
 
   GtkWindow* Window() const noexcept { return GTK_WINDOW(window_); }
   GtkListBox* List() const noexcept { return GTK_LIST_BOX(list_); }

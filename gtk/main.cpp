@@ -45,7 +45,6 @@ int TallestMonitor() {
   return tallest;
 }
 
-
 // The launcher's popups in this run: the first one, and one more for each
 // start handed over while the last was closing.
 class TRun {
