@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "gtk/Icons.h"
+#include "gtk/LayerPlacement.h"
+#include "gtk/Present.h"
 #include "gtk/Texts.h"
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
@@ -14,6 +16,13 @@
 #include "model/WindowLogic.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
+
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+#ifdef DORVANE_LAYER_SHELL
+#include <gtk-layer-shell.h>
+#endif
 
 namespace dorvane {
 
@@ -226,16 +235,20 @@ void TPopup::TellCannotSave() {
 
 void TPopup::Place() {
   GdkDisplay* display = gtk_widget_get_display(window_);
+#ifdef GDK_WINDOWING_WAYLAND
+  const bool wayland = GDK_IS_WAYLAND_DISPLAY(display);
+#else
+  const bool wayland = false;
+#endif
   TPanelScreen screen;
   GdkMonitor* monitor = nullptr;
-  if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
-    if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
-      int x = 0, y = 0;
-      gdk_device_get_position(pointer, nullptr, &x, &y);
-      screen.pointerKnown = true;
-      screen.pointer = TPoint{x, y};
-      monitor = gdk_display_get_monitor_at_point(display, x, y);
-    }
+  GdkSeat* seat = wayland ? nullptr : gdk_display_get_default_seat(display);
+  if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr) {
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    screen.pointerKnown = true;
+    screen.pointer = TPoint{x, y};
+    monitor = gdk_display_get_monitor_at_point(display, x, y);
   }
   if (!monitor) monitor = gdk_display_get_primary_monitor(display);
   if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
@@ -246,9 +259,87 @@ void TPopup::Place() {
   }
   screen.monitor = TRect{area.x, area.y, area.x + area.width, area.y + area.height};
   screen.workArea = TRect{work.x, work.y, work.x + work.width, work.y + work.height};
+  if (wayland) {
+    // Wayland tells a new client nothing of the pointer, and what GDK would
+    // report is relative to surfaces whose place it does not know either:
+    // the popup opens where a pointer on the bottom-left corner would put it.
+    screen.pointerKnown = true;
+    screen.pointer = TPoint{screen.monitor.left, screen.monitor.bottom};
+  }
   const TRect bounds = PlaceBesidePanel(screen, Px(design::ClientWidth), model_.ListHeight(kDpi), kDpi);
   gtk_widget_set_size_request(scroller_, bounds.Width(), bounds.Height());
-  gtk_window_move(Window(), bounds.left, bounds.top);
+  if (!wayland) {
+    gtk_window_move(Window(), bounds.left, bounds.top);
+    return;
+  }
+  if (PlaceOnLayer(bounds, screen.monitor)) return;
+  // Elsewhere on Wayland only the compositor places windows; it is asked
+  // for the middle of the monitor in use.
+  gtk_window_set_position(Window(), GTK_WIN_POS_CENTER);
+}
+
+bool TPopup::PlaceOnLayer([[maybe_unused]] const TRect& bounds, [[maybe_unused]] const TRect& monitor) {
+#ifdef DORVANE_LAYER_SHELL
+  if (!layerDecided_) {
+    layerDecided_ = true;
+    // A window becomes a layer surface only before it is first shown.
+    layered_ = !gtk_widget_get_realized(window_) && gtk_layer_is_supported();
+    if (layered_) {
+      gtk_layer_init_for_window(Window());
+      gtk_layer_set_namespace(Window(), "dorvane");
+      gtk_layer_set_layer(Window(), GTK_LAYER_SHELL_LAYER_OVERLAY);
+      // The keys work from the start, and a click elsewhere takes the
+      // keyboard away, which closes the popup as any focus loss does.
+      gtk_layer_set_keyboard_mode(Window(), GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+    }
+  }
+  if (!layered_) return false;
+  // The output is the compositor's choice (the one in use), and panels that
+  // reserve their edge keep the popup clear of themselves.
+  const TLayerAnchors anchors = LayerAnchorsFor(bounds, monitor);
+  GtkWindow* w = Window();
+  gtk_layer_set_anchor(w, GTK_LAYER_SHELL_EDGE_LEFT, !anchors.right);
+  gtk_layer_set_anchor(w, GTK_LAYER_SHELL_EDGE_RIGHT, anchors.right);
+  gtk_layer_set_anchor(w, GTK_LAYER_SHELL_EDGE_TOP, !anchors.bottom);
+  gtk_layer_set_anchor(w, GTK_LAYER_SHELL_EDGE_BOTTOM, anchors.bottom);
+  gtk_layer_set_margin(w, anchors.right ? GTK_LAYER_SHELL_EDGE_RIGHT : GTK_LAYER_SHELL_EDGE_LEFT, anchors.horizontal);
+  gtk_layer_set_margin(w, anchors.bottom ? GTK_LAYER_SHELL_EDGE_BOTTOM : GTK_LAYER_SHELL_EDGE_TOP, anchors.vertical);
+  return true;
+#else
+  return false;
+#endif
+}
+
+namespace {
+
+// A visible window of ours that stands above below: the editor over the
+// popup, a prompt or message over either. Menus are not windows one presents.
+GtkWindow* WindowAbove(GtkWindow* below) {
+  GList* all = gtk_window_list_toplevels();
+  GtkWindow* above = nullptr;
+  for (GList* i = all; i && !above; i = i->next) {
+    auto* window = static_cast<GtkWindow*>(i->data);
+    if (window != below && gtk_window_get_transient_for(window) == below &&
+        gtk_widget_get_visible(GTK_WIDGET(window)) && gtk_window_get_window_type(window) == GTK_WINDOW_TOPLEVEL)
+      above = window;
+  }
+  g_list_free(all);
+  return above;
+}
+
+}  // namespace
+
+bool TPopup::BringForward() {
+  if (closed_ || closeSource_) return false;
+  // What the user is busy with stays where it is.
+  if (!Busy()) Place();
+  GtkWindow* top = Window();
+  PresentAsUser(top);
+  while (GtkWindow* above = WindowAbove(top)) {
+    PresentAsUser(above);
+    top = above;
+  }
+  return true;
 }
 
 void TPopup::Close() {

@@ -38,6 +38,11 @@ class TPopup {
   void Show();
   // Hides the window and tells OnClosed; the run ends there.
   void Close();
+  // A later start of the same launcher: what is on top comes forward (the
+  // editor and any prompt or message above it over the popup), or the list
+  // alone, placed again at the pointer as a new start would be. False once
+  // the popup is closed or closing: that start needs a popup of its own.
+  [[nodiscard]] bool BringForward();
 
   GtkWindow* Window() const noexcept { return GTK_WINDOW(window_); }
   GtkListBox* List() const noexcept { return GTK_LIST_BOX(list_); }
@@ -112,6 +117,9 @@ class TPopup {
   // Tells the user a change was not saved, and shows the list as the file has it.
   void ReportUnsaved(const TOutcome& outcome);
   void Place();
+  // Places the popup as a layer surface where the compositor offers them;
+  // false elsewhere.
+  bool PlaceOnLayer(const TRect& bounds, const TRect& monitor);
   void OpenHelp();
   // Tells the user of an error above the popup, which stays open meanwhile.
   void Report(const wchar_t* what, const std::string& reason);
@@ -154,6 +162,9 @@ class TPopup {
   // "is-active" elsewhere.
   TFocusWatch focusWatch_;
   bool watchingFocus_ = false;
+  // The window is a layer surface (decided once, before it is first shown).
+  bool layered_ = false;
+  bool layerDecided_ = false;
 };
 
 }  // namespace dorvane

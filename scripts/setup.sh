@@ -27,10 +27,12 @@ packages=(
   fonts-dejavu-core fonts-ipaexfont-gothic fonts-wqy-microhei poppler-utils
   # The release zip.
   zip unzip
-  # The GTK front end (with X11 and its input extension, for the focus), and
-  # what its tests drive it with: a private session bus, the accessibility
-  # bus and its Python client (for the system's python3).
-  libgtk-3-dev libx11-dev libxi-dev dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
+  # The GTK front end (with X11 and its input extension, for the focus, and
+  # layer surfaces, for its place on Wayland), and what its tests drive it
+  # with: a private session bus, the accessibility bus and its Python client
+  # (for the system's python3).
+  libgtk-3-dev libx11-dev libxi-dev libgtk-layer-shell-dev
+  dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
   # The Linux package and the checks of what it installs.
   desktop-file-utils appstream lintian fakeroot librsvg2-common
 )
