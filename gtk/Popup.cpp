@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "gtk/Icons.h"
-#include "gtk/LayerPlacement.h"
+#include "model/LayerPlacement.h"
 #include "gtk/Present.h"
 #include "gtk/Texts.h"
 #include "i18n/Messages.h"

@@ -13,7 +13,6 @@
 
 #include "GtkTest.h"
 #include "gtk/Instance.h"
-#include "gtk/LayerPlacement.h"
 #include "gtk/Popup.h"
 #include "gtk/Ref.h"
 #include "model/LauncherModel.h"
@@ -109,28 +108,6 @@ TEST(InstanceTest, WithoutASessionBusEveryStartRunsAlone) {
   EXPECT_EQ(second.Claim(), TInstance::TRole::Alone);
 }
 
-TEST(LayerPlacementTest, BoundsBecomeTheNearerEdgesAndTheirMargins) {
-  struct Case {
-    const char* what;
-    TRect bounds, monitor;
-    TLayerAnchors anchors;
-  };
-  const TRect full{0, 0, 1920, 1080};
-  const Case cases[] = {
-      {"the bottom-left corner", {0, 799, 253, 1080}, full, {false, true, 0, 0}},
-      {"beside a bottom panel, at the pointer", {584, 719, 837, 1032}, full, {false, true, 584, 48}},
-      {"beside a right panel, near the top", {1619, 30, 1872, 311}, full, {true, false, 48, 30}},
-      {"a second monitor right of the first", {1930, 700, 2183, 1080}, {1920, 0, 3840, 1080}, {false, true, 10, 0}},
-      {"a monitor above the origin", {100, -1000, 353, -700}, {0, -1080, 1920, 0}, {false, false, 100, 80}},
-      {"even on both axes: left and top", {833, 440, 1087, 640}, full, {false, false, 833, 440}},
-  };
-  for (const Case& c : cases) {
-    const TLayerAnchors got = LayerAnchorsFor(c.bounds, c.monitor);
-    EXPECT_EQ(got, c.anchors) << c.what << ": right " << got.right << " bottom " << got.bottom << " margins "
-                              << got.horizontal << ", " << got.vertical;
-  }
-}
-
 // Starts recorded, never carried out; errors told without a dialog.
 class TQuietServices : public IPopupServices {
  public:
@@ -140,6 +117,9 @@ class TQuietServices : public IPopupServices {
   std::optional<std::string> ChooseFile(GtkWindow*, const TFileQuestion&) override { return std::nullopt; }
   void Inform(GtkWindow*, const std::string&, const std::string&) override {}
   TFileResult MakeDesktopEntries(const std::wstring&) override { return {}; }
+  TLaunchResult ShowInFolder(const std::wstring&, GdkDisplay*) override { return {true, {}}; }
+  TFileResult WriteLauncherIcon(const std::wstring&, const std::vector<std::uint8_t>&) override { return {}; }
+  TFileResult GiveLauncherIcon(const std::wstring&) override { return {}; }
 };
 
 class BringForwardTest : public ::testing::Test {

@@ -1,4 +1,4 @@
-#include "gtk/LayerPlacement.h"
+#include "model/LayerPlacement.h"
 
 namespace dorvane {
 
