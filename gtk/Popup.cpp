@@ -310,6 +310,20 @@ bool TPopup::PlaceOnLayer([[maybe_unused]] const TRect& bounds, [[maybe_unused]]
 #endif
 }
 
+void TPopup::SetDialogOpen(bool open) {
+  dialogOpen_ = open;
+  StackUnderOwnWindows();
+}
+
+void TPopup::StackUnderOwnWindows() {
+#ifdef DORVANE_LAYER_SHELL
+  if (!layered_) return;
+  const GtkLayerShellLayer wanted =
+      dialogOpen_ || editor_ ? GTK_LAYER_SHELL_LAYER_BOTTOM : GTK_LAYER_SHELL_LAYER_OVERLAY;
+  if (gtk_layer_get_layer(Window()) != wanted) gtk_layer_set_layer(Window(), wanted);
+#endif
+}
+
 namespace {
 
 // A visible window of ours that stands above below: the editor over the
@@ -555,9 +569,9 @@ void TPopup::Report(const wchar_t* what, const std::string& reason) {
 }
 
 void TPopup::ShowError(const std::string& text) {
-  dialogOpen_ = true;
+  SetDialogOpen(true);
   services_.ReportError(Window(), text);
-  dialogOpen_ = false;
+  SetDialogOpen(false);
   if (!closed_) gtk_window_present(Window());
 }
 
@@ -750,9 +764,9 @@ void TPopup::RemoveSelected() {
   std::wstring question = TranslateText(msg::RemoveQuestion);
   if (const std::size_t at = question.find(L"%s"); at != std::wstring::npos)
     question.replace(at, 2, subject->separator ? TranslateText(msg::SeparatorName) : subject->caption);
-  dialogOpen_ = true;
+  SetDialogOpen(true);
   const bool yes = services_.Ask(Window(), ToUtf8(TranslateText(msg::ConfirmRemoval)), ToUtf8(question));
-  dialogOpen_ = false;
+  SetDialogOpen(false);
   if (closed_) return;
   gtk_window_present(Window());
   if (!yes) return;
@@ -784,6 +798,7 @@ void TPopup::BeginEdit(TEditMode mode) {
   const std::optional<TEditorContent> content = model_.BeginEdit(key, mode, TLocalTime::Now());
   if (!content) return;
   editor_ = std::make_unique<TEditor>(model_, services_, Window(), *content, mode);
+  StackUnderOwnWindows();
   editor_->OnSaved = [this](const std::wstring& saved) {
     CloseEditor();
     Reload({saved, -1});
@@ -795,6 +810,7 @@ void TPopup::CloseEditor() {
   if (!editor_) return;
   gtk_widget_hide(GTK_WIDGET(editor_->Window()));
   retired_ = std::move(editor_);
+  StackUnderOwnWindows();
   if (!retireSource_)
     retireSource_ = g_idle_add(
         [](gpointer data) -> gboolean {
@@ -810,9 +826,9 @@ void TPopup::CloseEditor() {
 void TPopup::MakeLauncher() {
   TFileQuestion question{TFileQuestion::Kind::SaveFile, ToUtf8(TranslateText(msg::TypeFileName)),
                          ToUtf8(FolderPart(model_.FileName()))};
-  dialogOpen_ = true;
+  SetDialogOpen(true);
   const std::optional<std::string> chosen = services_.ChooseFile(Window(), question);
-  dialogOpen_ = false;
+  SetDialogOpen(false);
   if (!chosen || chosen->empty() || closed_) return;
   TGString full(g_canonicalize_filename(chosen->c_str(), nullptr));
   std::wstring path = FromUtf8(full.get());
@@ -831,10 +847,10 @@ void TPopup::MakeLauncher() {
   }
   (void)model_.SwitchToOther(TranslateText(msg::AddNewItem));
   Reload({});
-  dialogOpen_ = true;
+  SetDialogOpen(true);
   services_.Inform(Window(), ToUtf8(TranslateText(msg::NewShortcutCreated)),
                    ToUtf8(TranslateText(gtkmsg::DesktopEntryCreated)));
-  dialogOpen_ = false;
+  SetDialogOpen(false);
   // As on Windows: the new launcher is started from its own entry.
   Close();
 }
@@ -855,11 +871,11 @@ void TPopup::ChangeLauncherIcon() {
   // Its desktop entries and icon file are named by the launcher's full path.
   TGString full(g_canonicalize_filename(ToUtf8(model_.FileName()).c_str(), nullptr));
   const std::wstring launcher = FromUtf8(full.get());
-  dialogOpen_ = true;
+  SetDialogOpen(true);
   const std::optional<std::string> file = services_.ChooseFile(
       Window(), TFileQuestion{TFileQuestion::Kind::OpenFile, ToUtf8(TranslateText(msg::SelectIcon)),
                               ToUtf8(FolderPart(launcher))});
-  dialogOpen_ = false;
+  SetDialogOpen(false);
   if (!file || closed_) return;
   // An image that cannot be read changes nothing: not the file, not the
   // window, not the desktop entries.

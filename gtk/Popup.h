@@ -125,6 +125,11 @@ class TPopup {
   void Report(const wchar_t* what, const std::string& reason);
   // The error text as it stands, above the popup, which stays open meanwhile.
   void ShowError(const std::string& text);
+  // A dialog of ours is up or gone: the popup's layer follows.
+  void SetDialogOpen(bool open);
+  // A popup on the overlay layer would cover the editor and the dialogs of
+  // ours; while they are up it stands under other windows.
+  void StackUnderOwnWindows();
   bool Busy() const noexcept { return dialogOpen_ || menuOpen_ || editor_ || retired_; }
   void FocusChanged(bool focused);
   // Closes once the event being handled is done with, before the next one.
