@@ -70,6 +70,7 @@ void dv_row_list_init(DvRowList* list) {
   list->adjustment[0] = list->adjustment[1] = nullptr;
   list->policy[0] = list->policy[1] = GTK_SCROLL_MINIMUM;
   gtk_widget_set_can_focus(GTK_WIDGET(list), TRUE);
+  gtk_widget_add_events(GTK_WIDGET(list), GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
 }
 
 void RowListSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
@@ -158,6 +159,17 @@ void RowListUnmapped(GtkWidget* widget) {
   if (TRowList* owner = OwnerOf(widget)) owner->Allocated();
 }
 
+// The row under the pointer, lit as a list box lights it.
+gboolean RowListMotion(GtkWidget* widget, GdkEventMotion* event) {
+  if (TRowList* owner = OwnerOf(widget)) owner->Hover(owner->RowAt(event->y));
+  return FALSE;
+}
+
+gboolean RowListCrossing(GtkWidget* widget, GdkEventCrossing* event) {
+  if (TRowList* owner = OwnerOf(widget)) owner->Hover(event->type == GDK_ENTER_NOTIFY ? owner->RowAt(event->y) : -1);
+  return FALSE;
+}
+
 void dv_row_list_class_init(DvRowListClass* type) {
   GObjectClass* object = G_OBJECT_CLASS(type);
   object->set_property = RowListSetProperty;
@@ -176,6 +188,9 @@ void dv_row_list_class_init(DvRowListClass* type) {
   widget->focus_in_event = RowListFocus;
   widget->focus_out_event = RowListFocus;
   widget->map = RowListMapped;
+  widget->motion_notify_event = RowListMotion;
+  widget->enter_notify_event = RowListCrossing;
+  widget->leave_notify_event = RowListCrossing;
   widget->unmap = RowListUnmapped;
   // Styled as GTK's own list, so the theme's rules for lists apply.
   gtk_widget_class_set_css_name(widget, "list");
@@ -427,6 +442,7 @@ void TRowList::ReadRows() {
   icons_.assign(static_cast<std::size_t>(count), TIcon{});
   decoded_ = 0;
   selected_ = -1;
+  hover_ = -1;
   scrollPending_ = -1;
 }
 
@@ -450,11 +466,15 @@ void TRowList::ForgetIcons() {
 }
 
 void TRowList::ForgetStyles() {
-  for (GtkStyleContext*& context : styles_.contexts) {
-    if (context) g_object_unref(context);
-    context = nullptr;
+  for (auto& kind : styles_) {
+    for (TStyle& style : kind) {
+      // The part's context holds its row's as its parent: let go first.
+      for (GtkStyleContext** context : {&style.inner, &style.row}) {
+        if (*context) g_object_unref(*context);
+        *context = nullptr;
+      }
+    }
   }
-  stylesMade_ = false;
 }
 
 GdkRectangle TRowList::RowBounds(int index) const {
@@ -540,13 +560,15 @@ void TRowList::Allocated() {
   if (GtkAdjustment* horizontal = list->adjustment[0])
     gtk_adjustment_configure(horizontal, 0, 0, width, width * 0.1, width * 0.9, width);
   if (GtkAdjustment* vertical = list->adjustment[1]) {
-    const double most = std::max(0, tops_.back() - height);
-    const double value = std::clamp(gtk_adjustment_get_value(vertical), 0.0, most);
+    // A list shorter than its window fills it, as a list box does, so the
+    // scrolled window sees nothing further to scroll to.
+    const int upper = std::max(tops_.back(), height);
+    const double value = std::clamp(gtk_adjustment_get_value(vertical), 0.0, double(upper - height));
     // configure emits value-changed, which comes back here: only on a change.
-    if (gtk_adjustment_get_upper(vertical) != tops_.back() || gtk_adjustment_get_page_size(vertical) != height ||
+    if (gtk_adjustment_get_upper(vertical) != upper || gtk_adjustment_get_page_size(vertical) != height ||
         gtk_adjustment_get_value(vertical) != value)
-      gtk_adjustment_configure(vertical, value, 0, tops_.back(), Px(design::ItemHeight), std::max(1, height - Px(design::ItemHeight)),
-                               height);
+      gtk_adjustment_configure(vertical, value, 0, upper, Px(design::ItemHeight),
+                               std::max(1, height - Px(design::ItemHeight)), height);
   }
   if (scrollPending_ >= 0 && height > 1) ScrollIntoView(std::exchange(scrollPending_, -1));
   // Rows scrolled in or out of view, or the list shown or hidden: a screen
@@ -600,34 +622,37 @@ void TRowList::DetachAccessibles() {
   children_.clear();
 }
 
-const TRowList::TStyles& TRowList::Styles() {
-  if (stylesMade_) return styles_;
+const TRowList::TStyle& TRowList::StyleFor(bool separator, bool selected, bool hover) {
+  TStyle& style = styles_[separator ? 1 : 0][(selected ? 1 : 0) | (hover ? 2 : 0)];
+  if (style.row) return style;
   GtkWidget* widget = Widget();
-  GtkStyleContext* list = gtk_widget_get_style_context(widget);
-  GdkScreen* screen = gtk_widget_get_screen(widget);
   const auto shared = static_cast<GtkStateFlags>(gtk_widget_get_state_flags(widget) & kSharedStates);
-  for (int selected = 0; selected < 2; ++selected) {
-    const auto state = static_cast<GtkStateFlags>(shared | (selected ? GTK_STATE_FLAG_SELECTED : 0));
-    // An entry's row: an activatable row holding a box of image and label.
-    GtkWidgetPath* path = gtk_widget_path_copy(gtk_widget_get_path(widget));
-    const gint row = AppendNode(path, GTK_TYPE_LIST_BOX_ROW, "row", "activatable");
-    gtk_widget_path_iter_set_state(path, row, state);
-    styles_.contexts[kRow + selected] = NodeContext(path, list, state, screen);
+  const auto state = static_cast<GtkStateFlags>(shared | (selected ? GTK_STATE_FLAG_SELECTED : 0) |
+                                                (hover ? GTK_STATE_FLAG_PRELIGHT : 0));
+  GdkScreen* screen = gtk_widget_get_screen(widget);
+  GtkWidgetPath* path = gtk_widget_path_copy(gtk_widget_get_path(widget));
+  // An entry's row is an activatable row holding a box of image and label;
+  // a separator's, a plain row holding a horizontal separator line.
+  const gint row = AppendNode(path, GTK_TYPE_LIST_BOX_ROW, "row", separator ? nullptr : "activatable");
+  gtk_widget_path_iter_set_state(path, row, state);
+  style.row = NodeContext(path, gtk_widget_get_style_context(widget), state, screen);
+  if (separator) {
+    AppendNode(path, GTK_TYPE_SEPARATOR, "separator", "horizontal");
+  } else {
     AppendNode(path, GTK_TYPE_BOX, "box", "horizontal");
     AppendNode(path, GTK_TYPE_LABEL, "label");
-    styles_.contexts[kLabel + selected] = NodeContext(path, styles_.contexts[kRow + selected], shared, screen);
-    gtk_widget_path_free(path);
-    // A separator's row: a horizontal separator line in a plain row.
-    path = gtk_widget_path_copy(gtk_widget_get_path(widget));
-    const gint line = AppendNode(path, GTK_TYPE_LIST_BOX_ROW, "row");
-    gtk_widget_path_iter_set_state(path, line, state);
-    styles_.contexts[kSeparatorRow + selected] = NodeContext(path, list, state, screen);
-    AppendNode(path, GTK_TYPE_SEPARATOR, "separator", "horizontal");
-    styles_.contexts[kSeparator + selected] = NodeContext(path, styles_.contexts[kSeparatorRow + selected], shared, screen);
-    gtk_widget_path_free(path);
   }
-  stylesMade_ = true;
-  return styles_;
+  style.inner = NodeContext(path, style.row, shared, screen);
+  gtk_widget_path_free(path);
+  return style;
+}
+
+void TRowList::Hover(int index) {
+  // As a list box does: the row under the pointer lit, when it can be clicked.
+  if (index >= 0 && model_.IsSeparatorRow(index)) index = -1;
+  if (index == hover_) return;
+  hover_ = index;
+  gtk_widget_queue_draw(Widget());
 }
 
 cairo_surface_t* TRowList::IconFor(int index, int scale) {
@@ -675,11 +700,11 @@ void TRowList::Draw(cairo_t* cr) {
 }
 
 void TRowList::DrawRow(cairo_t* cr, int index, const GdkRectangle& bounds, int scale) {
-  const TStyles& styles = Styles();
   const TRow* row = model_.Row(index);
   const bool separator = row->kind == TRowKind::Separator;
-  const int selected = index == selected_ ? 1 : 0;
-  GtkStyleContext* context = styles.contexts[(separator ? kSeparatorRow : kRow) + selected];
+  const bool selected = index == selected_;
+  const TStyle& style = StyleFor(separator, selected, index == hover_);
+  GtkStyleContext* context = style.row;
   const GtkStateFlags state = gtk_style_context_get_state(context);
   gtk_render_background(context, cr, bounds.x, bounds.y, bounds.width, bounds.height);
   gtk_render_frame(context, cr, bounds.x, bounds.y, bounds.width, bounds.height);
@@ -690,7 +715,7 @@ void TRowList::DrawRow(cairo_t* cr, int index, const GdkRectangle& bounds, int s
   const int inner = bounds.width - padding.left - padding.right - border.left - border.right;
   const int tall = bounds.height - padding.top - padding.bottom - border.top - border.bottom;
   if (separator) {
-    GtkStyleContext* line = styles.contexts[kSeparator + selected];
+    GtkStyleContext* line = style.inner;
     const GtkStateFlags lineState = gtk_style_context_get_state(line);
     int thickness = 1;
     gtk_style_context_get(line, lineState, "min-height", &thickness, nullptr);
@@ -709,7 +734,7 @@ void TRowList::DrawRow(cairo_t* cr, int index, const GdkRectangle& bounds, int s
         cairo_restore(cr);
       }
     }
-    GtkStyleContext* label = styles.contexts[kLabel + selected];
+    GtkStyleContext* label = style.inner;
     const GtkStateFlags labelState = gtk_style_context_get_state(label);
     TRef<PangoLayout> layout(gtk_widget_create_pango_layout(Widget(), ToUtf8(row->title).c_str()));
     PangoFontDescription* font = nullptr;

@@ -54,6 +54,7 @@ class TRowList {
   void Allocated();
   void StyleChanged();
   void FocusChanged();
+  void Hover(int index);
   AtkObject* AccessibleChild(int index);
   void AccessibleAttached(AtkObject* accessible) noexcept { accessible_ = accessible; }
   bool HasFocus() const;
@@ -66,16 +67,19 @@ class TRowList {
     bool tried = false;
     cairo_surface_t* surface = nullptr;
   };
-  // The theme's styles of a row's parts, each plain and selected (+1).
-  enum { kRow = 0, kLabel = 2, kSeparatorRow = 4, kSeparator = 6 };
-  struct TStyles {
-    GtkStyleContext* contexts[8] = {};
+  // The theme's style of a row and of what it holds (an entry's title, a
+  // separator's line).
+  struct TStyle {
+    GtkStyleContext* row = nullptr;
+    GtkStyleContext* inner = nullptr;
   };
 
   void ReadRows();
   void ForgetIcons();
   void ForgetStyles();
-  const TStyles& Styles();
+  // Made when a row first needs it: of an entry or a separator, selected or
+  // not, under the pointer or not.
+  const TStyle& StyleFor(bool separator, bool selected, bool hover);
   cairo_surface_t* IconFor(int index, int scale);
   void DrawRow(cairo_t* cr, int index, const GdkRectangle& bounds, int scale);
   void ScrollIntoView(int index);
@@ -95,8 +99,8 @@ class TRowList {
   std::vector<TIcon> icons_;
   int iconScale_ = 0;
   int decoded_ = 0;
-  TStyles styles_;
-  bool stylesMade_ = false;
+  TStyle styles_[2][4];
+  int hover_ = -1;
   // The list's accessible, while someone asked for it; its children made
   // when first asked for, one per row.
   AtkObject* accessible_ = nullptr;
