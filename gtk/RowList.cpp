@@ -70,7 +70,9 @@ void dv_row_list_init(DvRowList* list) {
   list->adjustment[0] = list->adjustment[1] = nullptr;
   list->policy[0] = list->policy[1] = GTK_SCROLL_MINIMUM;
   gtk_widget_set_can_focus(GTK_WIDGET(list), TRUE);
-  gtk_widget_add_events(GTK_WIDGET(list), GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+  // The wheel's events go by way of the list to the scrolled window around it.
+  gtk_widget_add_events(GTK_WIDGET(list), GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                              GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
 }
 
 void RowListSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
@@ -123,7 +125,7 @@ void RowListPreferredWidth(GtkWidget*, gint* minimum, gint* natural) { *minimum 
 void RowListPreferredHeight(GtkWidget* widget, gint* minimum, gint* natural) {
   const TRowList* owner = OwnerOf(widget);
   *minimum = 0;
-  *natural = owner ? owner->RowBounds(owner->Count() - 1).y + owner->RowBounds(owner->Count() - 1).height : 0;
+  *natural = owner ? owner->Height() : 0;
 }
 
 void RowListSizeAllocate(GtkWidget* widget, GtkAllocation* allocation) {

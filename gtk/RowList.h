@@ -29,6 +29,8 @@ class TRowList {
   // The rows read again from the model: heights anew, icons forgotten.
   void Reload();
   int Count() const noexcept { return static_cast<int>(tops_.size()) - 1; }
+  // All rows' height together.
+  int Height() const noexcept { return tops_.back(); }
   // A row's rectangle in the widget's coordinates, as scrolled now (it may
   // lie outside the visible area); empty for no such row.
   GdkRectangle RowBounds(int index) const;

@@ -596,6 +596,21 @@ TEST_F(PopupTest, OnlyTheRowsDrawnHaveTheirIconsDecoded) {
   EXPECT_TRUE(RowHas(*popup, 0, ATK_STATE_SHOWING));
   EXPECT_FALSE(RowHas(*popup, 499, ATK_STATE_SHOWING));
 
+  // The wheel scrolls the list: the display hands the wheel's events to
+  // the list's window, which asks for them, and they go on to the scrolled window.
+  EXPECT_TRUE(gdk_window_get_events(gtk_widget_get_window(popup->List())) & GDK_SCROLL_MASK);
+  GdkEvent* wheel = gdk_event_new(GDK_SCROLL);
+  wheel->scroll.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(popup->List())));
+  wheel->scroll.direction = GDK_SCROLL_DOWN;
+  wheel->scroll.x = 100;
+  wheel->scroll.y = 100;
+  wheel->scroll.time = GDK_CURRENT_TIME;
+  gdk_event_set_device(wheel, Mouse());
+  gdk_event_set_source_device(wheel, Mouse());
+  gtk_main_do_event(wheel);
+  gdk_event_free(wheel);
+  EXPECT_TRUE(WaitFor([this] { return popup->RowBounds(0).y < 0; })) << "the wheel did not scroll the list";
+
   Key(GDK_KEY_End);
   EXPECT_EQ(popup->Selected(), 499);
   ASSERT_TRUE(WaitFor([this] { return popup->Rows().Icon(499) != nullptr; })) << "the last row was never drawn";
