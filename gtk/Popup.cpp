@@ -427,7 +427,8 @@ void TPopup::OpenMenu(int row) {
   if (row >= 0) Select(row);
   BuildMenu();
   GdkRectangle at = RowBounds(Selected());
-  if (at.height <= 0) at = GdkRectangle{0, 0, gtk_widget_get_allocated_width(list_), gtk_widget_get_allocated_height(list_)};
+  if (at.height <= 0)
+    at = GdkRectangle{0, 0, gtk_widget_get_allocated_width(list_), gtk_widget_get_allocated_height(list_)};
   GdkEvent* current = gtk_get_current_event();
   ShowMenu(current, &at);
   if (current) gdk_event_free(current);

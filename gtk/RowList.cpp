@@ -592,7 +592,7 @@ void TRowList::StyleChanged() {
 
 AtkObject* TRowList::AccessibleChild(int index) {
   if (index < 0 || index >= Count()) return nullptr;
-  if (children_.size() != static_cast<std::size_t>(Count())) children_.resize(static_cast<std::size_t>(Count()), nullptr);
+  children_.resize(static_cast<std::size_t>(Count()), nullptr);
   AtkObject*& child = children_[static_cast<std::size_t>(index)];
   if (!child) {
     child = ATK_OBJECT(g_object_new(dv_row_accessible_get_type(), nullptr));
@@ -748,7 +748,8 @@ void TRowList::DrawRow(cairo_t* cr, int index, const GdkRectangle& bounds, int s
     pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
     pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
     const int textLeft = left + Px(design::TextLeft);
-    pango_layout_set_width(layout.get(), std::max(0, inner - Px(design::TextLeft) - Px(design::IconLeft)) * PANGO_SCALE);
+    const int textWidth = std::max(0, inner - Px(design::TextLeft) - Px(design::IconLeft));
+    pango_layout_set_width(layout.get(), textWidth * PANGO_SCALE);
     PangoRectangle logical{};
     pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
     // Centred on the row, as a label that fills it draws its one line.
