@@ -624,10 +624,13 @@ TEST_F(PopupTest, OnlyTheRowsDrawnHaveTheirIconsDecoded) {
   EXPECT_LE(popup->Rows().DecodedIcons(), 2 * (fit + 1));
   // Back at the top, the icons already decoded are kept.
   const int decoded = popup->Rows().DecodedIcons();
+  int paints = 0;
+  popup->OnPainted = [&paints] { ++paints; };
   Key(GDK_KEY_Home);
-  ASSERT_TRUE(WaitFor([this] { return popup->RowBounds(0).y == 0 && popup->Painted(); }));
-  Settle();
+  EXPECT_EQ(popup->RowBounds(0).y, 0);
+  ASSERT_TRUE(WaitFor([&paints] { return paints > 0; })) << "the top was never drawn again";
   EXPECT_EQ(popup->Rows().DecodedIcons(), decoded);
+  EXPECT_NE(popup->Rows().Icon(0), nullptr);
 }
 
 // What a screen reader hears and does: the selection moving (states and the
