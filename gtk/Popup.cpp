@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "gtk/Icons.h"
-#include "model/LayerPlacement.h"
 #include "gtk/Present.h"
 #include "gtk/Texts.h"
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
 #include "model/Design.h"
+#include "model/LayerPlacement.h"
 #include "model/PanelPlacement.h"
 #include "model/WindowLogic.h"
 #include "platform/FileSystem.h"
@@ -33,33 +33,6 @@ namespace {
 constexpr int kDpi = design::Dpi;
 
 int Px(int designed) { return ScaleDesign(designed, kDpi); }
-
-void SetAccessibleName(GtkWidget* widget, const std::wstring& name) {
-  if (AtkObject* accessible = gtk_widget_get_accessible(widget)) atk_object_set_name(accessible, ToUtf8(name).c_str());
-}
-
-// The row's image: the stored icon, else the theme's icon of the file the
-// entry opens; an empty image of the same size keeps the titles in line. On
-// a screen of scale 2 the image has twice the pixels of its logical size, so
-// it stays sharp instead of being magnified.
-GtkWidget* RowImage(TLauncherModel& model, int index, int scale) {
-  const int size = Px(design::IconSize);
-  TRef<GdkPixbuf> image = PixbufFromIco(model.IconAt(index), size * scale);
-  if (!image) {
-    const TClick click = model.Click(index);
-    if (click.action == TClick::Action::Launch) image = EntryThemedIcon(click.command, size * scale);
-  }
-  GtkWidget* widget = gtk_image_new();
-  if (image && scale == 1) {
-    gtk_image_set_from_pixbuf(GTK_IMAGE(widget), image.get());
-  } else if (image) {
-    cairo_surface_t* surface = gdk_cairo_surface_create_from_pixbuf(image.get(), scale, nullptr);
-    gtk_image_set_from_surface(GTK_IMAGE(widget), surface);
-    cairo_surface_destroy(surface);
-  }
-  gtk_widget_set_size_request(widget, size, size);
-  return widget;
-}
 
 // The context menu in the Windows window's order, its groups apart by a
 // line. A new command is one row here (and one case in Run).
@@ -100,14 +73,12 @@ TPopup::TPopup(TLauncherModel& model, IPopupServices& services, TPopupOptions op
 
   scroller_ = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller_), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-  list_ = gtk_list_box_new();
-  gtk_list_box_set_selection_mode(List(), GTK_SELECTION_SINGLE);
-  gtk_list_box_set_activate_on_single_click(List(), TRUE);
+  rows_ = std::make_unique<TRowList>(model_);
+  rows_->OnSelectRequest = [this](int row) { Select(row); };
+  rows_->OnActivateRequest = [this](int row) { ClickRow(row); };
+  list_ = rows_->Widget();
   gtk_widget_add_events(list_, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
   gtk_container_add(GTK_CONTAINER(scroller_), list_);
-  // The row the keyboard moves to is scrolled into view.
-  gtk_container_set_focus_vadjustment(GTK_CONTAINER(list_),
-                                      gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller_)));
   gtk_container_add(GTK_CONTAINER(window_), scroller_);
 
   g_signal_connect(window_, "key-press-event", G_CALLBACK(KeyPress), this);
@@ -116,7 +87,6 @@ TPopup::TPopup(TLauncherModel& model, IPopupServices& services, TPopupOptions op
   g_signal_connect_after(window_, "realize", G_CALLBACK(Realized), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(DeleteEvent), this);
   g_signal_connect(list_, "motion-notify-event", G_CALLBACK(Motion), this);
-  g_signal_connect(list_, "row-activated", G_CALLBACK(RowActivated), this);
   g_signal_connect_after(list_, "draw", G_CALLBACK(Drawn), this);
   g_signal_connect(list_, "button-press-event", G_CALLBACK(ButtonPress), this);
   g_signal_connect(list_, "button-release-event", G_CALLBACK(ButtonRelease), this);
@@ -124,7 +94,6 @@ TPopup::TPopup(TLauncherModel& model, IPopupServices& services, TPopupOptions op
   GtkTargetEntry uris{const_cast<gchar*>(kUriList), 0, 0};
   gtk_drag_dest_set(list_, GTK_DEST_DEFAULT_ALL, &uris, 1, GDK_ACTION_COPY);
   g_signal_connect(list_, "drag-data-received", G_CALLBACK(DragReceived), this);
-  FillRows();
 }
 
 TPopup::~TPopup() {
@@ -145,67 +114,16 @@ TPopup::~TPopup() {
   gtk_widget_destroy(window_);
 }
 
-void TPopup::FillRows() {
-  const std::wstring separatorName = TranslateText(msg::SeparatorName);
-  const int scale = std::max(1, gtk_widget_get_scale_factor(window_));
-  for (int i = 0; i < model_.RowCount(); ++i) {
-    const TRow* row = model_.Row(i);
-    GtkWidget* item = gtk_list_box_row_new();
-    if (row->kind == TRowKind::Separator) {
-      GtkWidget* line = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
-      gtk_widget_set_valign(line, GTK_ALIGN_CENTER);
-      gtk_widget_set_margin_start(line, Px(design::IconLeft));
-      gtk_widget_set_margin_end(line, Px(design::IconLeft));
-      gtk_container_add(GTK_CONTAINER(item), line);
-      gtk_widget_set_size_request(item, -1, model_.RowHeight(i, kDpi));
-      // The mouse's hover and the keyboard pass over a separator and nothing
-      // starts from it; a right click selects it for its commands.
-      gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(item), FALSE);
-      gtk_widget_set_can_focus(item, FALSE);
-    } else {
-      GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-      GtkWidget* image = row->kind == TRowKind::Entry ? RowImage(model_, i, scale) : gtk_image_new();
-      gtk_widget_set_size_request(image, Px(design::IconSize), Px(design::IconSize));
-      gtk_widget_set_valign(image, GTK_ALIGN_START);
-      gtk_widget_set_margin_start(image, Px(design::IconLeft));
-      gtk_widget_set_margin_top(image, Px(design::IconTop));
-      GtkWidget* label = gtk_label_new(ToUtf8(row->title).c_str());
-      gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
-      gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
-      gtk_widget_set_margin_start(label, Px(design::TextLeft - design::IconLeft - design::IconSize));
-      gtk_widget_set_margin_end(label, Px(design::IconLeft));
-      gtk_box_pack_start(GTK_BOX(box), image, FALSE, FALSE, 0);
-      gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
-      gtk_container_add(GTK_CONTAINER(item), box);
-      gtk_widget_set_size_request(item, -1, model_.RowHeight(i, kDpi));
-    }
-    SetAccessibleName(item, model_.AccessibleName(i, separatorName));
-    gtk_container_add(GTK_CONTAINER(list_), item);
-    rows_.push_back(GTK_LIST_BOX_ROW(item));
-  }
-}
-
-GtkListBoxRow* TPopup::RowWidget(int index) const {
-  if (index < 0 || index >= static_cast<int>(rows_.size())) return nullptr;
-  return rows_[static_cast<std::size_t>(index)];
-}
-
-int TPopup::IndexOf(GtkListBoxRow* row) const {
-  const auto it = std::find(rows_.begin(), rows_.end(), row);
-  return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
-}
-
-int TPopup::Selected() const { return IndexOf(gtk_list_box_get_selected_row(List())); }
+int TPopup::Selected() const { return rows_->Selected(); }
 
 void TPopup::Select(int index) {
-  GtkListBoxRow* row = RowWidget(index);
-  if (!row || !gtk_list_box_row_get_selectable(row)) {
-    if (index < 0) gtk_list_box_unselect_all(List());
+  if (index < 0 || index >= model_.RowCount()) {
+    if (index < 0) rows_->SetSelected(-1);
     return;
   }
-  gtk_list_box_select_row(List(), row);
+  rows_->SetSelected(index);
   // The focus follows, so a screen reader reads the row the keyboard is on.
-  gtk_widget_grab_focus(GTK_WIDGET(row));
+  gtk_widget_grab_focus(list_);
 }
 
 void TPopup::Show() {
@@ -429,7 +347,7 @@ gboolean TPopup::Drawn(GtkWidget*, cairo_t*, gpointer self) {
 
 gboolean TPopup::Motion(GtkWidget*, GdkEventMotion* event, gpointer self) {
   auto* p = static_cast<TPopup*>(self);
-  const int row = p->IndexOf(gtk_list_box_get_row_at_y(p->List(), static_cast<int>(event->y)));
+  const int row = p->RowAt(static_cast<int>(event->y));
   if (p->dragIndex_ >= 0) {
     // The row the entry would land on is shown selected, separators too.
     if (AcceptsDrop(true, p->dragIndex_, row, p->model_.RowCount())) p->Select(row);
@@ -438,11 +356,6 @@ gboolean TPopup::Motion(GtkWidget*, GdkEventMotion* event, gpointer self) {
   if (SelectsOnHover(row, p->model_.RowCount(), p->model_.IsSeparatorRow(row)) && row != p->Selected())
     p->Select(row);
   return FALSE;
-}
-
-void TPopup::RowActivated(GtkListBox*, GtkListBoxRow* row, gpointer self) {
-  auto* p = static_cast<TPopup*>(self);
-  p->ClickRow(p->IndexOf(row));
 }
 
 gboolean TPopup::KeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
@@ -580,7 +493,7 @@ void TPopup::ShowError(const std::string& text) {
 gboolean TPopup::ButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
   auto* p = static_cast<TPopup*>(self);
   if (p->closed_ || event->type != GDK_BUTTON_PRESS) return FALSE;
-  const int row = p->IndexOf(gtk_list_box_get_row_at_y(p->List(), static_cast<int>(event->y)));
+  const int row = p->RowAt(static_cast<int>(event->y));
   const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
   const TModifiers held{(mods & GDK_CONTROL_MASK) != 0, (mods & GDK_SHIFT_MASK) != 0, (mods & GDK_MOD1_MASK) != 0};
   if (StartsDrag(event->button == 1, held, p->model_.Enabled(TCommandId::New), row, p->model_.RowCount(),
@@ -590,7 +503,14 @@ gboolean TPopup::ButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
     p->Select(row);
     return TRUE;
   }
-  if (!gdk_event_triggers_context_menu(reinterpret_cast<GdkEvent*>(event))) return FALSE;
+  if (!gdk_event_triggers_context_menu(reinterpret_cast<GdkEvent*>(event))) {
+    // A click of the first button: it selects the row it went down on, and
+    // its release on that row starts it.
+    if (event->button != 1) return FALSE;
+    p->pressIndex_ = row;
+    if (row >= 0) p->Select(row);
+    return TRUE;
+  }
   // The row under the pointer is the one the commands work on.
   if (row >= 0) p->Select(row);
   p->BuildMenu();
@@ -600,9 +520,15 @@ gboolean TPopup::ButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
 
 gboolean TPopup::ButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self) {
   auto* p = static_cast<TPopup*>(self);
-  if (p->dragIndex_ < 0 || event->button != 1) return FALSE;
+  if (event->button != 1) return FALSE;
+  const int target = p->RowAt(static_cast<int>(event->y));
+  if (p->dragIndex_ < 0) {
+    const int pressed = std::exchange(p->pressIndex_, -1);
+    // Nothing starts from a separator, nor from a release on another row.
+    if (pressed >= 0 && pressed == target && !p->model_.IsSeparatorRow(target)) p->ClickRow(target);
+    return TRUE;
+  }
   const int from = std::exchange(p->dragIndex_, -1);
-  const int target = p->IndexOf(gtk_list_box_get_row_at_y(p->List(), static_cast<int>(event->y)));
   if (p->closed_ || !AcceptsDrop(true, from, target, p->model_.RowCount())) return TRUE;
   const TOutcome moved = p->model_.Move(from, target);
   if (moved.failed()) {
@@ -618,9 +544,11 @@ void TPopup::OpenMenu(int row) {
   if (closed_) return;
   if (row >= 0) Select(row);
   BuildMenu();
-  GtkWidget* at = RowWidget(Selected()) ? GTK_WIDGET(RowWidget(Selected())) : list_;
+  GdkRectangle at = RowBounds(Selected());
+  if (at.height <= 0)
+    at = GdkRectangle{0, 0, gtk_widget_get_allocated_width(list_), gtk_widget_get_allocated_height(list_)};
   GdkEvent* current = gtk_get_current_event();
-  ShowMenu(current, at);
+  ShowMenu(current, &at);
   if (current) gdk_event_free(current);
 }
 
@@ -679,10 +607,11 @@ void TPopup::BuildMenu() {
   gtk_widget_show_all(menu_);
 }
 
-void TPopup::ShowMenu(const GdkEvent* trigger, GtkWidget* at) {
+void TPopup::ShowMenu(const GdkEvent* trigger, const GdkRectangle* at) {
   menuOpen_ = true;
-  if (at) {
-    gtk_menu_popup_at_widget(GTK_MENU(menu_), at, GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+  if (at && gtk_widget_get_window(list_)) {
+    gtk_menu_popup_at_rect(GTK_MENU(menu_), gtk_widget_get_window(list_), at, GDK_GRAVITY_SOUTH_WEST,
+                           GDK_GRAVITY_NORTH_WEST, trigger);
     // Opened from the keyboard, the menu's first item takes it.
     gtk_menu_shell_select_first(GTK_MENU_SHELL(menu_), FALSE);
   } else {
@@ -741,13 +670,8 @@ void TPopup::Reload(const TRowChoice& wanted) {
   const TRow* row = model_.Row(was);
   const TRowChoice previous{row ? row->key : std::wstring(), was};
   model_.Refresh(TranslateText(msg::AddNewItem));
-  for (GtkListBoxRow* r : rows_) gtk_widget_destroy(GTK_WIDGET(r));
-  rows_.clear();
-  FillRows();
-  if (gtk_widget_get_visible(window_)) {
-    Place();
-    gtk_widget_show_all(list_);
-  }
+  rows_->Reload();
+  if (gtk_widget_get_visible(window_)) Place();
   Select(model_.RowToSelect(wanted, previous));
 }
 

@@ -12,6 +12,7 @@
 
 #include "gtk/Editor.h"
 #include "gtk/FocusWatch.h"
+#include "gtk/RowList.h"
 #include "gtk/Services.h"
 #include "model/LauncherModel.h"
 
@@ -45,9 +46,14 @@ class TPopup {
   [[nodiscard]] bool BringForward();
 
   GtkWindow* Window() const noexcept { return GTK_WINDOW(window_); }
-  GtkListBox* List() const noexcept { return GTK_LIST_BOX(list_); }
-  // The list's row for a model row, or nullptr.
-  GtkListBoxRow* RowWidget(int index) const;
+  // The list, which draws the rows itself.
+  GtkWidget* List() const noexcept { return list_; }
+  const TRowList& Rows() const noexcept { return *rows_; }
+  // A row's rectangle in the list's coordinates, as scrolled now; empty for
+  // no such row.
+  GdkRectangle RowBounds(int index) const { return rows_->RowBounds(index); }
+  // The row at y in the list's coordinates; -1 for none.
+  int RowAt(int y) const { return rows_->RowAt(y); }
   // The selected model row; -1 for none.
   int Selected() const;
   void Select(int index);
@@ -82,7 +88,6 @@ class TPopup {
  private:
   static gboolean KeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean Motion(GtkWidget*, GdkEventMotion* event, gpointer self);
-  static void RowActivated(GtkListBox*, GtkListBoxRow* row, gpointer self);
   static gboolean Drawn(GtkWidget*, cairo_t*, gpointer self);
   static void ActiveChanged(GObject*, GParamSpec*, gpointer self);
   static gboolean Mapped(GtkWidget*, GdkEvent*, gpointer self);
@@ -97,7 +102,8 @@ class TPopup {
 
   bool HandleKey(const GdkEventKey& event);
   void BuildMenu();
-  void ShowMenu(const GdkEvent* trigger, GtkWidget* at);
+  // The menu at a row's rectangle in the list, else at the pointer.
+  void ShowMenu(const GdkEvent* trigger, const GdkRectangle* at);
   void BeginEdit(TEditMode mode);
   void CloseEditor();
   void RemoveSelected();
@@ -134,10 +140,8 @@ class TPopup {
   void FocusChanged(bool focused);
   // Closes once the event being handled is done with, before the next one.
   void CloseSoon();
-  void FillRows();
   // Moves the keyboard to row as a key from from would, past separators.
   void MoveTo(int row, int from);
-  int IndexOf(GtkListBoxRow* row) const;
   int RowsPerPage() const;
 
   TLauncherModel& model_;
@@ -145,8 +149,8 @@ class TPopup {
   TPopupOptions options_;
   GtkWidget* window_ = nullptr;
   GtkWidget* scroller_ = nullptr;
+  std::unique_ptr<TRowList> rows_;
   GtkWidget* list_ = nullptr;
-  std::vector<GtkListBoxRow*> rows_;
   bool closed_ = false;
   bool painted_ = false;
   bool wasActive_ = false;
@@ -161,6 +165,8 @@ class TPopup {
   guint retireSource_ = 0;
   // The row a Ctrl+drag took up; -1 while none is dragged.
   int dragIndex_ = -1;
+  // The row the first button went down on: its release there is the click.
+  int pressIndex_ = -1;
   guint tellSource_ = 0;
   guint iconSource_ = 0;
   // Where the display tells focus from grabs, that answer decides; GTK's

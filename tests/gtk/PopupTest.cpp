@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -216,32 +217,74 @@ void PrintTo(const TMenuItemState& item, std::ostream* out) {
   *out << item.caption << (item.sensitive ? "" : " (off)");
 }
 
-std::string NameOf(GtkWidget* widget) {
-  AtkObject* accessible = gtk_widget_get_accessible(widget);
-  const char* name = accessible ? atk_object_get_name(accessible) : nullptr;
+// A row as a screen reader finds it: the list's accessible child.
+AtkObject* RowAccessible(const TPopup& popup, int index) {
+  AtkObject* list = gtk_widget_get_accessible(popup.List());
+  AtkObject* row = list ? atk_object_ref_accessible_child(list, index) : nullptr;
+  // The list keeps its children; the reference taken here is not needed.
+  if (row) g_object_unref(row);
+  return row;
+}
+
+std::string NameOf(const TPopup& popup, int index) {
+  AtkObject* row = RowAccessible(popup, index);
+  const char* name = row ? atk_object_get_name(row) : nullptr;
   return name ? name : "";
 }
 
-GtkImage* ImageIn(GtkWidget* widget) {
-  if (GTK_IS_IMAGE(widget)) return GTK_IMAGE(widget);
-  if (!GTK_IS_CONTAINER(widget)) return nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  GtkImage* found = nullptr;
-  for (GList* c = children; c && !found; c = c->next) found = ImageIn(GTK_WIDGET(c->data));
-  g_list_free(children);
-  return found;
+bool RowHas(const TPopup& popup, int index, AtkStateType state) {
+  AtkObject* row = RowAccessible(popup, index);
+  if (!row) return false;
+  AtkStateSet* states = atk_object_ref_state_set(row);
+  const bool has = atk_state_set_contains_state(states, state);
+  g_object_unref(states);
+  return has;
 }
 
-// The colour at the centre of a row's image, as 0xRRGGBB, or -1 for none.
-long CentreColour(GtkWidget* row) {
-  GtkImage* image = ImageIn(row);
-  if (!image || gtk_image_get_storage_type(image) != GTK_IMAGE_PIXBUF) return -1;
-  GdkPixbuf* pixbuf = gtk_image_get_pixbuf(image);
-  const int x = gdk_pixbuf_get_width(pixbuf) / 2, y = gdk_pixbuf_get_height(pixbuf) / 2;
-  const guchar* p = gdk_pixbuf_get_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf) +
-                    x * gdk_pixbuf_get_n_channels(pixbuf);
-  return (long{p[0]} << 16) | (long{p[1]} << 8) | long{p[2]};
+// The rows a screen reader reads, in order.
+std::vector<std::string> RowNames(const TPopup& popup, int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i)
+    if (RowAccessible(popup, i)) names.push_back(NameOf(popup, i));
+  return names;
 }
+
+// A pixel of an image surface as 0xRRGGBB (opaque pixels; premultiplied
+// colour is the colour itself there), or -1 outside it.
+long PixelOf(cairo_surface_t* surface, int x, int y) {
+  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return -1;
+  cairo_surface_flush(surface);
+  if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(surface) || y >= cairo_image_surface_get_height(surface))
+    return -1;
+  const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+  std::uint32_t argb = 0;
+  std::memcpy(&argb, row + 4 * x, 4);
+  return static_cast<long>(argb & 0xffffff);
+}
+
+// The colour at the centre of a row's icon as the list keeps it, or -1 for
+// none (no icon, or the row not drawn yet).
+long CentreColour(const TPopup& popup, int index) {
+  cairo_surface_t* icon = popup.Rows().Icon(index);
+  if (!icon) return -1;
+  return PixelOf(icon, cairo_image_surface_get_width(icon) / 2, cairo_image_surface_get_height(icon) / 2);
+}
+
+// The list as it draws itself, at the screen's scale 1.
+struct TDrawnList {
+  cairo_surface_t* surface = nullptr;
+  explicit TDrawnList(GtkWidget* list) {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, gtk_widget_get_allocated_width(list),
+                                         gtk_widget_get_allocated_height(list));
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(list, cr);
+    cairo_destroy(cr);
+  }
+  ~TDrawnList() { cairo_surface_destroy(surface); }
+  TDrawnList(const TDrawnList&) = delete;
+  TDrawnList& operator=(const TDrawnList&) = delete;
+  long At(int x, int y) const { return PixelOf(surface, x, y); }
+};
 
 class PopupTest : public ::testing::Test {
  protected:
@@ -319,16 +362,15 @@ class PopupTest : public ::testing::Test {
   }
   // A motion or a click of a button (the first unless told) on the list at the middle of a row.
   void Pointer(GdkEventType type, int row, guint button = 1, guint held = 0) {
-    GtkWidget* list = GTK_WIDGET(popup->List());
-    GtkWidget* target = GTK_WIDGET(popup->RowWidget(row));
-    ASSERT_NE(target, nullptr);
-    GtkAllocation at{};
+    GtkWidget* list = popup->List();
+    ASSERT_LT(row, model.RowCount());
+    GdkRectangle at{};
     // Rows read anew are laid out on the next frame: the pointer goes where
-    // the list has placed the row, not where a row not yet placed says it is.
+    // the list has placed the row once the list is on the screen.
     ASSERT_TRUE(WaitFor([&] {
-      gtk_widget_get_allocation(target, &at);
-      return gtk_widget_get_mapped(target) && at.height > 1 &&
-             gtk_list_box_get_row_at_y(GTK_LIST_BOX(list), at.y + at.height / 2) == GTK_LIST_BOX_ROW(target);
+      at = popup->RowBounds(row);
+      return gtk_widget_get_mapped(list) && at.height > 1 && at.width > 1 &&
+             popup->RowAt(at.y + at.height / 2) == row;
     })) << "row " << row << " was never laid out";
     GdkEvent* event = gdk_event_new(type);
     GdkWindow* window = gtk_widget_get_window(list);
@@ -382,27 +424,50 @@ TEST_F(PopupTest, RowsShowTitlesIconsAndSeparators) {
   // What a screen reader reads, row by row.
   const std::vector<std::string> names = {"Alpha editor", "Bravo", "Separator", "Charlie", "Bravissimo"};
   ASSERT_EQ(model.RowCount(), static_cast<int>(names.size()));
+  AtkObject* list = gtk_widget_get_accessible(popup->List());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(atk_object_get_n_accessible_children(list), static_cast<gint>(names.size()));
   for (int i = 0; i < model.RowCount(); ++i) {
     SCOPED_TRACE(i);
-    ASSERT_NE(popup->RowWidget(i), nullptr);
-    EXPECT_EQ(NameOf(GTK_WIDGET(popup->RowWidget(i))), names[static_cast<std::size_t>(i)]);
-    EXPECT_EQ(gtk_list_box_row_get_index(popup->RowWidget(i)), i);
+    AtkObject* row = RowAccessible(*popup, i);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(NameOf(*popup, i), names[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(atk_object_get_role(row), ATK_ROLE_LIST_ITEM);
+    EXPECT_EQ(atk_object_get_index_in_parent(row), i);
+    EXPECT_EQ(atk_object_get_parent(row), list);
+    EXPECT_TRUE(RowHas(*popup, i, ATK_STATE_SHOWING));
+    // The same object each time it is asked for.
+    EXPECT_EQ(RowAccessible(*popup, i), row);
   }
   // The separator is a thin row nothing starts and the keyboard never rests
-  // on; entries are 40 high.
-  GtkListBoxRow* separator = popup->RowWidget(2);
-  EXPECT_FALSE(gtk_widget_get_can_focus(GTK_WIDGET(separator)));
-  EXPECT_FALSE(gtk_list_box_row_get_activatable(separator));
-  EXPECT_EQ(gtk_widget_get_allocated_height(GTK_WIDGET(separator)), 16);
-  EXPECT_EQ(gtk_widget_get_allocated_height(GTK_WIDGET(popup->RowWidget(0))), 40);
-  // The stored icons, PNG-compressed and DIB, decoded at 32 pixels in their colours.
-  EXPECT_EQ(CentreColour(GTK_WIDGET(popup->RowWidget(0))), 0xff0000);
-  EXPECT_EQ(CentreColour(GTK_WIDGET(popup->RowWidget(1))), 0x00ff00);
-  GdkPixbuf* alpha = gtk_image_get_pixbuf(ImageIn(GTK_WIDGET(popup->RowWidget(0))));
-  EXPECT_EQ(gdk_pixbuf_get_width(alpha), 32);
-  EXPECT_EQ(gdk_pixbuf_get_height(alpha), 32);
+  // on; entries are 40 high, one below the other.
+  EXPECT_FALSE(RowHas(*popup, 2, ATK_STATE_SELECTABLE));
+  EXPECT_FALSE(RowHas(*popup, 2, ATK_STATE_FOCUSABLE));
+  EXPECT_TRUE(RowHas(*popup, 1, ATK_STATE_SELECTABLE));
+  EXPECT_EQ(popup->RowBounds(2).height, 16);
+  EXPECT_EQ(popup->RowBounds(0).height, 40);
+  EXPECT_EQ(popup->RowBounds(0).y, 0);
+  EXPECT_EQ(popup->RowBounds(3).y, 96);
+  EXPECT_EQ(popup->RowAt(95), 2);
+  EXPECT_EQ(popup->RowAt(96), 3);
+  EXPECT_EQ(popup->RowAt(176), -1);
+  // The stored icons, PNG-compressed and DIB, decoded at 32 pixels in their
+  // colours, and drawn where the row's image goes.
+  EXPECT_EQ(CentreColour(*popup, 0), 0xff0000);
+  EXPECT_EQ(CentreColour(*popup, 1), 0x00ff00);
+  EXPECT_EQ(cairo_image_surface_get_width(popup->Rows().Icon(0)), 32);
+  EXPECT_EQ(cairo_image_surface_get_height(popup->Rows().Icon(0)), 32);
+  const TDrawnList drawn(popup->List());
+  for (const auto& [row, colour] : {std::pair{0, 0xff0000L}, std::pair{1, 0x00ff00L}}) {
+    SCOPED_TRACE(row);
+    const GdkRectangle bounds = popup->RowBounds(row);
+    // Inside the icon's square (4, 3, 32 x 32) whatever padding the theme gives a row.
+    EXPECT_EQ(drawn.At(bounds.x + 22, bounds.y + 21), colour);
+    // The title's side of the row is no icon.
+    EXPECT_NE(drawn.At(bounds.x + 120, bounds.y + 21), colour);
+  }
   // A folder without a stored icon shows the theme's folder icon.
-  EXPECT_NE(CentreColour(GTK_WIDGET(popup->RowWidget(3))), -1);
+  EXPECT_NE(CentreColour(*popup, 3), -1);
   // The window: undecorated, above the others, titled as on Windows.
   EXPECT_STREQ(gtk_window_get_title(popup->Window()), "Dorvane");
   EXPECT_FALSE(gtk_window_get_decorated(popup->Window()));
@@ -524,34 +589,171 @@ TEST_F(PopupTest, IconsAreSharpAtTheScreensScale) {
   OpenSample();
   ShowAndWait();
   EXPECT_EQ(gtk_widget_get_scale_factor(GTK_WIDGET(popup->Window())), scale);
-  for (int row : {0, 1}) {
+  for (const auto& [row, colour] : {std::pair{0, 0xff0000L}, std::pair{1, 0x00ff00L}}) {
     SCOPED_TRACE(row);
-    GtkImage* image = ImageIn(GTK_WIDGET(popup->RowWidget(row)));
-    ASSERT_NE(image, nullptr);
-    if (scale == 1) {
-      ASSERT_EQ(gtk_image_get_storage_type(image), GTK_IMAGE_PIXBUF);
-      EXPECT_EQ(gdk_pixbuf_get_width(gtk_image_get_pixbuf(image)), 32);
-    } else {
-      ASSERT_EQ(gtk_image_get_storage_type(image), GTK_IMAGE_SURFACE);
-      cairo_surface_t* surface = nullptr;
-      g_object_get(image, "surface", &surface, nullptr);
-      ASSERT_NE(surface, nullptr);
-      double x = 0, y = 0;
-      cairo_surface_get_device_scale(surface, &x, &y);
-      EXPECT_EQ(x, 2.0);
-      EXPECT_EQ(cairo_image_surface_get_width(surface), 64);
-      cairo_surface_destroy(surface);
-    }
+    cairo_surface_t* surface = popup->Rows().Icon(row);
+    ASSERT_NE(surface, nullptr);
+    double x = 0, y = 0;
+    cairo_surface_get_device_scale(surface, &x, &y);
+    EXPECT_EQ(x, scale);
+    EXPECT_EQ(y, scale);
+    EXPECT_EQ(cairo_image_surface_get_width(surface), 32 * scale);
+    EXPECT_EQ(cairo_image_surface_get_height(surface), 32 * scale);
+    EXPECT_EQ(CentreColour(*popup, row), colour);
     // Laid out at the same logical size either way.
-    EXPECT_EQ(gtk_widget_get_allocated_width(GTK_WIDGET(image)), 32);
+    EXPECT_EQ(popup->RowBounds(row).height, 40);
   }
+}
+
+// A long launcher opens with the icons of the rows it shows decoded, not
+// those of every entry; a row scrolled to is drawn with its own.
+TEST_F(PopupTest, OnlyTheRowsDrawnHaveTheirIconsDecoded) {
+  std::vector<TRowFixture> rows;
+  for (int i = 0; i < 500; ++i)
+    rows.push_back({L"Entry " + std::to_wstring(i), L"/usr/bin/true", L"", L"", DibIco(0, 0, 0xff)});
+  const std::wstring file = dir.File(L"long.dvx");
+  WriteLauncher(file, rows);
+  Open(file);
+  ShowAndWait();
+  const int shown = gtk_widget_get_allocated_height(popup->List());
+  const int fit = (shown + 39) / 40;
+  ASSERT_GT(fit, 1);
+  ASSERT_LT(fit, 100) << "the whole list is in view";
+  EXPECT_GE(popup->Rows().DecodedIcons(), fit - 1);
+  EXPECT_LE(popup->Rows().DecodedIcons(), fit + 1);
+  EXPECT_EQ(CentreColour(*popup, 0), 0xff0000);
+  EXPECT_EQ(popup->Rows().Icon(499), nullptr);
+  // A screen reader finds every row, those out of view not showing.
+  EXPECT_EQ(atk_object_get_n_accessible_children(gtk_widget_get_accessible(popup->List())), 500);
+  EXPECT_TRUE(RowHas(*popup, 0, ATK_STATE_SHOWING));
+  EXPECT_FALSE(RowHas(*popup, 499, ATK_STATE_SHOWING));
+
+  // The wheel scrolls the list: the display hands the wheel's events to
+  // the list's window, which asks for them, and they go on to the scrolled window.
+  EXPECT_TRUE(gdk_window_get_events(gtk_widget_get_window(popup->List())) & GDK_SCROLL_MASK);
+  GdkEvent* wheel = gdk_event_new(GDK_SCROLL);
+  wheel->scroll.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(popup->List())));
+  wheel->scroll.direction = GDK_SCROLL_DOWN;
+  wheel->scroll.x = 100;
+  wheel->scroll.y = 100;
+  wheel->scroll.time = GDK_CURRENT_TIME;
+  gdk_event_set_device(wheel, Mouse());
+  gdk_event_set_source_device(wheel, Mouse());
+  gtk_main_do_event(wheel);
+  gdk_event_free(wheel);
+  EXPECT_TRUE(WaitFor([this] { return popup->RowBounds(0).y < 0; })) << "the wheel did not scroll the list";
+
+  Key(GDK_KEY_End);
+  EXPECT_EQ(popup->Selected(), 499);
+  ASSERT_TRUE(WaitFor([this] { return popup->Rows().Icon(499) != nullptr; })) << "the last row was never drawn";
+  EXPECT_EQ(CentreColour(*popup, 499), 0xff0000);
+  // Scrolled so that it shows whole at the bottom.
+  const GdkRectangle last = popup->RowBounds(499);
+  EXPECT_EQ(last.y + last.height, shown);
+  EXPECT_EQ(popup->RowAt(shown - 1), 499);
+  EXPECT_TRUE(RowHas(*popup, 499, ATK_STATE_SHOWING));
+  EXPECT_FALSE(RowHas(*popup, 0, ATK_STATE_SHOWING));
+  EXPECT_LE(popup->Rows().DecodedIcons(), 2 * (fit + 1));
+  // Back at the top, the icons already decoded are kept.
+  const int decoded = popup->Rows().DecodedIcons();
+  int paints = 0;
+  popup->OnPainted = [&paints] { ++paints; };
+  Key(GDK_KEY_Home);
+  EXPECT_EQ(popup->RowBounds(0).y, 0);
+  ASSERT_TRUE(WaitFor([&paints] { return paints > 0; })) << "the top was never drawn again";
+  EXPECT_EQ(popup->Rows().DecodedIcons(), decoded);
+  EXPECT_NE(popup->Rows().Icon(0), nullptr);
+}
+
+// What a screen reader hears and does: the selection moving (states and the
+// active row), a row selected or clicked through it, its rectangle on the
+// window, the rows read again.
+TEST_F(PopupTest, AScreenReaderFollowsTheSelectionAndClicksRows) {
+  OpenSample();
+  ShowAndWait();
+  ASSERT_TRUE(WaitFor([this] { return gtk_window_is_active(popup->Window()) != FALSE; }));
+  AtkObject* list = gtk_widget_get_accessible(popup->List());
+  AtkObject* bravo = RowAccessible(*popup, 1);
+  ASSERT_NE(bravo, nullptr);
+  std::vector<std::string> heard;
+  const auto onState = +[](AtkObject*, const gchar* name, gboolean set, gpointer out) {
+    static_cast<std::vector<std::string>*>(out)->push_back(std::string(set ? "+" : "-") + name);
+  };
+  g_signal_connect(bravo, "state-change", G_CALLBACK(onState), &heard);
+  g_signal_connect(RowAccessible(*popup, 0), "state-change", G_CALLBACK(onState), &heard);
+  AtkObject* active = nullptr;
+  g_signal_connect(list, "active-descendant-changed",
+                   G_CALLBACK(+[](AtkObject*, gpointer child, gpointer out) {
+                     *static_cast<AtkObject**>(out) = ATK_OBJECT(child);
+                   }),
+                   &active);
+  EXPECT_TRUE(RowHas(*popup, 0, ATK_STATE_SELECTED));
+  EXPECT_TRUE(RowHas(*popup, 0, ATK_STATE_FOCUSED));
+  Key(GDK_KEY_Down);
+  EXPECT_EQ(heard, (std::vector<std::string>{"-selected", "-focused", "+selected", "+focused"}));
+  EXPECT_EQ(active, bravo);
+  EXPECT_TRUE(RowHas(*popup, 1, ATK_STATE_SELECTED));
+  EXPECT_TRUE(RowHas(*popup, 1, ATK_STATE_FOCUSED));
+  EXPECT_FALSE(RowHas(*popup, 0, ATK_STATE_SELECTED));
+  g_signal_handlers_disconnect_by_data(bravo, &heard);
+  g_signal_handlers_disconnect_by_data(RowAccessible(*popup, 0), &heard);
+  g_signal_handlers_disconnect_by_data(list, &active);
+
+  // The list's selection, as a screen reader sets it.
+  ASSERT_TRUE(ATK_IS_SELECTION(list));
+  EXPECT_TRUE(atk_selection_add_selection(ATK_SELECTION(list), 3));
+  EXPECT_EQ(popup->Selected(), 3);
+  EXPECT_TRUE(atk_selection_is_child_selected(ATK_SELECTION(list), 3));
+  EXPECT_EQ(atk_selection_get_selection_count(ATK_SELECTION(list)), 1);
+  AtkObject* chosen = atk_selection_ref_selection(ATK_SELECTION(list), 0);
+  EXPECT_EQ(chosen, RowAccessible(*popup, 3));
+  if (chosen) g_object_unref(chosen);
+
+  // Where a row is, so a client can point at it: Charlie under two entries
+  // of 40 and a separator of 16.
+  AtkObject* charlie = RowAccessible(*popup, 3);
+  ASSERT_TRUE(ATK_IS_COMPONENT(charlie));
+  gint x = -1, y = -1, width = -1, height = -1;
+  atk_component_get_extents(ATK_COMPONENT(charlie), &x, &y, &width, &height, ATK_XY_WINDOW);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 96);
+  EXPECT_EQ(width, 253);
+  EXPECT_EQ(height, 40);
+
+  // The rows read again: the old items are gone, the new ones listed.
+  int changes = 0;
+  g_signal_connect(list, "children-changed", G_CALLBACK(+[](AtkObject*, guint, gpointer, gpointer count) {
+                     ++*static_cast<int*>(count);
+                   }),
+                   &changes);
+  g_object_ref(charlie);
+  popup->Run(TCommandId::Separator);
+  g_signal_handlers_disconnect_by_data(list, &changes);
+  EXPECT_GT(changes, 0);
+  AtkStateSet* states = atk_object_ref_state_set(charlie);
+  EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_DEFUNCT));
+  g_object_unref(states);
+  g_object_unref(charlie);
+  EXPECT_EQ(RowNames(*popup, model.RowCount()),
+            (std::vector<std::string>{"Alpha editor", "Bravo", "Separator", "Charlie", "Separator", "Bravissimo"}));
+  EXPECT_TRUE(RowHas(*popup, 3, ATK_STATE_SELECTED));
+
+  // "click" starts the row's entry, as a click on it does.
+  AtkObject* row = RowAccessible(*popup, 1);
+  ASSERT_TRUE(ATK_IS_ACTION(row));
+  ASSERT_EQ(atk_action_get_n_actions(ATK_ACTION(row)), 1);
+  EXPECT_STREQ(atk_action_get_name(ATK_ACTION(row), 0), "click");
+  EXPECT_TRUE(atk_action_do_action(ATK_ACTION(row), 0));
+  ASSERT_TRUE(WaitFor([this] { return !services.launched.empty(); }));
+  EXPECT_EQ(services.launched[0].CommandLine, L"/usr/bin/bravo");
+  EXPECT_TRUE(popup->IsClosed());
 }
 
 TEST_F(PopupTest, AnEmptyLauncherShowsThePlaceholder) {
   Open(dir.File(L"empty.dvx"));
   ShowAndWait();
   ASSERT_EQ(model.RowCount(), 1);
-  EXPECT_EQ(NameOf(GTK_WIDGET(popup->RowWidget(0))), "Add new item");
+  EXPECT_EQ(NameOf(*popup, 0), "Add new item");
   EXPECT_EQ(popup->Selected(), 0);
   Key(GDK_KEY_Return);
   Click(0);
@@ -580,7 +782,7 @@ TEST_F(PopupTest, ALauncherInAMissingFolderOpensWithoutAWord) {
   ShowAndWait();
   Settle();
   EXPECT_TRUE(services.errors.empty());
-  EXPECT_EQ(NameOf(GTK_WIDGET(popup->RowWidget(0))), "Add new item");
+  EXPECT_EQ(NameOf(*popup, 0), "Add new item");
 }
 
 TEST_F(PopupTest, ExitsRightAfterTheFirstPaintWhenAsked) {
@@ -622,14 +824,6 @@ TEST_F(PopupTest, AKeyboardGrabElsewhereIsNoFocusLoss) {
 }
 
 // ---- the context menu, removal, separators ------------------------------------
-
-// The rows a screen reader reads, in order.
-std::vector<std::string> RowNames(const TPopup& popup, int count) {
-  std::vector<std::string> names;
-  for (int i = 0; i < count; ++i)
-    if (GtkListBoxRow* row = popup.RowWidget(i)) names.push_back(NameOf(GTK_WIDGET(row)));
-  return names;
-}
 
 // The rows of a launcher file as another reader of it sees them.
 std::vector<std::wstring> TitlesInFile(const std::wstring& file) {
@@ -846,8 +1040,10 @@ TEST_F(EditorTest, ANewEntryIsSavedWithItsIconAndSelected) {
   EXPECT_EQ(TitlesInFile(file),
             (std::vector<std::wstring>{L"Alpha editor", L"Bravo", L"-", L"Charlie", L"Bravissimo", L"Delta"}));
   EXPECT_EQ(popup->Selected(), 5);
-  EXPECT_EQ(NameOf(GTK_WIDGET(popup->RowWidget(5))), "Delta");
-  EXPECT_EQ(CentreColour(GTK_WIDGET(popup->RowWidget(5))), 0x0000ff);
+  EXPECT_EQ(NameOf(*popup, 5), "Delta");
+  // Its icon, once its row is drawn.
+  ASSERT_TRUE(WaitFor([this] { return popup->Rows().Icon(5) != nullptr; }));
+  EXPECT_EQ(CentreColour(*popup, 5), 0x0000ff);
   TLauncherModel reader;
   reader.Open(file, 40);
   reader.Refresh(L"");
@@ -1268,7 +1464,8 @@ TEST_F(EditorTest, DroppedFilesAndADesktopEntryBecomeEntries) {
   EXPECT_EQ(reader.Click(7).command.CommandLine, FromUtf8(app));
   // The desktop entry's icon, stored: red.
   EXPECT_FALSE(reader.IconAt(7).empty());
-  EXPECT_EQ(CentreColour(GTK_WIDGET(popup->RowWidget(7))), 0xff0000);
+  ASSERT_TRUE(WaitFor([this] { return popup->Rows().Icon(7) != nullptr; }));
+  EXPECT_EQ(CentreColour(*popup, 7), 0xff0000);
   EXPECT_TRUE(services.errors.empty());
 }
 

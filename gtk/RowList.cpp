@@ -1,0 +1,758 @@
+#include "gtk/RowList.h"
+
+#include <gtk/gtk-a11y.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "gtk/Icons.h"
+#include "gtk/Services.h"
+#include "i18n/Messages.h"
+#include "i18n/Translation.h"
+#include "model/Design.h"
+#include "model/Launch.h"
+#include "platform/Text.h"
+
+namespace dorvane {
+namespace {
+
+// GDK's coordinates are the desktop's logical pixels, which its scale factor
+// maps onto the screen: the designed sizes apply as they are.
+constexpr int kDpi = design::Dpi;
+
+int Px(int designed) { return ScaleDesign(designed, kDpi); }
+
+// ---- the widget ----
+
+enum { kPropHAdjustment = 1, kPropVAdjustment, kPropHScrollPolicy, kPropVScrollPolicy };
+
+struct DvRowList {
+  GtkDrawingArea parent;
+  TRowList* owner;
+  GtkAdjustment* adjustment[2];  // horizontal, vertical
+  GtkScrollablePolicy policy[2];
+};
+struct DvRowListClass {
+  GtkDrawingAreaClass parent;
+};
+
+GType dv_row_list_get_type();
+GType dv_row_list_accessible_get_type();
+GType dv_row_accessible_get_type();
+
+DvRowList* AsList(gpointer widget) { return reinterpret_cast<DvRowList*>(widget); }
+TRowList* OwnerOf(GtkWidget* widget) { return widget ? AsList(widget)->owner : nullptr; }
+
+G_DEFINE_TYPE_WITH_CODE(DvRowList, dv_row_list, GTK_TYPE_DRAWING_AREA,
+                        G_IMPLEMENT_INTERFACE(GTK_TYPE_SCROLLABLE, nullptr))
+
+void AdjustmentMoved(GtkAdjustment*, gpointer widget) {
+  gtk_widget_queue_draw(GTK_WIDGET(widget));
+  if (TRowList* owner = OwnerOf(GTK_WIDGET(widget))) owner->Allocated();
+}
+
+void SetAdjustment(DvRowList* list, int which, GtkAdjustment* adjustment) {
+  GtkAdjustment*& slot = list->adjustment[which];
+  if (adjustment && adjustment == slot) return;
+  if (slot) {
+    g_signal_handlers_disconnect_by_data(slot, list);
+    g_object_unref(slot);
+  }
+  if (!adjustment) adjustment = gtk_adjustment_new(0, 0, 0, 0, 0, 0);
+  slot = GTK_ADJUSTMENT(g_object_ref_sink(adjustment));
+  g_signal_connect(slot, "value-changed", G_CALLBACK(AdjustmentMoved), list);
+  if (list->owner) list->owner->Allocated();
+}
+
+void dv_row_list_init(DvRowList* list) {
+  list->owner = nullptr;
+  list->adjustment[0] = list->adjustment[1] = nullptr;
+  list->policy[0] = list->policy[1] = GTK_SCROLL_MINIMUM;
+  gtk_widget_set_can_focus(GTK_WIDGET(list), TRUE);
+  // The wheel's events go by way of the list to the scrolled window around it.
+  gtk_widget_add_events(GTK_WIDGET(list), GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                              GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+}
+
+void RowListSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+  DvRowList* list = AsList(object);
+  switch (id) {
+    case kPropHAdjustment:
+    case kPropVAdjustment:
+      SetAdjustment(list, id == kPropVAdjustment, GTK_ADJUSTMENT(g_value_get_object(value)));
+      break;
+    case kPropHScrollPolicy:
+    case kPropVScrollPolicy:
+      list->policy[id == kPropVScrollPolicy] = static_cast<GtkScrollablePolicy>(g_value_get_enum(value));
+      gtk_widget_queue_resize(GTK_WIDGET(list));
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+  }
+}
+
+void RowListGetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+  DvRowList* list = AsList(object);
+  switch (id) {
+    case kPropHAdjustment:
+    case kPropVAdjustment:
+      g_value_set_object(value, list->adjustment[id == kPropVAdjustment]);
+      break;
+    case kPropHScrollPolicy:
+    case kPropVScrollPolicy:
+      g_value_set_enum(value, list->policy[id == kPropVScrollPolicy]);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+  }
+}
+
+void RowListDispose(GObject* object) {
+  DvRowList* list = AsList(object);
+  for (GtkAdjustment*& adjustment : list->adjustment) {
+    if (!adjustment) continue;
+    g_signal_handlers_disconnect_by_data(adjustment, list);
+    g_object_unref(adjustment);
+    adjustment = nullptr;
+  }
+  G_OBJECT_CLASS(dv_row_list_parent_class)->dispose(object);
+}
+
+// The list needs no width of its own (titles end in an ellipsis); its
+// height is all its rows', which the scrolled window shows a part of.
+void RowListPreferredWidth(GtkWidget*, gint* minimum, gint* natural) { *minimum = *natural = 0; }
+void RowListPreferredHeight(GtkWidget* widget, gint* minimum, gint* natural) {
+  const TRowList* owner = OwnerOf(widget);
+  *minimum = 0;
+  *natural = owner ? owner->Height() : 0;
+}
+
+void RowListSizeAllocate(GtkWidget* widget, GtkAllocation* allocation) {
+  GTK_WIDGET_CLASS(dv_row_list_parent_class)->size_allocate(widget, allocation);
+  if (TRowList* owner = OwnerOf(widget)) owner->Allocated();
+}
+
+gboolean RowListDraw(GtkWidget* widget, cairo_t* cr) {
+  if (TRowList* owner = OwnerOf(widget)) owner->Draw(cr);
+  return FALSE;
+}
+
+void RowListStyleUpdated(GtkWidget* widget) {
+  GTK_WIDGET_CLASS(dv_row_list_parent_class)->style_updated(widget);
+  if (TRowList* owner = OwnerOf(widget)) owner->StyleChanged();
+}
+
+gboolean RowListFocus(GtkWidget* widget, GdkEventFocus* event) {
+  const gboolean handled = event->in ? GTK_WIDGET_CLASS(dv_row_list_parent_class)->focus_in_event(widget, event)
+                                     : GTK_WIDGET_CLASS(dv_row_list_parent_class)->focus_out_event(widget, event);
+  gtk_widget_queue_draw(widget);
+  if (TRowList* owner = OwnerOf(widget)) owner->FocusChanged();
+  return handled;
+}
+
+void RowListMapped(GtkWidget* widget) {
+  GTK_WIDGET_CLASS(dv_row_list_parent_class)->map(widget);
+  if (TRowList* owner = OwnerOf(widget)) owner->Allocated();
+}
+
+void RowListUnmapped(GtkWidget* widget) {
+  GTK_WIDGET_CLASS(dv_row_list_parent_class)->unmap(widget);
+  if (TRowList* owner = OwnerOf(widget)) owner->Allocated();
+}
+
+// The row under the pointer, lit as a list box lights it.
+gboolean RowListMotion(GtkWidget* widget, GdkEventMotion* event) {
+  if (TRowList* owner = OwnerOf(widget)) owner->Hover(owner->RowAt(event->y));
+  return FALSE;
+}
+
+gboolean RowListCrossing(GtkWidget* widget, GdkEventCrossing* event) {
+  if (TRowList* owner = OwnerOf(widget)) owner->Hover(event->type == GDK_ENTER_NOTIFY ? owner->RowAt(event->y) : -1);
+  return FALSE;
+}
+
+void dv_row_list_class_init(DvRowListClass* type) {
+  GObjectClass* object = G_OBJECT_CLASS(type);
+  object->set_property = RowListSetProperty;
+  object->get_property = RowListGetProperty;
+  object->dispose = RowListDispose;
+  g_object_class_override_property(object, kPropHAdjustment, "hadjustment");
+  g_object_class_override_property(object, kPropVAdjustment, "vadjustment");
+  g_object_class_override_property(object, kPropHScrollPolicy, "hscroll-policy");
+  g_object_class_override_property(object, kPropVScrollPolicy, "vscroll-policy");
+  GtkWidgetClass* widget = GTK_WIDGET_CLASS(type);
+  widget->get_preferred_width = RowListPreferredWidth;
+  widget->get_preferred_height = RowListPreferredHeight;
+  widget->size_allocate = RowListSizeAllocate;
+  widget->draw = RowListDraw;
+  widget->style_updated = RowListStyleUpdated;
+  widget->focus_in_event = RowListFocus;
+  widget->focus_out_event = RowListFocus;
+  widget->map = RowListMapped;
+  widget->motion_notify_event = RowListMotion;
+  widget->enter_notify_event = RowListCrossing;
+  widget->leave_notify_event = RowListCrossing;
+  widget->unmap = RowListUnmapped;
+  // Styled as GTK's own list, so the theme's rules for lists apply.
+  gtk_widget_class_set_css_name(widget, "list");
+  gtk_widget_class_set_accessible_type(widget, dv_row_list_accessible_get_type());
+}
+
+// ---- what a screen reader sees: the list, and an item per row ----
+
+struct DvRowListAccessible {
+  GtkWidgetAccessible parent;
+};
+struct DvRowListAccessibleClass {
+  GtkWidgetAccessibleClass parent;
+};
+
+struct DvRowAccessible {
+  AtkObject parent;
+  TRowList* owner;  // nullptr once the rows were read again or the list is gone
+  int index;
+  bool showing;
+};
+struct DvRowAccessibleClass {
+  AtkObjectClass parent;
+};
+
+TRowList* OwnerOf(AtkObject* list) {
+  return OwnerOf(gtk_accessible_get_widget(GTK_ACCESSIBLE(list)));
+}
+DvRowAccessible* AsRow(gpointer object) { return reinterpret_cast<DvRowAccessible*>(object); }
+
+void SelectionInit(AtkSelectionIface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(DvRowListAccessible, dv_row_list_accessible, GTK_TYPE_WIDGET_ACCESSIBLE,
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_SELECTION, SelectionInit))
+
+void dv_row_list_accessible_init(DvRowListAccessible*) {}
+
+void ListAccessibleInitialize(AtkObject* accessible, gpointer widget) {
+  ATK_OBJECT_CLASS(dv_row_list_accessible_parent_class)->initialize(accessible, widget);
+  accessible->role = ATK_ROLE_LIST_BOX;
+  if (TRowList* owner = OwnerOf(GTK_WIDGET(widget))) owner->AccessibleAttached(accessible);
+}
+
+void ListAccessibleFinalize(GObject* object) {
+  if (TRowList* owner = OwnerOf(ATK_OBJECT(object))) owner->AccessibleAttached(nullptr);
+  G_OBJECT_CLASS(dv_row_list_accessible_parent_class)->finalize(object);
+}
+
+gint ListAccessibleChildren(AtkObject* accessible) {
+  const TRowList* owner = OwnerOf(accessible);
+  return owner ? owner->Count() : 0;
+}
+
+AtkObject* ListAccessibleChild(AtkObject* accessible, gint index) {
+  TRowList* owner = OwnerOf(accessible);
+  AtkObject* child = owner ? owner->AccessibleChild(index) : nullptr;
+  return child ? ATK_OBJECT(g_object_ref(child)) : nullptr;
+}
+
+void dv_row_list_accessible_class_init(DvRowListAccessibleClass* type) {
+  G_OBJECT_CLASS(type)->finalize = ListAccessibleFinalize;
+  AtkObjectClass* atk = ATK_OBJECT_CLASS(type);
+  atk->initialize = ListAccessibleInitialize;
+  atk->get_n_children = ListAccessibleChildren;
+  atk->ref_child = ListAccessibleChild;
+}
+
+void SelectionInit(AtkSelectionIface* iface) {
+  iface->add_selection = [](AtkSelection* selection, gint index) -> gboolean {
+    TRowList* owner = OwnerOf(ATK_OBJECT(selection));
+    if (!owner || index < 0 || index >= owner->Count() || !owner->OnSelectRequest) return FALSE;
+    owner->OnSelectRequest(index);
+    return owner->Selected() == index;
+  };
+  iface->clear_selection = [](AtkSelection* selection) -> gboolean {
+    TRowList* owner = OwnerOf(ATK_OBJECT(selection));
+    if (!owner || !owner->OnSelectRequest) return FALSE;
+    owner->OnSelectRequest(-1);
+    return TRUE;
+  };
+  iface->ref_selection = [](AtkSelection* selection, gint i) -> AtkObject* {
+    TRowList* owner = OwnerOf(ATK_OBJECT(selection));
+    if (!owner || i != 0 || owner->Selected() < 0) return nullptr;
+    AtkObject* child = owner->AccessibleChild(owner->Selected());
+    return child ? ATK_OBJECT(g_object_ref(child)) : nullptr;
+  };
+  iface->get_selection_count = [](AtkSelection* selection) -> gint {
+    const TRowList* owner = OwnerOf(ATK_OBJECT(selection));
+    return owner && owner->Selected() >= 0 ? 1 : 0;
+  };
+  iface->is_child_selected = [](AtkSelection* selection, gint index) -> gboolean {
+    const TRowList* owner = OwnerOf(ATK_OBJECT(selection));
+    return owner && index >= 0 && owner->Selected() == index;
+  };
+  iface->remove_selection = [](AtkSelection* selection, gint i) -> gboolean {
+    TRowList* owner = OwnerOf(ATK_OBJECT(selection));
+    if (!owner || i != 0 || owner->Selected() < 0 || !owner->OnSelectRequest) return FALSE;
+    owner->OnSelectRequest(-1);
+    return TRUE;
+  };
+  iface->select_all_selection = [](AtkSelection*) -> gboolean { return FALSE; };
+}
+
+void ComponentInit(AtkComponentIface* iface);
+void ActionInit(AtkActionIface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(DvRowAccessible, dv_row_accessible, ATK_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, ComponentInit)
+                            G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, ActionInit))
+
+void dv_row_accessible_init(DvRowAccessible* row) {
+  row->owner = nullptr;
+  row->index = -1;
+  row->showing = false;
+}
+
+AtkStateSet* RowStates(AtkObject* accessible) {
+  AtkStateSet* states = atk_state_set_new();
+  const DvRowAccessible* row = AsRow(accessible);
+  const TRowList* owner = row->owner;
+  if (!owner) {
+    atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+    return states;
+  }
+  const bool separator = owner->Model().IsSeparatorRow(row->index);
+  const bool selected = owner->Selected() == row->index;
+  for (AtkStateType state : {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE})
+    atk_state_set_add_state(states, state);
+  if (owner->Showing(row->index)) atk_state_set_add_state(states, ATK_STATE_SHOWING);
+  // The keyboard passes over a separator; a right click still selects it
+  // for its commands, which the selected state then says.
+  if (!separator) {
+    atk_state_set_add_state(states, ATK_STATE_SELECTABLE);
+    atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
+  }
+  if (selected) atk_state_set_add_state(states, ATK_STATE_SELECTED);
+  if (selected && owner->HasFocus()) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+  return states;
+}
+
+gint RowIndexInParent(AtkObject* accessible) { return AsRow(accessible)->index; }
+
+void dv_row_accessible_class_init(DvRowAccessibleClass* type) {
+  AtkObjectClass* atk = ATK_OBJECT_CLASS(type);
+  atk->ref_state_set = RowStates;
+  atk->get_index_in_parent = RowIndexInParent;
+}
+
+void ComponentInit(AtkComponentIface* iface) {
+  iface->get_extents = [](AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
+                          AtkCoordType coords) {
+    *x = *y = *width = *height = -1;
+    const DvRowAccessible* row = AsRow(component);
+    if (!row->owner) return;
+    GdkWindow* window = gtk_widget_get_window(row->owner->Widget());
+    if (!window) return;
+    const GdkRectangle bounds = row->owner->RowBounds(row->index);
+    int left = 0, top = 0;
+    if (coords != ATK_XY_PARENT) {
+      gdk_window_get_origin(window, &left, &top);
+      if (coords == ATK_XY_WINDOW) {
+        int windowLeft = 0, windowTop = 0;
+        gdk_window_get_origin(gdk_window_get_toplevel(window), &windowLeft, &windowTop);
+        left -= windowLeft;
+        top -= windowTop;
+      }
+    }
+    *x = left + bounds.x;
+    *y = top + bounds.y;
+    *width = bounds.width;
+    *height = bounds.height;
+  };
+  iface->grab_focus = [](AtkComponent* component) -> gboolean {
+    const DvRowAccessible* row = AsRow(component);
+    if (!row->owner || !row->owner->OnSelectRequest || row->owner->Model().IsSeparatorRow(row->index)) return FALSE;
+    row->owner->OnSelectRequest(row->index);
+    return TRUE;
+  };
+}
+
+void ActionInit(AtkActionIface* iface) {
+  iface->get_n_actions = [](AtkAction*) -> gint { return 1; };
+  iface->get_name = [](AtkAction*, gint i) -> const gchar* { return i == 0 ? "click" : nullptr; };
+  iface->do_action = [](AtkAction* action, gint i) -> gboolean {
+    if (i != 0 || !AsRow(action)->owner) return FALSE;
+    // Run once the screen reader's call has returned: a click may close the
+    // popup or bring up a message of its own.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+          const DvRowAccessible* row = AsRow(data);
+          if (row->owner && row->owner->OnActivateRequest) row->owner->OnActivateRequest(row->index);
+          return G_SOURCE_REMOVE;
+        },
+        g_object_ref(action), g_object_unref);
+    return TRUE;
+  };
+}
+
+// ---- drawing ----
+
+// A style context for a node below the list: the widget's path and parent
+// give it the theme's rules for "list row ..." and what it inherits.
+GtkStyleContext* NodeContext(GtkWidgetPath* path, GtkStyleContext* parent, GtkStateFlags state,
+                             GdkScreen* screen) {
+  GtkStyleContext* context = gtk_style_context_new();
+  gtk_style_context_set_screen(context, screen);
+  gtk_style_context_set_path(context, path);
+  gtk_style_context_set_parent(context, parent);
+  gtk_style_context_set_state(context, state);
+  return context;
+}
+
+gint AppendNode(GtkWidgetPath* path, GType type, const char* name, const char* styleClass = nullptr) {
+  const gint at = gtk_widget_path_append_type(path, type);
+  gtk_widget_path_iter_set_object_name(path, at, name);
+  if (styleClass) gtk_widget_path_iter_add_class(path, at, styleClass);
+  return at;
+}
+
+// The states a row shares with the list: the window in the background, the
+// text direction, the list insensitive.
+constexpr int kSharedStates =
+    GTK_STATE_FLAG_BACKDROP | GTK_STATE_FLAG_DIR_LTR | GTK_STATE_FLAG_DIR_RTL | GTK_STATE_FLAG_INSENSITIVE;
+
+}  // namespace
+
+// ---- TRowList ----
+
+TRowList::TRowList(TLauncherModel& model) : model_(model) {
+  widget_.reset(GTK_WIDGET(g_object_ref_sink(g_object_new(dv_row_list_get_type(), nullptr))));
+  AsList(widget_.get())->owner = this;
+  ReadRows();
+}
+
+TRowList::~TRowList() {
+  DetachAccessibles();
+  ForgetIcons();
+  ForgetStyles();
+  AsList(widget_.get())->owner = nullptr;
+}
+
+void TRowList::ReadRows() {
+  separatorName_ = TranslateText(msg::SeparatorName);
+  const int count = model_.RowCount();
+  tops_.assign(1, 0);
+  tops_.reserve(static_cast<std::size_t>(count) + 1);
+  for (int i = 0; i < count; ++i) tops_.push_back(tops_.back() + model_.RowHeight(i, kDpi));
+  icons_.assign(static_cast<std::size_t>(count), TIcon{});
+  decoded_ = 0;
+  selected_ = -1;
+  hover_ = -1;
+  scrollPending_ = -1;
+}
+
+void TRowList::Reload() {
+  DetachAccessibles();
+  ForgetIcons();
+  ReadRows();
+  gtk_widget_queue_resize(Widget());
+  if (accessible_) {
+    for (int i = 0; i < Count(); ++i)
+      g_signal_emit_by_name(accessible_, "children-changed::add", i, AccessibleChild(i));
+  }
+}
+
+void TRowList::ForgetIcons() {
+  for (TIcon& icon : icons_) {
+    if (icon.surface) cairo_surface_destroy(icon.surface);
+    icon = TIcon{};
+  }
+  decoded_ = 0;
+}
+
+void TRowList::ForgetStyles() {
+  for (auto& kind : styles_) {
+    for (TStyle& style : kind) {
+      // The part's context holds its row's as its parent: let go first.
+      for (GtkStyleContext** context : {&style.inner, &style.row}) {
+        if (*context) g_object_unref(*context);
+        *context = nullptr;
+      }
+    }
+  }
+}
+
+GdkRectangle TRowList::RowBounds(int index) const {
+  if (index < 0 || index >= Count()) return GdkRectangle{0, 0, 0, 0};
+  const auto i = static_cast<std::size_t>(index);
+  const int offset = static_cast<int>(std::floor(Offset()));
+  return GdkRectangle{0, tops_[i] - offset, gtk_widget_get_allocated_width(Widget()), tops_[i + 1] - tops_[i]};
+}
+
+int TRowList::RowAt(double y) const {
+  const double at = y + std::floor(Offset());
+  if (at < 0 || at >= tops_.back()) return -1;
+  const auto next = std::upper_bound(tops_.begin(), tops_.end(), static_cast<int>(std::floor(at)));
+  return static_cast<int>(next - tops_.begin()) - 1;
+}
+
+double TRowList::Offset() const {
+  GtkAdjustment* vertical = AsList(widget_.get())->adjustment[1];
+  return vertical ? gtk_adjustment_get_value(vertical) : 0.0;
+}
+
+bool TRowList::HasFocus() const { return gtk_widget_has_focus(Widget()) != FALSE; }
+
+bool TRowList::Showing(int index) const {
+  if (!gtk_widget_get_mapped(Widget())) return false;
+  const GdkRectangle bounds = RowBounds(index);
+  return bounds.height > 0 && bounds.y + bounds.height > 0 && bounds.y < gtk_widget_get_allocated_height(Widget());
+}
+
+cairo_surface_t* TRowList::Icon(int index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return icons_[static_cast<std::size_t>(index)].surface;
+}
+
+void TRowList::SetSelected(int index) {
+  if (index < -1 || index >= Count()) index = -1;
+  const int was = std::exchange(selected_, index);
+  if (index >= 0) ScrollIntoView(index);
+  if (was == index) return;
+  gtk_widget_queue_draw(Widget());
+  if (!accessible_) return;
+  if (was >= 0) NotifyRowStates(was, false);
+  if (index >= 0) {
+    NotifyRowStates(index, true);
+    g_signal_emit_by_name(accessible_, "active-descendant-changed", AccessibleChild(index));
+  }
+  g_signal_emit_by_name(accessible_, "selection-changed");
+}
+
+void TRowList::NotifyRowStates(int index, bool selected) {
+  // A row never asked for needs no word: whoever asks gets its states then.
+  AtkObject* child = selected ? AccessibleChild(index) : CachedChild(index);
+  if (!child) return;
+  atk_object_notify_state_change(child, ATK_STATE_SELECTED, selected);
+  if (HasFocus()) atk_object_notify_state_change(child, ATK_STATE_FOCUSED, selected);
+}
+
+void TRowList::FocusChanged() {
+  if (!accessible_ || selected_ < 0) return;
+  if (AtkObject* child = CachedChild(selected_))
+    atk_object_notify_state_change(child, ATK_STATE_FOCUSED, HasFocus());
+}
+
+void TRowList::ScrollIntoView(int index) {
+  GtkAdjustment* vertical = AsList(widget_.get())->adjustment[1];
+  const double page = vertical ? gtk_adjustment_get_page_size(vertical) : 0;
+  if (page <= 0) {
+    // Not laid out yet: the row comes into view once the list has a height.
+    scrollPending_ = index;
+    return;
+  }
+  const auto i = static_cast<std::size_t>(index);
+  const double value = gtk_adjustment_get_value(vertical);
+  if (tops_[i] < value)
+    gtk_adjustment_set_value(vertical, tops_[i]);
+  else if (tops_[i + 1] > value + page)
+    gtk_adjustment_set_value(vertical, tops_[i + 1] - page);
+}
+
+void TRowList::Allocated() {
+  DvRowList* list = AsList(widget_.get());
+  const int width = gtk_widget_get_allocated_width(Widget()), height = gtk_widget_get_allocated_height(Widget());
+  if (GtkAdjustment* horizontal = list->adjustment[0])
+    gtk_adjustment_configure(horizontal, 0, 0, width, width * 0.1, width * 0.9, width);
+  if (GtkAdjustment* vertical = list->adjustment[1]) {
+    // A list shorter than its window fills it, as a list box does, so the
+    // scrolled window sees nothing further to scroll to.
+    const int upper = std::max(tops_.back(), height);
+    const double value = std::clamp(gtk_adjustment_get_value(vertical), 0.0, double(upper - height));
+    // configure emits value-changed, which comes back here: only on a change.
+    if (gtk_adjustment_get_upper(vertical) != upper || gtk_adjustment_get_page_size(vertical) != height ||
+        gtk_adjustment_get_value(vertical) != value)
+      gtk_adjustment_configure(vertical, value, 0, upper, Px(design::ItemHeight),
+                               std::max(1, height - Px(design::ItemHeight)), height);
+  }
+  if (scrollPending_ >= 0 && height > 1) ScrollIntoView(std::exchange(scrollPending_, -1));
+  // Rows scrolled in or out of view, or the list shown or hidden: a screen
+  // reader that keeps states hears of it.
+  for (AtkObject* child : children_) {
+    if (!child) continue;
+    DvRowAccessible* row = AsRow(child);
+    const bool showing = Showing(row->index);
+    if (showing == row->showing) continue;
+    row->showing = showing;
+    atk_object_notify_state_change(child, ATK_STATE_SHOWING, showing);
+  }
+}
+
+void TRowList::StyleChanged() {
+  ForgetStyles();
+  gtk_widget_queue_draw(Widget());
+}
+
+AtkObject* TRowList::AccessibleChild(int index) {
+  if (index < 0 || index >= Count()) return nullptr;
+  children_.resize(static_cast<std::size_t>(Count()), nullptr);
+  AtkObject*& child = children_[static_cast<std::size_t>(index)];
+  if (!child) {
+    child = ATK_OBJECT(g_object_new(dv_row_accessible_get_type(), nullptr));
+    DvRowAccessible* row = AsRow(child);
+    row->owner = this;
+    row->index = index;
+    row->showing = Showing(index);
+    atk_object_set_role(child, ATK_ROLE_LIST_ITEM);
+    atk_object_set_name(child, ToUtf8(model_.AccessibleName(index, separatorName_)).c_str());
+    atk_object_set_parent(child, accessible_ ? accessible_ : gtk_widget_get_accessible(Widget()));
+  }
+  return child;
+}
+
+AtkObject* TRowList::CachedChild(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= children_.size()) return nullptr;
+  return children_[static_cast<std::size_t>(index)];
+}
+
+void TRowList::DetachAccessibles() {
+  for (std::size_t i = children_.size(); i-- > 0;) {
+    AtkObject* child = children_[i];
+    if (!child) continue;
+    AsRow(child)->owner = nullptr;
+    atk_object_notify_state_change(child, ATK_STATE_DEFUNCT, TRUE);
+    if (accessible_) g_signal_emit_by_name(accessible_, "children-changed::remove", static_cast<gint>(i), child);
+    g_object_unref(child);
+  }
+  children_.clear();
+}
+
+const TRowList::TStyle& TRowList::StyleFor(bool separator, bool selected, bool hover) {
+  TStyle& style = styles_[separator ? 1 : 0][(selected ? 1 : 0) | (hover ? 2 : 0)];
+  if (style.row) return style;
+  GtkWidget* widget = Widget();
+  const auto shared = static_cast<GtkStateFlags>(gtk_widget_get_state_flags(widget) & kSharedStates);
+  const auto state = static_cast<GtkStateFlags>(shared | (selected ? GTK_STATE_FLAG_SELECTED : 0) |
+                                                (hover ? GTK_STATE_FLAG_PRELIGHT : 0));
+  GdkScreen* screen = gtk_widget_get_screen(widget);
+  GtkWidgetPath* path = gtk_widget_path_copy(gtk_widget_get_path(widget));
+  // An entry's row is an activatable row holding a box of image and label;
+  // a separator's, a plain row holding a horizontal separator line.
+  const gint row = AppendNode(path, GTK_TYPE_LIST_BOX_ROW, "row", separator ? nullptr : "activatable");
+  gtk_widget_path_iter_set_state(path, row, state);
+  style.row = NodeContext(path, gtk_widget_get_style_context(widget), state, screen);
+  if (separator) {
+    AppendNode(path, GTK_TYPE_SEPARATOR, "separator", "horizontal");
+  } else {
+    AppendNode(path, GTK_TYPE_BOX, "box", "horizontal");
+    AppendNode(path, GTK_TYPE_LABEL, "label");
+  }
+  style.inner = NodeContext(path, style.row, shared, screen);
+  gtk_widget_path_free(path);
+  return style;
+}
+
+void TRowList::Hover(int index) {
+  // As a list box does: the row under the pointer lit, when it can be clicked.
+  if (index >= 0 && model_.IsSeparatorRow(index)) index = -1;
+  if (index == hover_) return;
+  hover_ = index;
+  gtk_widget_queue_draw(Widget());
+}
+
+cairo_surface_t* TRowList::IconFor(int index, int scale) {
+  if (scale != iconScale_) {
+    ForgetIcons();
+    iconScale_ = scale;
+  }
+  TIcon& icon = icons_[static_cast<std::size_t>(index)];
+  if (icon.tried) return icon.surface;
+  icon.tried = true;
+  ++decoded_;
+  // The stored icon, else the theme's icon of the file the entry opens. On a
+  // screen of scale 2 the image has twice the pixels of its logical size, so
+  // it stays sharp instead of being magnified.
+  const int size = Px(design::IconSize) * scale;
+  TRef<GdkPixbuf> image = PixbufFromIco(model_.IconAt(index), size);
+  if (!image) {
+    const TClick click = model_.Click(index);
+    if (click.action == TClick::Action::Launch) image = EntryThemedIcon(click.command, size);
+  }
+  if (image) icon.surface = gdk_cairo_surface_create_from_pixbuf(image.get(), scale, nullptr);
+  return icon.surface;
+}
+
+void TRowList::Draw(cairo_t* cr) {
+  GtkWidget* widget = Widget();
+  const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
+  GtkStyleContext* list = gtk_widget_get_style_context(widget);
+  gtk_render_background(list, cr, 0, 0, width, height);
+  GdkRectangle clip{0, 0, width, height};
+  if (!gdk_cairo_get_clip_rectangle(cr, &clip)) return;
+  const int scale = std::max(1, gtk_widget_get_scale_factor(widget));
+  int first = RowAt(std::max(0, clip.y));
+  if (first < 0) first = Count();
+  for (int i = first; i < Count(); ++i) {
+    const GdkRectangle bounds = RowBounds(i);
+    if (bounds.y >= clip.y + clip.height) break;
+    DrawRow(cr, i, bounds, scale);
+  }
+  gtk_render_frame(list, cr, 0, 0, width, height);
+}
+
+void TRowList::DrawRow(cairo_t* cr, int index, const GdkRectangle& bounds, int scale) {
+  const TRow* row = model_.Row(index);
+  const bool separator = row->kind == TRowKind::Separator;
+  const bool selected = index == selected_;
+  const TStyle& style = StyleFor(separator, selected, index == hover_);
+  GtkStyleContext* context = style.row;
+  const GtkStateFlags state = gtk_style_context_get_state(context);
+  gtk_render_background(context, cr, bounds.x, bounds.y, bounds.width, bounds.height);
+  gtk_render_frame(context, cr, bounds.x, bounds.y, bounds.width, bounds.height);
+  GtkBorder padding{}, border{};
+  gtk_style_context_get_padding(context, state, &padding);
+  gtk_style_context_get_border(context, state, &border);
+  const int left = bounds.x + padding.left + border.left, top = bounds.y + padding.top + border.top;
+  const int inner = bounds.width - padding.left - padding.right - border.left - border.right;
+  const int tall = bounds.height - padding.top - padding.bottom - border.top - border.bottom;
+  if (separator) {
+    GtkStyleContext* line = style.inner;
+    const GtkStateFlags lineState = gtk_style_context_get_state(line);
+    int thickness = 1;
+    gtk_style_context_get(line, lineState, "min-height", &thickness, nullptr);
+    thickness = std::max(1, thickness);
+    const int x = left + Px(design::IconLeft), y = top + (tall - thickness) / 2;
+    gtk_render_background(line, cr, x, y, inner - 2 * Px(design::IconLeft), thickness);
+    gtk_render_frame(line, cr, x, y, inner - 2 * Px(design::IconLeft), thickness);
+  } else {
+    if (row->kind == TRowKind::Entry) {
+      if (cairo_surface_t* icon = IconFor(index, scale)) {
+        const int x = left + Px(design::IconLeft), y = top + Px(design::IconTop);
+        cairo_save(cr);
+        cairo_set_source_surface(cr, icon, x, y);
+        cairo_rectangle(cr, x, y, Px(design::IconSize), Px(design::IconSize));
+        cairo_fill(cr);
+        cairo_restore(cr);
+      }
+    }
+    GtkStyleContext* label = style.inner;
+    const GtkStateFlags labelState = gtk_style_context_get_state(label);
+    TRef<PangoLayout> layout(gtk_widget_create_pango_layout(Widget(), ToUtf8(row->title).c_str()));
+    PangoFontDescription* font = nullptr;
+    gtk_style_context_get(label, labelState, GTK_STYLE_PROPERTY_FONT, &font, nullptr);
+    if (font) {
+      pango_layout_set_font_description(layout.get(), font);
+      pango_font_description_free(font);
+    }
+    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+    pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+    const int textLeft = left + Px(design::TextLeft);
+    const int textWidth = std::max(0, inner - Px(design::TextLeft) - Px(design::IconLeft));
+    pango_layout_set_width(layout.get(), textWidth * PANGO_SCALE);
+    PangoRectangle logical{};
+    pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
+    // Centred on the row, as a label that fills it draws its one line.
+    gtk_render_layout(label, cr, textLeft, top + (tall - logical.height) / 2, layout.get());
+  }
+  if (selected && gtk_widget_has_visible_focus(Widget()))
+    gtk_render_focus(context, cr, bounds.x, bounds.y, bounds.width, bounds.height);
+}
+
+}  // namespace dorvane
