@@ -16,32 +16,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 from xml.etree import ElementTree
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
-import pyatspi  # noqa: E402
-
-BOUND = 90.0  # seconds; generous for a loaded two-core machine
-
-
-def wait_for(what, state):
-    """Runs the main context until state() is true; fails after BOUND."""
-    deadline = time.monotonic() + BOUND
-    context = GLib.MainContext.default()
-    while True:
-        value = state()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("never happened: " + what)
-        # AT-SPI's signals (a new application, changed states) arrive here.
-        while context.iteration(False):
-            pass
-        time.sleep(0.05)
+from e2e_common import Run, find_all, launcher_class, showing, wait_for
+import pyatspi  # noqa: E402, after e2e_common has chosen the AT-SPI version
 
 
 def find_app(name):
@@ -69,55 +47,10 @@ def rows_of(app):
     return rows
 
 
-def find_all(node, role, depth=0):
-    found = []
-    if node is None or depth > 14:
-        return found
-    if node.getRole() == role:
-        found.append(node)
-    for i in range(node.childCount):
-        found += find_all(node.getChildAtIndex(i), role, depth + 1)
-    return found
-
-
-def launcher_class(path):
-    """The window class a launcher file gets: "Dorvane.Launcher." and the
-    64-bit FNV-1a hash of its path as Windows compares names (here an ASCII
-    path: '/' as '\\', upper case), over its UTF-16 little-endian bytes."""
-    name = path.replace("/", "\\").upper()
-    h = 0xcbf29ce484222325
-    for byte in name.encode("utf-16-le"):
-        h = ((h ^ byte) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
-    return "Dorvane.Launcher.%016X" % h
-
-
 def windows_of_class(name):
     found = subprocess.run(["xdotool", "search", "--class", "^" + re.escape(name) + "$"],
                            capture_output=True, text=True)
     return found.stdout.split()
-
-
-def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
-
-
-class Run:
-    def __init__(self, dorvane, launcher, language=None):
-        env = dict(os.environ)
-        env.pop("NO_AT_BRIDGE", None)
-        for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"):
-            env.pop(name, None)
-        if language:
-            env["LANG"] = language
-        self.proc = subprocess.Popen([dorvane, launcher], env=env)
-
-    def ended(self):
-        return self.proc.poll() is not None
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-        self.proc.wait()
 
 
 def main():

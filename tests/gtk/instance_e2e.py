@@ -20,42 +20,10 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
+from e2e_common import BOUND, Run, find_all, has, launcher_class, wait_for
+from gi.repository import Gio, GLib  # noqa: E402, after e2e_common has chosen the AT-SPI version
 import pyatspi  # noqa: E402
-
-BOUND = 90.0  # seconds; generous for a loaded two-core machine
-
-
-def wait_for(what, state):
-    """Runs the main context until state() is true; fails after BOUND."""
-    deadline = time.monotonic() + BOUND
-    context = GLib.MainContext.default()
-    while True:
-        value = state()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("never happened: " + what)
-        while context.iteration(False):
-            pass
-        time.sleep(0.05)
-
-
-def launcher_class(path):
-    """The window class of a launcher file: "Dorvane.Launcher." and the 64-bit
-    FNV-1a hash of its path as Windows compares names (an ASCII path here:
-    '/' as '\\', upper case), over its UTF-16 little-endian bytes."""
-    name = path.replace("/", "\\").upper()
-    h = 0xcbf29ce484222325
-    for byte in name.encode("utf-16-le"):
-        h = ((h ^ byte) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
-    return "Dorvane.Launcher.%016X" % h
-
 
 def bus_name(path):
     return "org.dorvane.Dorvane.Launcher_" + launcher_class(path).rsplit(".", 1)[1]
@@ -106,46 +74,14 @@ def app_of(pid):
     return None
 
 
-def has(node, state):
-    return node.getState().contains(state)
-
-
 def shown_frames(app):
     """The windows of an application that are shown: (name, accessible)."""
     frames = [app.getChildAtIndex(i) for i in range(app.childCount)]
     return [(f.name, f) for f in frames if f is not None and has(f, pyatspi.STATE_SHOWING)]
 
 
-def find_all(node, role, depth=0):
-    found = []
-    if node is None or depth > 14:
-        return found
-    if node.getRole() == role:
-        found.append(node)
-    for i in range(node.childCount):
-        found += find_all(node.getChildAtIndex(i), role, depth + 1)
-    return found
-
-
 def rows_shown(app):
     return [r for r in find_all(app, pyatspi.ROLE_LIST_ITEM) if has(r, pyatspi.STATE_SHOWING)]
-
-
-class Run:
-    def __init__(self, dorvane, launcher, env=None):
-        environment = dict(os.environ if env is None else env)
-        environment.pop("NO_AT_BRIDGE", None)
-        for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"):
-            environment.pop(name, None)
-        self.proc = subprocess.Popen([dorvane, launcher], env=environment)
-
-    def ended(self):
-        return self.proc.poll() is not None
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-        self.proc.wait()
 
 
 def up(run, what):
