@@ -49,6 +49,7 @@ class TPopup {
   // The list, which draws the rows itself.
   GtkWidget* List() const noexcept { return list_; }
   const TRowList& Rows() const noexcept { return *rows_; }
+  TRowList& Rows() noexcept { return *rows_; }
   // A row's rectangle in the list's coordinates, as scrolled now; empty for
   // no such row.
   GdkRectangle RowBounds(int index) const { return rows_->RowBounds(index); }

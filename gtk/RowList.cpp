@@ -167,6 +167,18 @@ gboolean RowListMotion(GtkWidget* widget, GdkEventMotion* event) {
   return FALSE;
 }
 
+// A title cut short by the row's width is shown whole beside the pointer.
+gboolean RowListQueryTooltip(GtkWidget* widget, gint, gint y, gboolean keyboard, GtkTooltip* tooltip) {
+  TRowList* owner = OwnerOf(widget);
+  if (!owner || keyboard) return FALSE;
+  GdkRectangle area{};
+  const std::optional<std::wstring> title = owner->CutTitleAt(y, &area);
+  if (!title) return FALSE;
+  gtk_tooltip_set_text(tooltip, ToUtf8(*title).c_str());
+  gtk_tooltip_set_tip_area(tooltip, &area);
+  return TRUE;
+}
+
 gboolean RowListCrossing(GtkWidget* widget, GdkEventCrossing* event) {
   if (TRowList* owner = OwnerOf(widget)) owner->Hover(event->type == GDK_ENTER_NOTIFY ? owner->RowAt(event->y) : -1);
   return FALSE;
@@ -194,6 +206,7 @@ void dv_row_list_class_init(DvRowListClass* type) {
   widget->enter_notify_event = RowListCrossing;
   widget->leave_notify_event = RowListCrossing;
   widget->unmap = RowListUnmapped;
+  widget->query_tooltip = RowListQueryTooltip;
   // Styled as GTK's own list, so the theme's rules for lists apply.
   gtk_widget_class_set_css_name(widget, "list");
   gtk_widget_class_set_accessible_type(widget, dv_row_list_accessible_get_type());
@@ -425,6 +438,7 @@ constexpr int kSharedStates =
 TRowList::TRowList(TLauncherModel& model) : model_(model) {
   widget_.reset(GTK_WIDGET(g_object_ref_sink(g_object_new(dv_row_list_get_type(), nullptr))));
   AsList(widget_.get())->owner = this;
+  gtk_widget_set_has_tooltip(widget_.get(), TRUE);
   ReadRows();
 }
 
@@ -697,6 +711,37 @@ void TRowList::Draw(cairo_t* cr) {
   gtk_render_frame(list, cr, 0, 0, width, height);
 }
 
+TRef<PangoLayout> TRowList::TitleLayout(int index, GtkStyleContext* label, int inner) {
+  const TRow* row = model_.Row(index);
+  TRef<PangoLayout> layout(gtk_widget_create_pango_layout(Widget(), ToUtf8(row->title).c_str()));
+  PangoFontDescription* font = nullptr;
+  gtk_style_context_get(label, gtk_style_context_get_state(label), GTK_STYLE_PROPERTY_FONT, &font, nullptr);
+  if (font) {
+    pango_layout_set_font_description(layout.get(), font);
+    pango_font_description_free(font);
+  }
+  pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+  pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+  pango_layout_set_width(layout.get(), std::max(0, inner - Px(design::TextLeft) - Px(design::IconLeft)) * PANGO_SCALE);
+  return layout;
+}
+
+std::optional<std::wstring> TRowList::CutTitleAt(double y, GdkRectangle* area) {
+  const int index = RowAt(y);
+  const TRow* row = model_.Row(index);
+  if (!row || row->kind == TRowKind::Separator) return std::nullopt;
+  const TStyle& style = StyleFor(false, index == selected_, index == hover_);
+  GtkBorder padding{}, border{};
+  const GtkStateFlags state = gtk_style_context_get_state(style.row);
+  gtk_style_context_get_padding(style.row, state, &padding);
+  gtk_style_context_get_border(style.row, state, &border);
+  const GdkRectangle bounds = RowBounds(index);
+  const int inner = bounds.width - padding.left - padding.right - border.left - border.right;
+  if (!pango_layout_is_ellipsized(TitleLayout(index, style.inner, inner).get())) return std::nullopt;
+  if (area) *area = bounds;
+  return row->title;
+}
+
 void TRowList::DrawRow(cairo_t* cr, int index, const GdkRectangle& bounds, int scale) {
   const TRow* row = model_.Row(index);
   const bool separator = row->kind == TRowKind::Separator;
@@ -733,19 +778,8 @@ void TRowList::DrawRow(cairo_t* cr, int index, const GdkRectangle& bounds, int s
       }
     }
     GtkStyleContext* label = style.inner;
-    const GtkStateFlags labelState = gtk_style_context_get_state(label);
-    TRef<PangoLayout> layout(gtk_widget_create_pango_layout(Widget(), ToUtf8(row->title).c_str()));
-    PangoFontDescription* font = nullptr;
-    gtk_style_context_get(label, labelState, GTK_STYLE_PROPERTY_FONT, &font, nullptr);
-    if (font) {
-      pango_layout_set_font_description(layout.get(), font);
-      pango_font_description_free(font);
-    }
-    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-    pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+    TRef<PangoLayout> layout = TitleLayout(index, label, inner);
     const int textLeft = left + Px(design::TextLeft);
-    const int textWidth = std::max(0, inner - Px(design::TextLeft) - Px(design::IconLeft));
-    pango_layout_set_width(layout.get(), textWidth * PANGO_SCALE);
     PangoRectangle logical{};
     pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
     // Centred on the row, as a label that fills it draws its one line.

@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ class TRowList {
   AtkObject* AccessibleChild(int index);
   void AccessibleAttached(AtkObject* accessible) noexcept { accessible_ = accessible; }
   bool HasFocus() const;
+  // The whole title of the row at y when the row shows it cut short, and
+  // the row's rectangle in area; nothing for a title shown whole.
+  std::optional<std::wstring> CutTitleAt(double y, GdkRectangle* area = nullptr);
   // Whether any part of the row is in the visible area.
   bool Showing(int index) const;
   TLauncherModel& Model() const noexcept { return model_; }
@@ -83,6 +87,8 @@ class TRowList {
   // not, under the pointer or not.
   const TStyle& StyleFor(bool separator, bool selected, bool hover);
   cairo_surface_t* IconFor(int index, int scale);
+  // A row's title as drawn in a row inner pixels wide, ellipsized at its end.
+  TRef<PangoLayout> TitleLayout(int index, GtkStyleContext* label, int inner);
   void DrawRow(cairo_t* cr, int index, const GdkRectangle& bounds, int scale);
   void ScrollIntoView(int index);
   double Offset() const;

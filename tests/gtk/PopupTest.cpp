@@ -477,6 +477,43 @@ TEST_F(PopupTest, RowsShowTitlesIconsAndSeparators) {
   EXPECT_EQ(height, 4 * 40 + 16 + 1);
 }
 
+// A title too long for its row ends in an ellipsis and shows whole as the
+// row's tooltip; a title that fits has none, nor has a separator.
+TEST_F(PopupTest, ATitleCutShortShowsWholeAsTheRowsTooltip) {
+  const std::wstring longTitle = L"Quarterly figures of every branch office, with the notes of the board";
+  WriteLauncher(dir.File(L"long.dvx"), {
+                                            {L"Short", L"/usr/bin/short", L"", L"", {}},
+                                            {longTitle, L"/usr/bin/long", L"", L"", {}, true},
+                                            {L"After", L"/usr/bin/after", L"", L"", {}},
+                                        });
+  Open(dir.File(L"long.dvx"));
+  ShowAndWait();
+  struct Case {
+    int row;
+    bool tip;
+  };
+  for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, false}, Case{3, false}}) {
+    SCOPED_TRACE(c.row);
+    const GdkRectangle bounds = popup->RowBounds(c.row);
+    const double middle = bounds.y + bounds.height / 2.0;
+    GdkRectangle area{};
+    const std::optional<std::wstring> tip = popup->Rows().CutTitleAt(middle, &area);
+    EXPECT_EQ(tip.has_value(), c.tip);
+    if (tip) {
+      EXPECT_EQ(*tip, longTitle);
+      EXPECT_EQ((std::vector<int>{area.x, area.y, area.width, area.height}),
+                (std::vector<int>{bounds.x, bounds.y, bounds.width, bounds.height}));
+    }
+    // GTK asks the list as the pointer rests on the row.
+    GtkTooltip* tooltip = GTK_TOOLTIP(g_object_new(GTK_TYPE_TOOLTIP, nullptr));
+    gboolean shown = FALSE;
+    g_signal_emit_by_name(popup->List(), "query-tooltip", bounds.x + 60, static_cast<gint>(middle), FALSE, tooltip,
+                          &shown);
+    EXPECT_EQ(shown != FALSE, c.tip);
+    g_object_unref(tooltip);
+  }
+}
+
 TEST_F(PopupTest, KeysMoveTheSelectionPastSeparatorsAndByTypedLetters) {
   OpenSample();
   ShowAndWait();
