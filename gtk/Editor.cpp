@@ -221,7 +221,7 @@ void TEditor::Cancel() {
 
 std::optional<std::string> TEditor::Prompt(const wchar_t* title, TFileQuestion::Kind kind) {
   // The prompts open on the working folder typed so far.
-  return services_.ChooseFile(Window(), TFileQuestion{kind, T(title), ToUtf8(TextOf(folder_))});
+  return services_.ChooseFile(Window(), TFileQuestion{kind, T(title), ToUtf8(TextOf(folder_)), {}});
 }
 
 void TEditor::ChooseLaunchFile() {

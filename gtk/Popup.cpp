@@ -748,8 +748,9 @@ void TPopup::CloseEditor() {
 }
 
 void TPopup::MakeLauncher() {
+  // Only launcher files are offered, as on Windows.
   TFileQuestion question{TFileQuestion::Kind::SaveFile, ToUtf8(TranslateText(msg::TypeFileName)),
-                         ToUtf8(FolderPart(model_.FileName()))};
+                         ToUtf8(FolderPart(model_.FileName())), ToUtf8(TranslateText(msg::LauncherConfigFilter))};
   SetDialogOpen(true);
   const std::optional<std::string> chosen = services_.ChooseFile(Window(), question);
   SetDialogOpen(false);
@@ -798,7 +799,7 @@ void TPopup::ChangeLauncherIcon() {
   SetDialogOpen(true);
   const std::optional<std::string> file = services_.ChooseFile(
       Window(), TFileQuestion{TFileQuestion::Kind::OpenFile, ToUtf8(TranslateText(msg::SelectIcon)),
-                              ToUtf8(FolderPart(launcher))});
+                              ToUtf8(FolderPart(launcher)), {}});
   SetDialogOpen(false);
   if (!file || closed_) return;
   // An image that cannot be read changes nothing: not the file, not the

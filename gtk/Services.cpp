@@ -192,6 +192,23 @@ bool TDesktopServices::Ask(GtkWindow* parent, const std::string& title, const st
   return yes;
 }
 
+std::vector<TFileFilter> ParseFileFilter(const std::string& text) {
+  std::vector<TFileFilter> filters;
+  gchar** parts = g_strsplit(text.c_str(), "|", -1);
+  for (gchar** p = parts; p[0] && p[1]; p += 2) {
+    TFileFilter filter{p[0], {}};
+    gchar** patterns = g_strsplit(p[1], ";", -1);
+    for (gchar** q = patterns; *q; ++q) {
+      gchar* pattern = g_strstrip(*q);
+      if (*pattern) filter.patterns.emplace_back(pattern);
+    }
+    g_strfreev(patterns);
+    if (!filter.name.empty() && !filter.patterns.empty()) filters.push_back(std::move(filter));
+  }
+  g_strfreev(parts);
+  return filters;
+}
+
 std::optional<std::string> TDesktopServices::ChooseFile(GtkWindow* parent, const TFileQuestion& question) {
   GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
   if (question.kind == TFileQuestion::Kind::Folder) action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
@@ -201,6 +218,12 @@ std::optional<std::string> TDesktopServices::ChooseFile(GtkWindow* parent, const
                                   ToUtf8(TranslateText(msg::Cancel)).c_str());
   GtkFileChooser* c = GTK_FILE_CHOOSER(chooser);
   gtk_file_chooser_set_do_overwrite_confirmation(c, TRUE);
+  for (const TFileFilter& kind : ParseFileFilter(question.filter)) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, kind.name.c_str());
+    for (const std::string& pattern : kind.patterns) gtk_file_filter_add_pattern(filter, pattern.c_str());
+    gtk_file_chooser_add_filter(c, filter);  // takes the floating reference
+  }
   if (!question.folder.empty() && g_file_test(question.folder.c_str(), G_FILE_TEST_IS_DIR))
     gtk_file_chooser_set_current_folder(c, question.folder.c_str());
   std::optional<std::string> chosen;

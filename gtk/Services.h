@@ -26,7 +26,19 @@ struct TFileQuestion {
   Kind kind = Kind::OpenFile;
   std::string title;
   std::string folder;  // where it opens; the prompt's own choice when empty
+  // The kinds of file offered, as "Name|*.a;*.b|Other name|*.c"; every file
+  // when empty.
+  std::string filter;
 };
+
+// A file filter's text as its named groups of patterns, in order; a name
+// without patterns is left out.
+struct TFileFilter {
+  std::string name;
+  std::vector<std::string> patterns;
+  bool operator==(const TFileFilter&) const = default;
+};
+std::vector<TFileFilter> ParseFileFilter(const std::string& text);
 
 class IPopupServices {
  public:

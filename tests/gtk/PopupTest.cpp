@@ -1299,6 +1299,7 @@ TEST_F(MenuTest, MakeNewLauncherSwitchesToTheNewFile) {
   ASSERT_EQ(services.prompts.size(), 1u);
   EXPECT_EQ(services.prompts[0].kind, TFileQuestion::Kind::SaveFile);
   EXPECT_EQ(services.prompts[0].title, "Type file name");
+  EXPECT_EQ(services.prompts[0].filter, "Launcher config|*.dvx");
   EXPECT_EQ(model.FileName(), dir.File(L"second.dvx"));
   EXPECT_TRUE(g_file_test((made + ".dvx").c_str(), G_FILE_TEST_EXISTS));
   EXPECT_EQ(RowNames(*popup, model.RowCount()), (std::vector<std::string>{"Add new item"}));

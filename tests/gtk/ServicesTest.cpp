@@ -113,6 +113,23 @@ TEST_F(LaunchTest, WhatCannotStartSaysWhyAndStartsNothing) {
   EXPECT_FALSE(Exists(marker));
 }
 
+TEST(FileFilter, AFiltersTextBecomesNamedGroupsOfPatterns) {
+  struct Case {
+    std::string text;
+    std::vector<TFileFilter> filters;
+  };
+  const Case cases[] = {
+      {"Launcher config|*.dvx", {{"Launcher config", {"*.dvx"}}}},
+      {"Programs|*.exe; *.lnk|All files|*.*", {{"Programs", {"*.exe", "*.lnk"}}, {"All files", {"*.*"}}}},
+      // A name without patterns, or patterns without a name, offer nothing.
+      {"Lonely", {}},
+      {"Empty||All files|*", {{"All files", {"*"}}}},
+      {"|*.x", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseFileFilter(c.text), c.filters) << c.text;
+}
+
 // A file manager on the session bus, on a thread of its own (a call made
 // from the test's thread waits for it): records the items it was asked to show.
 class TFileManager {
