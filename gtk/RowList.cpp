@@ -75,7 +75,7 @@ void dv_row_list_init(DvRowList* list) {
                                               GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
 }
 
-void RowListSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+void RowListSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* property) {
   DvRowList* list = AsList(object);
   switch (id) {
     case kPropHAdjustment:
@@ -88,11 +88,11 @@ void RowListSetProperty(GObject* object, guint id, const GValue* value, GParamSp
       gtk_widget_queue_resize(GTK_WIDGET(list));
       break;
     default:
-      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property);
   }
 }
 
-void RowListGetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void RowListGetProperty(GObject* object, guint id, GValue* value, GParamSpec* property) {
   DvRowList* list = AsList(object);
   switch (id) {
     case kPropHAdjustment:
@@ -104,7 +104,7 @@ void RowListGetProperty(GObject* object, guint id, GValue* value, GParamSpec* sp
       g_value_set_enum(value, list->policy[id == kPropVScrollPolicy]);
       break;
     default:
-      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property);
   }
 }
 
