@@ -99,15 +99,7 @@ std::vector<std::uint8_t> IconOf(int entry, int salt = 0) {
   return bytes;
 }
 
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (std::uint8_t b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
-}
+using test::Hex;
 
 // The launcher as the store lays it out; entry 3's caption is 600 digits.
 struct Layout {

@@ -16,32 +16,11 @@
 #include "platform/FileSystem.h"
 #include "platform/JumpList.h"
 #include "platform/Text.h"
+#include "portable/RecordingJumpList.h"
 #include "portable/TestUtil.h"
 
 namespace dorvane::test {
 namespace {
-
-class RecordingJumpList final : public IJumpList {
- public:
-  bool Built(const std::wstring& appId) override {
-    asked.push_back(appId);
-    return built;
-  }
-  bool Commit(const std::wstring& appId, const std::vector<TJumpTask>& tasks) override {
-    commits.push_back({appId, tasks});
-    if (throws) throw std::runtime_error("the shell went away");
-    return answer;
-  }
-  struct Committed {
-    std::wstring appId;
-    std::vector<TJumpTask> tasks;
-  };
-  bool built = true;
-  bool answer = true;
-  bool throws = false;
-  std::vector<std::wstring> asked;
-  std::vector<Committed> commits;
-};
 
 // A task as one line: "title|file|parameters|folder", "-" for a separator.
 std::vector<std::string> Lines(const std::vector<TJumpTask>& tasks) {

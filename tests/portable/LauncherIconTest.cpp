@@ -142,16 +142,6 @@ std::string StoredIconHex(const std::wstring& path) {
   return std::string(icon.attribute("type").value()) + ":" + icon.text().get();
 }
 
-std::string Hex(const Bytes& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (const std::uint8_t b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
-
 class LauncherIconStore : public ::testing::Test {
  protected:
   void Open(const std::string& bytes) {

@@ -1,8 +1,10 @@
 #pragma once
 // Small helpers for tests that work on real files in a private temporary folder.
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
@@ -33,6 +35,17 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Bytes as upper-case hexadecimal, as the launcher file stores binary values.
+inline std::string Hex(const std::vector<std::uint8_t>& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const std::uint8_t b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
 
 inline std::string ReadAll(const std::wstring& path) { return ReadFileBytes(path).value_or(std::string("<missing>")); }
 

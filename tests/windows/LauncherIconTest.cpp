@@ -18,6 +18,7 @@
 #include "platform/Handles_win.h"
 #include "platform/IcoFile.h"
 #include "platform/JumpList.h"
+#include "portable/RecordingJumpList.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "ui/Services_win.h"
@@ -34,16 +35,6 @@ std::wstring ImagePath(const std::wstring& name) { return FromUtf8(DV_TESTDATA) 
 Bytes FromHex(const std::string& hex) {
   Bytes out;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return out;
-}
-
-std::string Hex(const Bytes& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (const std::uint8_t b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
   return out;
 }
 
@@ -271,31 +262,13 @@ TEST(LauncherWindowIcon, AStoredIconBecomesTheWindowsIconsAndNoneKeepsTheProgram
   EXPECT_EQ(WindowIcon(without.Form().Handle(), ICON_SMALL), nullptr);
 }
 
-class RecordingJumpList final : public IJumpList {
- public:
-  bool Built(const std::wstring& appId) override {
-    asked.push_back(appId);
-    return built;
-  }
-  bool Commit(const std::wstring& appId, const std::vector<TJumpTask>& tasks) override {
-    commits.push_back({appId, tasks});
-    return false;
-  }
-  struct Committed {
-    std::wstring appId;
-    std::vector<TJumpTask> tasks;
-  };
-  bool built = true;
-  std::vector<std::wstring> asked;
-  std::vector<Committed> commits;
-};
-
 TEST(LauncherJumpList, TheWindowRebuildsItAfterAChangeAndAtAStartOnlyWhenThereIsNone) {
   for (const bool built : {true, false}) {
     SCOPED_TRACE(built ? "built before" : "none yet");
     WindowFixture w;
     RecordingJumpList list;
     list.built = built;
+    list.answer = false;
     ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe"), Entry("E2", "B", "b.exe")}));
     w.Form().SetJumpList(&list);
     EXPECT_TRUE(list.asked.empty()) << "asked before the first paint";
