@@ -12,17 +12,6 @@
 namespace dorvane::test {
 namespace {
 
-std::wstring MenuText(const TPopupMenu& menu, UINT id) {
-  wchar_t text[128] = {};
-  MENUITEMINFOW info{};
-  info.cbSize = sizeof(info);
-  info.fMask = MIIM_STRING;
-  info.dwTypeData = text;
-  info.cch = 128;
-  if (!::GetMenuItemInfoW(menu.Handle(), id, FALSE, &info)) return L"<none>";
-  return text;
-}
-
 struct Opening {
   POINT at{};
   std::vector<std::wstring> texts;

@@ -229,14 +229,7 @@ TEST(WindowAtStart, TheStoredLanguageTranslatesTheWholeWindow) {
   EXPECT_EQ(f.actDelete.Caption(), L"Element entfernen");
   EXPECT_EQ(f.actSeparator.Caption(), L"Trennlinie hinzuf\u00fcgen");
   EXPECT_EQ(f.actLanguage.Caption(), L"Sprache ausw\u00e4hlen");
-  wchar_t text[128] = {};
-  MENUITEMINFOW info{};
-  info.cbSize = sizeof(info);
-  info.fMask = MIIM_STRING;
-  info.dwTypeData = text;
-  info.cch = 128;
-  ASSERT_TRUE(::GetMenuItemInfoW(f.PopupMenu.Handle(), f.PopupMenu.Find(L"pmEdititem")->Id(), FALSE, &info));
-  EXPECT_STREQ(text, L"Element bearbeiten");
+  EXPECT_EQ(MenuText(f.PopupMenu, f.PopupMenu.Find(L"pmEdititem")->Id()), L"Element bearbeiten");
 
   // Edit mode in German: labels and hints.
   (void)f.actEdit.Execute();  // nothing selected: nothing happens

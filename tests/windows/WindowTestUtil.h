@@ -191,4 +191,16 @@ class WindowFixture {
   std::unique_ptr<TfrmMain> form_;
 };
 
+// The text of a menu's item, as the menu holds it; "<none>" for no such item.
+inline std::wstring MenuText(const TPopupMenu& menu, UINT id) {
+  wchar_t text[128] = {};
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = text;
+  info.cch = 128;
+  if (!::GetMenuItemInfoW(menu.Handle(), id, FALSE, &info)) return L"<none>";
+  return text;
+}
+
 }  // namespace dorvane::test
