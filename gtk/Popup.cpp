@@ -463,7 +463,7 @@ void TPopup::ClickRow(int index) {
     return;
   }
   // The popup stays, so the user can pick another entry once they have read why.
-  Report(gtkmsg::LaunchFailed, started.reason);
+  Report(msg::LaunchFailed, started.reason);
 }
 
 void TPopup::OpenHelp() {
@@ -472,7 +472,7 @@ void TPopup::OpenHelp() {
   // the popup stays until the viewer takes the focus.
   const TLaunchResult opened =
       services_.Launch(TLaunchCommand{options_.helpDocument(), L"", L""}, gtk_widget_get_display(window_));
-  if (!opened) Report(gtkmsg::HelpFailed, opened.reason);
+  if (!opened) Report(msg::HelpFailed, opened.reason);
 }
 
 void TPopup::Report(const wchar_t* what, const std::string& reason) {
@@ -767,14 +767,14 @@ void TPopup::MakeLauncher() {
   // learns why, the new launcher file stays, and the list stays as it was.
   if (const TFileResult written = services_.MakeDesktopEntries(path); !written) {
     model_.DropOther();
-    Report(gtkmsg::DesktopEntryFailed, ToUtf8(written.reason.Format(TranslateText)));
+    Report(msg::DesktopEntryFailed, ToUtf8(written.reason.Format(TranslateText)));
     return;
   }
   (void)model_.SwitchToOther(TranslateText(msg::AddNewItem));
   Reload({});
   SetDialogOpen(true);
   services_.Inform(Window(), ToUtf8(TranslateText(msg::NewShortcutCreated)),
-                   ToUtf8(TranslateText(gtkmsg::DesktopEntryCreated)));
+                   ToUtf8(TranslateText(msg::DesktopEntryCreated)));
   SetDialogOpen(false);
   // As on Windows: the new launcher is started from its own entry.
   Close();

@@ -74,6 +74,21 @@ inline constexpr const wchar_t* IconNotScaled = N_(L"The image could not be scal
 inline constexpr const wchar_t* ShortcutIconFailed =
     N_(L"The launcher icon is stored, but the desktop shortcut could not be given it.");
 
+// Said when an entry could not be started or opened; the system's reason
+// follows on the next line.
+inline constexpr const wchar_t* LaunchFailed = N_(L"The entry could not be opened.");
+// Said when no application could show the help document; the system's
+// reason follows.
+inline constexpr const wchar_t* HelpFailed = N_(L"The help document could not be opened.");
+// Said once a new launcher's desktop entries are written (where the desktop
+// starts programs from desktop entries rather than shortcuts).
+inline constexpr const wchar_t* DesktopEntryCreated =
+    N_(L"The new launcher is in your applications menu and, where you have a desktop folder, on your desktop.\n"
+       "Add it to your panel or dock and start it to set up its entries.");
+// Said when a new launcher's desktop entry could not be written; the reason
+// follows on the next line.
+inline constexpr const wchar_t* DesktopEntryFailed = N_(L"The new launcher's desktop entry could not be written.");
+
 // Texts the toolkit itself shows: message-dialog buttons and titles.
 inline constexpr const wchar_t* Yes = N_(L"Yes");
 inline constexpr const wchar_t* No = N_(L"No");

@@ -86,6 +86,8 @@ void TLauncherModel::Open(const std::wstring& path, std::size_t firstTexts) {
   SwitchLanguage(StartupLanguage(stored, CurrentLanguage()));
 }
 
+std::wstring TLauncherModel::NewLauncherFolder() { return GetLocalAppDataPath(); }
+
 std::wstring TLauncherModel::FileName() const { return store_ ? store_->FFileName : std::wstring(); }
 
 TOutcome TLauncherModel::PrepareOther(const std::wstring& path) {

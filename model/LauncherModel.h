@@ -139,6 +139,11 @@ class TLauncherModel {
   const TReason& CannotSaveReason() const noexcept { return cannotSave_; }
   // The open launcher's file; empty when none is open.
   std::wstring FileName() const;
+  // A launcher file's extension, which a name typed without one gets.
+  static constexpr const wchar_t* kLauncherExtension = L".dvx";
+  // Where the prompt for a new launcher's file opens: the user's local
+  // application data, where the first launcher lives too.
+  static std::wstring NewLauncherFolder();
   // The store, for tests that look in; the window never reaches it.
   TXMLConfig* Store() const noexcept { return store_.get(); }
 
