@@ -239,6 +239,20 @@ int TLauncherModel::ListHeight(int dpi) const {
   return total + 1;
 }
 
+bool ChangesTheLauncher(TCommandId id) noexcept {
+  switch (id) {
+    case TCommandId::New:
+    case TCommandId::Like:
+    case TCommandId::Edit:
+    case TCommandId::Delete:
+    case TCommandId::Separator:
+    case TCommandId::LauncherIcon:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool TLauncherModel::Enabled(TCommandId id, int selected) const noexcept {
   const TCommandInfo info = CommandInfo(id);
   const bool listMode = mode_ == TMode::List;
@@ -246,6 +260,9 @@ bool TLauncherModel::Enabled(TCommandId id, int selected) const noexcept {
       CategorySwitch(info.category, listMode ? category::Main : category::Edit, listMode ? category::Edit : category::Main, true);
   // Help is in neither mode's category: always offered.
   if (state.has_value() && !*state) return false;
+  // A launcher no change can ever be saved to offers no change: the user
+  // would fill in an entry only to be told it cannot be kept.
+  if (!cannotSave_.empty() && ChangesTheLauncher(id)) return false;
   if (!info.onItem) return true;
   // The item commands would work on the placeholder, which is no entry.
   if (placeholder_) return false;
