@@ -279,6 +279,18 @@ bool TLauncherModel::Enabled(TCommandId id, int selected) const noexcept {
   return true;
 }
 
+TLaunchCommand TLauncherModel::LaunchCommandAt(int index) const {
+  const TRow* r = Row(index);
+  if (!r || r->kind != TRowKind::Entry || !store_) return {};
+  return ReadLaunchCommand(*store_, r->key);
+}
+
+TReason TLauncherModel::Unavailable(int index, bool lookAtDisk) const {
+  const TRow* r = Row(index);
+  if (!r || r->kind != TRowKind::Entry || !store_) return {};
+  return UnavailableReason(ReadLaunchCommand(*store_, r->key), lookAtDisk ? &probe_ : nullptr);
+}
+
 std::optional<std::wstring> TLauncherModel::FileLocation(int index) const {
   const TRow* r = Row(index);
   if (!r || r->kind != TRowKind::Entry || !store_ || !EntryExists(*store_, r->key)) return std::nullopt;

@@ -226,6 +226,13 @@ class TLauncherModel {
   // nothing for a separator, the placeholder, and an entry whose file is not
   // there (see FileLocationOf).
   std::optional<std::wstring> FileLocation(int index) const;
+  // Why the entry of a row cannot be opened here, as far as is known
+  // without starting it (see UnavailableReason); empty when nothing is known
+  // against it, and for what is no entry. lookAtDisk: a missing file too,
+  // which a front end asks only once the list is painted.
+  TReason Unavailable(int index, bool lookAtDisk) const;
+  // The launch command of a row's entry; empty for what is no entry.
+  TLaunchCommand LaunchCommandAt(int index) const;
 
   // ---- list mode ----
   // A click, or Enter, on a row with the modifier keys held: exactly Ctrl

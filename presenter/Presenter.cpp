@@ -107,12 +107,18 @@ void TLauncherPresenter::RowActivated(int row, TModifiers mods) {
       BeginEdit(emNew);
       return;
     case TClick::Action::Launch:
-      Launch(click);
+      Launch(row, click);
       return;
   }
 }
 
-void TLauncherPresenter::Launch(const TClick& click) {
+void TLauncherPresenter::Launch(int row, const TClick& click) {
+  // A file of another system is not handed to this one: it would look for
+  // it in the current folder and name that in its error.
+  if (const TReason foreign = model_.Unavailable(row, false); !foreign.empty()) {
+    TellNotOpened(row, foreign);
+    return;
+  }
   const TStartOutcome started = desktop_.Start(click.command, click.verb);
   switch (started.result) {
     case TStartResult::Started:
@@ -124,9 +130,17 @@ void TLauncherPresenter::Launch(const TClick& click) {
       return;
     case TStartResult::Failed:
       // The popup stays, so the entry can be mended or another one chosen.
-      if (!started.reason.empty()) TellError(msg::LaunchFailed, started.reason);
+      if (!started.reason.empty()) TellNotOpened(row, started.reason);
       return;
   }
+}
+
+void TLauncherPresenter::TellNotOpened(int row, const TReason& why) {
+  const TRow* entry = model_.Row(row);
+  std::wstring text = T(msg::LaunchFailed);
+  if (entry) text += L"\n" + ShortTitle(entry->title) + L" (" + ShortPath(model_.LaunchCommandAt(row).CommandLine) + L")";
+  text += L"\n" + why.Format(TranslateText);
+  view_.Tell(TMessageKind::Error, L"", text);
 }
 
 void TLauncherPresenter::Escape() {

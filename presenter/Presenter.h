@@ -83,7 +83,9 @@ class TLauncherPresenter {
   void MakeLauncher();
   void ChangeLauncherIcon();
   void OpenHelp();
-  void Launch(const TClick& click);
+  void Launch(int row, const TClick& click);
+  // An entry that could not be opened: which one, its file, and why.
+  void TellNotOpened(int row, const TReason& why);
   // The editor's fields as a chosen or dropped file fills them.
   void FillFromFile(TEditorFields& fields, const std::wstring& file);
   // The editor's fields as a typed file completes them; true when any changed.

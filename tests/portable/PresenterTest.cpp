@@ -542,7 +542,7 @@ TEST_F(Presenter, AClickStartsTheEntryAndOnlyAStartedOneClosesThePopup) {
       {"declined at the elevation prompt", {true, true, false}, {TStartResult::Declined, {}}, false, L""},
       {"failed, the system said why", {}, {TStartResult::Failed, {}}, false, L""},
       {"failed, our words", {}, {TStartResult::Failed, TReason::Verbatim(L"No such file")}, false,
-       L"The entry could not be opened.\nNo such file"},
+       L"The entry could not be opened.\nTwo (E2.exe)\nNo such file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -908,6 +908,20 @@ TEST_F(Presenter, ALongTitleOrPathIsShortenedInQuestionsAndMessages) {
   presenter.Command(TCommandId::LauncherIcon);
   EXPECT_EQ(view.OnlyMessage(), L"The launcher icon was not changed.\nNo image could be read from /home/user/pppppppp"
                                 L"\u2026pppppppppppppppppppppppppppp/picture.png.");
+}
+
+TEST_F(Presenter, AnEntryOfAnotherSystemIsNotStartedAndSaysWhich) {
+  if (kNativePathStyle == PathStyle::Windows) GTEST_SKIP() << "a drive letter is this system's own";
+  Open(L("<E1 type=\"section\"><CommandLine type=\"text\">C:\\windows\\notepad.exe</CommandLine>"
+         "<Caption type=\"text\">Notepad</Caption><WorkingDir type=\"text\">C:\\Users\\Bob</WorkingDir></E1>"));
+  presenter.RowActivated(0);
+  EXPECT_TRUE(desktop.calls.empty());
+  EXPECT_FALSE(view.closed);
+  EXPECT_EQ(view.OnlyMessage(),
+            L"The entry could not be opened.\nNotepad (C:\\windows\\notepad.exe)\n"
+            L"This path belongs to another system and is not available on this system.");
+  // Nor is its folder offered to be shown.
+  EXPECT_FALSE(model.Enabled(TCommandId::Location, 0));
 }
 
 }  // namespace
