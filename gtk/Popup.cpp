@@ -11,6 +11,7 @@
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
 #include "model/Design.h"
+#include "model/LauncherFile.h"
 #include "model/LayerPlacement.h"
 #include "model/PanelPlacement.h"
 #include "model/WindowLogic.h"
@@ -757,7 +758,7 @@ void TPopup::MakeLauncher() {
   if (!chosen || chosen->empty() || closed_) return;
   TGString full(g_canonicalize_filename(chosen->c_str(), nullptr));
   std::wstring path = FromUtf8(full.get());
-  if (ExtensionPart(path).empty()) path += names::ConfigExtension;
+  if (ExtensionPart(path).empty()) path += kLauncherExtension;
   // A file that is no launcher, or cannot be made, leaves the list as it is.
   if (const TOutcome prepared = model_.PrepareOther(path); !prepared.done()) {
     Report(msg::SaveFailed, ToUtf8(prepared.reason.Format(TranslateText)));
