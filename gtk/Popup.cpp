@@ -464,7 +464,7 @@ void TPopup::ClickRow(int index) {
     return;
   }
   // The popup stays, so the user can pick another entry once they have read why.
-  Report(gtkmsg::LaunchFailed, started.reason);
+  Report(gtkmsg::LaunchFailed, ToUtf8(started.reason.Format(TranslateText)));
 }
 
 void TPopup::OpenHelp() {
@@ -473,7 +473,7 @@ void TPopup::OpenHelp() {
   // the popup stays until the viewer takes the focus.
   const TLaunchResult opened =
       services_.Launch(TLaunchCommand{options_.helpDocument(), L"", L""}, gtk_widget_get_display(window_));
-  if (!opened) Report(gtkmsg::HelpFailed, opened.reason);
+  if (!opened) Report(gtkmsg::HelpFailed, ToUtf8(opened.reason.Format(TranslateText)));
 }
 
 void TPopup::Report(const wchar_t* what, const std::string& reason) {
@@ -786,7 +786,7 @@ void TPopup::ShowLocation() {
   if (!path) return;
   const TLaunchResult shown = services_.ShowInFolder(*path, gtk_widget_get_display(window_));
   if (!shown) {
-    Report(msg::LocationFailed, shown.reason);
+    Report(msg::LocationFailed, ToUtf8(shown.reason.Format(TranslateText)));
     return;
   }
   // The user went to the file's folder, as a launch goes to the entry.
