@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "catalogue/uCatalogue.h"
+#include "platform/LauncherEntry.h"
 #include "model/Launch.h"
 #include "platform/FileSystem.h"
 #include "platform/Reason.h"

@@ -76,7 +76,7 @@ void TfrmMain::actLauncherExecute() {
   TFilePrompt prompt;
   prompt.title = TranslateText(msg::TypeFileName);
   prompt.filter = TranslateText(msg::LauncherConfigFilter);
-  prompt.defaultExtension = names::ConfigExtension;
+  prompt.defaultExtension = kLauncherExtension;
   prompt.initialFolder = GetLocalAppDataPath();
   const std::optional<std::wstring> chosen = FPrompts.SaveFile(prompt);
   if (!chosen || chosen->empty()) return;
