@@ -51,8 +51,9 @@ Decoded DecodeFile(std::string bytes);
 // encoding (Serialize with that encoding leaves none in text).
 bool EncodeFile(std::string_view utf8, const FileEncoding& encoding, std::string& out);
 
-// The whole document as text, declaration included, with no formatting of its
-// own; deep trees are walked without recursion. sizeHint: the expected size.
+// The whole document as the file's text, declaration included, laid out in
+// lines as LayOutLines does and with no other formatting of its own; deep
+// trees are walked without recursion. sizeHint: the expected size.
 // Characters the target encoding lacks are written as character references
 // in text and attribute values; where no reference is allowed (names,
 // comments, processing instructions, CDATA) *lost is set to true.
@@ -99,5 +100,20 @@ void NormalizeText(std::string& utf8);
 // The store's line layout: CR LF between every "><", every line break made CR
 // LF, and the last line ended.
 std::string LayOutLines(std::string_view text);
+
+// The same layout of a text handed over in pieces, appended to out: the
+// pieces laid out one after another give what the whole text would.
+class LineLayout {
+ public:
+  explicit LineLayout(std::string& out) : out_(out) {}
+  void Feed(std::string_view piece);
+  // After the last piece: ends the last line.
+  void Finish();
+
+ private:
+  std::string& out_;
+  bool afterGt_ = false;  // the last piece ended in ">": a "<" next breaks the line
+  bool afterCr_ = false;  // the last piece ended in CR, written as CR LF: a LF next is part of it
+};
 
 }  // namespace dorvane::xmltext

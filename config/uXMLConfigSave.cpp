@@ -203,12 +203,11 @@ TReason TXMLConfig::WriteTo(const std::wstring& fileName, const std::wstring& ba
     if (xmltext::FromDeclaredName(declared) == xmltext::Encoding::Utf8) target = xmltext::FileEncoding();
   }
   bool lost = false;
-  // The last text read in is a good guess for the size of this one.
   // The file's last size is a good guess for the size of this one (the text
   // read in lacks a large file's icons).
   const std::size_t sizeHint =
       std::max<std::size_t>(FDoc->buffer.size(), static_cast<std::size_t>(FKnown.identity.size)) + 4096;
-  std::string laidOut = xmltext::LayOutLines(xmltext::Serialize(FDoc->document, sizeHint, target, &lost));
+  std::string laidOut = xmltext::Serialize(FDoc->document, sizeHint, target, &lost);
   bytes.clear();
   const auto asUtf8 = [&] {
     pugi::xml_node decl = FDoc->document.first_child();
@@ -218,7 +217,7 @@ TReason TXMLConfig::WriteTo(const std::wstring& fileName, const std::wstring& ba
       enc.set_value("UTF-8");
     }
     target = xmltext::FileEncoding();
-    bytes = xmltext::LayOutLines(xmltext::Serialize(FDoc->document, sizeHint));
+    bytes = xmltext::Serialize(FDoc->document, sizeHint);
   };
   if (target.encoding == xmltext::Encoding::Utf8) {
     // The document holds only what the reader accepts (every name checked
