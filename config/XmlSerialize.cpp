@@ -4,6 +4,7 @@
 #include "config/XmlText.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "config/XmlBytes.h"
@@ -173,13 +174,16 @@ void AppendOpen(std::string& out, const pugi::xml_node& n, const FileEncoding* n
 
 }  // namespace
 
-std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint, const FileEncoding& target, bool* lost) {
+namespace {
+
+// Writes the document through layout into out; flush is called whenever
+// the layout has added a piece, and may hand out on and empty it.
+template <class Flush>
+bool SerializeInto(const pugi::xml_document& doc, const FileEncoding& target, bool* lost, LineLayout& layout,
+                   Flush flush) {
   const FileEncoding* narrow = target.HoldsAll() ? nullptr : &target;
-  std::string out;
-  out.reserve(sizeHint);
   // Nodes are written into a small piece that stays in the cache and is laid
   // out into the file's text as it fills: no second copy of the whole text.
-  LineLayout layout(out);
   std::string piece;
   piece.reserve(kPieceSize + 4096);
   pugi::xml_node node = doc.first_child();
@@ -188,6 +192,7 @@ std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint, const
     if (piece.size() >= kPieceSize) {
       layout.Feed(piece);
       piece.clear();
+      if (!flush()) return false;
     }
     if (node.type() == pugi::node_element && node.first_child()) {
       node = node.first_child();
@@ -208,7 +213,29 @@ std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint, const
   }
   layout.Feed(piece);
   layout.Finish();
+  return flush();
+}
+
+}  // namespace
+
+std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint, const FileEncoding& target, bool* lost) {
+  std::string out;
+  out.reserve(sizeHint);
+  LineLayout layout(out);
+  SerializeInto(doc, target, lost, layout, [] { return true; });
   return out;
+}
+
+bool SerializeTo(const pugi::xml_document& doc, const std::function<bool(std::string_view)>& write) {
+  std::string out;
+  out.reserve(2 * kPieceSize);
+  LineLayout layout(out);
+  return SerializeInto(doc, FileEncoding(), nullptr, layout, [&] {
+    if (out.size() < kPieceSize) return true;
+    const bool written = write(out);
+    out.clear();
+    return written;
+  }) && (out.empty() || write(out));
 }
 
 void NormalizeText(std::string& text) {
@@ -254,6 +281,7 @@ void NormalizeText(std::string& text) {
 void LineLayout::Feed(std::string_view text) {
   const std::size_t n = text.size();
   if (n == 0) return;
+  const std::size_t before = out_.size();
   std::size_t start = 0;  // copy runs of ordinary bytes in one go
   if (afterCr_ && text[0] == '\n') start = 1;  // the rest of a CR LF already written
   if (afterGt_ && text[0] == '<') out_ += "\r\n";
@@ -288,10 +316,23 @@ void LineLayout::Feed(std::string_view text) {
     }
   }
   out_.append(text.data() + start, n - start);
+  // What was written last, since the caller may hand out on and empty it.
+  const std::size_t added = out_.size() - before;
+  if (added >= 2) {
+    tail_[0] = out_[out_.size() - 2];
+    tail_[1] = out_.back();
+  } else if (added == 1) {
+    tail_[0] = tail_[1];
+    tail_[1] = out_.back();
+  }
 }
 
 void LineLayout::Finish() {
-  if (out_.size() < 2 || out_.compare(out_.size() - 2, 2, "\r\n") != 0) out_ += "\r\n";
+  if (tail_[0] != '\r' || tail_[1] != '\n') {
+    out_ += "\r\n";
+    tail_[0] = '\r';
+    tail_[1] = '\n';
+  }
 }
 
 std::string LayOutLines(std::string_view text) {

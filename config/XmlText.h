@@ -2,6 +2,7 @@
 // Byte-level helpers of the configuration store: names, encodings, and the
 // store's own serializer with its line layout.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +60,9 @@ bool EncodeFile(std::string_view utf8, const FileEncoding& encoding, std::string
 // comments, processing instructions, CDATA) *lost is set to true.
 std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint = 0,
                       const FileEncoding& target = FileEncoding(), bool* lost = nullptr);
+// The same text in UTF-8 handed to write a piece at a time as it is made, so
+// that it is never whole in memory; false as soon as write returns false.
+bool SerializeTo(const pugi::xml_document& doc, const std::function<bool(std::string_view)>& write);
 
 // Where an XML reader must refuse what pugixml lets through.
 struct StrictCheck {
@@ -114,6 +118,7 @@ class LineLayout {
   std::string& out_;
   bool afterGt_ = false;  // the last piece ended in ">": a "<" next breaks the line
   bool afterCr_ = false;  // the last piece ended in CR, written as CR LF: a LF next is part of it
+  char tail_[2] = {0, 0};  // the last two bytes written
 };
 
 }  // namespace dorvane::xmltext
