@@ -230,8 +230,8 @@ class TXMLConfig {
   TStoreResult Fail(TReason why);
   TStoreResult Succeed();
   // Serializes the document and replaces fileName with it (a backup first,
-  // when asked); empty on success. written: the bytes, for the digest.
-  TReason WriteTo(const std::wstring& fileName, const std::wstring& backupExt, std::string& written);
+  // when asked); empty on success. written: the digest of the bytes written.
+  TReason WriteTo(const std::wstring& fileName, const std::wstring& backupExt, TContentDigest& written);
   bool ApplyRenames(const std::vector<TRename>& renames);
 
   // What this store last read from or wrote to its file, to tell another
@@ -247,6 +247,7 @@ class TXMLConfig {
   };
   enum class FileCheck { Same, Changed };
   void Remember(const FileIdentity& identity, const std::string* bytes);
+  void Remember(const FileIdentity& identity, const TContentDigest& digest);
   FileCheck CheckFile();
   // Reads a large UTF-8 file without its long binary texts, which are read
   // from the file when asked for. False, with nothing loaded, when the file
