@@ -102,6 +102,10 @@ def wxs(args):
         return lines
 
     version = args.version
+    # Apps & features shows the installed size; Windows Installer works it out
+    # itself, others take it from ARPSIZE (kilobytes).
+    size_kb = (sum(os.path.getsize(os.path.join(args.stage, rel, f)) for rel, files in tree.items() for f in files)
+               + 1023) // 1024
     components += ["C_Programs", "C_Shortcut"]
     body = folder_xml("", 12)
     refs = "\n".join(f'      <ComponentRef Id="{c}"/>' for c in sorted(components))
@@ -116,6 +120,7 @@ def wxs(args):
     <Icon Id="dorvane.ico" SourceFile={quoteattr(source_path(args.icon))}/>
     <Property Id="ARPPRODUCTICON" Value="dorvane.ico"/>
     <Property Id="ARPNOMODIFY" Value="1"/>
+    <Property Id="ARPSIZE" Value="{size_kb}"/>
     <Property Id="DORVANE_SHORTCUT" Value="{SHORTCUT}.lnk"/>
     <Directory Id="TARGETDIR" Name="SourceDir">
       <Directory Id="LocalAppDataFolder">

@@ -106,7 +106,12 @@ for pair in "DisplayName=Dorvane" "DisplayVersion=$version" "Publisher=Dorvane d
   grep -Eq "^\s+${pair%%=*}\s+REG_SZ\s+${pair#*=}\s*$" <<<"$arp" || fail "Apps & features lacks ${pair%%=*} ${pair#*=}"
 done
 grep -Eq '^\s+DisplayIcon\s+REG_SZ\s+\S' <<<"$arp" || fail "Apps & features has no icon"
-grep -Eq '^\s+EstimatedSize\s+REG_DWORD\s+0x[0-9a-f]*[1-9a-f]' <<<"$arp" || fail "Apps & features has no size"
+# The size in kilobytes: Windows Installer writes EstimatedSize from its own
+# costing, Wine only the package's ARPSIZE as Size.
+kb=$(( ($(find "$work/stage" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }') + 1023) / 1024 ))
+size=$(awk '$1 == "EstimatedSize" && $3 != "0x0" { print strtonum($3) } $1 == "Size" && $3 ~ /^[0-9]+$/ { print $3 }' <<<"$arp" | head -n1)
+[ -n "$size" ] && [ "$size" -ge $(( kb - 4 )) ] && [ "$size" -le $(( kb + 4 )) ] ||
+  fail "Apps & features gives the size ${size:-none} KB; the files take $kb KB"
 
 # The installed program starts as the shortcut starts it, on the default launcher.
 DORVANE_EXIT_AFTER_FIRST_PAINT=1 timeout 120 wine "$install_dir/dorvane.exe" >/dev/null 2>&1 ||
