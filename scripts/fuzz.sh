@@ -24,15 +24,16 @@ if [ "${1:-}" = "--ci" ]; then
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j 2 --target "${names[@]/%/_fuzz}"
   failed=()
+  mkdir -p build/fuzz/findings
   for name in "${names[@]}"; do
     echo "fuzz: $name for $seconds s over build/fuzz/corpus/$name"
-    before=$(ls build/fuzz/findings 2>/dev/null | wc -l)
+    before=$(ls build/fuzz/findings | wc -l)
     if ! run_one "$name" "$seconds" >"build/fuzz/$name.log" 2>&1; then
       failed+=("$name")
       tail -40 "build/fuzz/$name.log" >&2
     fi
     grep -E '^stat::number_of_executed_units|^Done [0-9]+ runs' "build/fuzz/$name.log" || true
-    [ "$(ls build/fuzz/findings 2>/dev/null | wc -l)" = "$before" ] || ls -1 build/fuzz/findings >&2
+    [ "$(ls build/fuzz/findings | wc -l)" = "$before" ] || ls -1 build/fuzz/findings >&2
   done
   if [ ${#failed[@]} -gt 0 ]; then
     echo "fuzz: ${failed[*]} failed; the inputs are kept in build/fuzz/findings/" >&2

@@ -5,8 +5,10 @@
 //                                       through the link's IPropertyStore, or
 //                                       "id-unreadable<TAB>HRESULT" where the
 //                                       system's link object cannot read it
-//   dv_install_probe related UPGRADECODE  "productcode<TAB>version" per product
-//                                       installed under that upgrade code
+//   dv_install_probe related UPGRADECODE  per product installed under that
+//                                       upgrade code "product<TAB>code<TAB>version",
+//                                       then "name", "publisher" and "icon" lines
+//                                       as Apps & features reads them
 // Output is UTF-8.
 #include <windows.h>
 #include <msi.h>
@@ -74,11 +76,17 @@ int Shortcut(const std::wstring& file) {
 
 int Related(const std::wstring& upgradeCode) {
   wchar_t product[39];
+  const auto info = [&product](const wchar_t* property) {
+    wchar_t value[MAX_PATH * 2] = L"";
+    DWORD size = static_cast<DWORD>(std::size(value));
+    return ::MsiGetProductInfoW(product, property, value, &size) == ERROR_SUCCESS ? std::wstring(value) : L"";
+  };
   for (DWORD i = 0; ::MsiEnumRelatedProductsW(upgradeCode.c_str(), 0, i, product) == ERROR_SUCCESS; ++i) {
-    wchar_t version[64] = L"";
-    DWORD size = static_cast<DWORD>(std::size(version));
-    ::MsiGetProductInfoW(product, INSTALLPROPERTY_VERSIONSTRING, version, &size);
-    std::printf("%s\t%s\n", dorvane::ToUtf8(product).c_str(), dorvane::ToUtf8(version).c_str());
+    std::printf("product\t%s\t%s\n", dorvane::ToUtf8(product).c_str(),
+                dorvane::ToUtf8(info(INSTALLPROPERTY_VERSIONSTRING)).c_str());
+    Print("name", info(INSTALLPROPERTY_PRODUCTNAME));
+    Print("publisher", info(INSTALLPROPERTY_PUBLISHER));
+    Print("icon", info(INSTALLPROPERTY_PRODUCTICON));
   }
   return 0;
 }

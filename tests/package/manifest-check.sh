@@ -20,7 +20,7 @@ zip=$work/dorvane-$version-win64.zip msi=$work/dorvane-$version-win64.msi
 python3 "$root/scripts/make-msi.py" --stage "$work/stage" --version "$version" --commit test --epoch 315532800 \
   --actions "$build/bin/dorvane-installer-actions.dll" --icon "$root/app/resources/dorvane.ico" --out "$msi" \
   >/dev/null 2>"$work/wixl.log" || { cat "$work/wixl.log" >&2; die "make-msi failed"; }
-product=$(msiinfo export "$msi" Property | awk -F'\t' '$1 == "ProductCode" { print $2 }')
+product=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductCode" { print $2 }')
 base=https://downloads.example.org/dorvane/$version
 python3 "$root/scripts/make-manifests.py" --version "$version" --base-url "$base" --zip "$zip" --msi "$msi" \
   --epoch 315532800 --notes "$root/CHANGELOG.md" --out "$work/manifests" >/dev/null || die "make-manifests failed"

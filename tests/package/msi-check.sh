@@ -48,7 +48,7 @@ make_msi() {
 msi=$work/dorvane-$version-win64.msi old=$work/dorvane-$lower-win64.msi
 make_msi "$version" "$msi"
 make_msi "$lower" "$old"
-property() { msiinfo export "$1" Property | awk -F'\t' -v k="$2" '$1 == k { print $2 }'; }
+property() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' -v k="$2" '$1 == k { print $2 }'; }
 product=$(property "$msi" ProductCode) upgrade=$(property "$msi" UpgradeCode)
 [ "$product" != "$(property "$old" ProductCode)" ] || fail "two versions share the ProductCode $product"
 [ "$upgrade" = "$(property "$old" UpgradeCode)" ] || fail "the two versions have different upgrade codes"
@@ -74,7 +74,8 @@ run msiexec /i "$(wine_path "$old")" /qn /l*v "$(wine_path "$work/install-old.lo
 [ -f "$install_dir/dorvane.exe" ] || fail "version $lower put no dorvane.exe into $install_dir"
 run msiexec /i "$(wine_path "$msi")" /qn /l*v "$(wine_path "$work/install.log")" >/dev/null ||
   { iconv -f UTF-16LE -t UTF-8 "$work/install.log" 2>/dev/null | grep -i "dorvane:\|error" >&2; die "installing version $version over $lower failed"; }
-related=$(run "$probe" related "$upgrade")
+info=$(run "$probe" related "$upgrade")
+related=$(awk -F'\t' '$1 == "product" { print $2 "\t" $3 }' <<<"$info")
 [ "$related" = "$product"$'\t'"$version" ] ||
   fail "after the upgrade, the installed products of the upgrade code are: ${related:-none}; expected $product $version alone"
 
@@ -105,11 +106,17 @@ arp=$(run reg query "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninsta
 for pair in "DisplayName=Dorvane" "DisplayVersion=$version" "Publisher=Dorvane developers"; do
   grep -Eq "^\s+${pair%%=*}\s+REG_SZ\s+${pair#*=}\s*$" <<<"$arp" || fail "Apps & features lacks ${pair%%=*} ${pair#*=}"
 done
-grep -Eq '^\s+DisplayIcon\s+REG_SZ\s+\S' <<<"$arp" || fail "Apps & features has no icon"
+# The icon Apps & features shows for an installed MSI is the product's icon,
+# kept by Windows Installer: it must be the program's.
+icon=$(awk -F'\t' '$1 == "icon" { print $2 }' <<<"$info")
+if [ -z "$icon" ] || ! cmp -s "$(unix "$icon")" "$root/app/resources/dorvane.ico"; then
+  fail "the product's icon is '${icon}', not the program's icon"
+fi
 # The size in kilobytes: Windows Installer writes EstimatedSize from its own
 # costing, Wine only the package's ARPSIZE as Size.
 kb=$(( ($(find "$work/stage" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }') + 1023) / 1024 ))
-size=$(awk '$1 == "EstimatedSize" && $3 != "0x0" { print strtonum($3) } $1 == "Size" && $3 ~ /^[0-9]+$/ { print $3 }' <<<"$arp" | head -n1)
+size=$(awk '$1 == "EstimatedSize" && $3 != "0x0" { print $3 } $1 == "Size" && $3 ~ /^[0-9]+$/ { print $3 }' <<<"$arp" | head -n1)
+[ -n "$size" ] && size=$(( size ))
 [ -n "$size" ] && [ "$size" -ge $(( kb - 4 )) ] && [ "$size" -le $(( kb + 4 )) ] ||
   fail "Apps & features gives the size ${size:-none} KB; the files take $kb KB"
 
@@ -125,7 +132,7 @@ for f in "${keep[@]}"; do printf '<?xml version="1.0"?><Configuration/><!-- %s -
 sha256sum "${keep[@]}" >"$work/kept.sha256"
 
 run msiexec /x "$(wine_path "$msi")" /qn /l*v "$(wine_path "$work/remove.log")" >/dev/null || fail "msiexec /x failed"
-[ -z "$(run "$probe" related "$upgrade")" ] || fail "a product of the upgrade code is still installed"
+[ -z "$(run "$probe" related "$upgrade" | grep '^product')" ] || fail "a product of the upgrade code is still installed"
 [ ! -e "$link" ] || fail "the shortcut is still there after uninstall"
 left=$(cd "$install_dir" 2>/dev/null && find . -type f | sed 's|^\./||' | sort | paste -sd' ')
 [ "$left" = "Work.dvx Work.ico" ] || fail "after uninstall the program folder holds: ${left:-nothing}; expected the user's Work.dvx and Work.ico"

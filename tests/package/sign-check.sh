@@ -65,7 +65,7 @@ DORVANE_SIGN_PKCS12=$work/test.p12 DORVANE_SIGN_PASSWORD="$(head -n1 "$work/pass
 verify() { osslsigncode verify -CAfile "$work/cert.pem" -in "$1" >"$work/verify.log" 2>&1; }
 for f in signed.exe signed.msi environment.exe; do
   verify "$work/$f" || { cat "$work/verify.log" >&2; fail "$f does not verify against the test certificate"; }
-  grep -q "sha256" "$work/verify.log" || fail "$f is not signed with SHA-256"
+  grep -Eq "^Message digest algorithm *: SHA256" "$work/verify.log" || fail "$f is not signed with SHA-256"
 done
 verify "$work/unsigned.exe" && fail "the unsigned program verifies"
 
@@ -77,7 +77,7 @@ flip() {
   byte=$(od -An -tu1 -j "$at" -N1 "$2" | tr -d ' ')
   printf "$(printf '\\%03o' $(( byte ^ 0xFF )))" | dd of="$2" bs=1 seek="$at" conv=notrunc status=none
 }
-text=$(x86_64-w64-mingw32-objdump -h "$exe" | awk '$2 == ".text" { print strtonum("0x" $6) }')
+text=$(( 16#$(x86_64-w64-mingw32-objdump -h "$exe" | awk '$2 == ".text" { print $6 }') ))
 flip "$work/signed.exe" "$work/tampered.exe" $(( text + 64 ))
 verify "$work/tampered.exe" && fail "the program verifies after a byte of its code changed"
 flip "$work/signed.msi" "$work/tampered.msi" $(( $(stat -c %s "$work/signed.msi") / 2 ))
