@@ -87,7 +87,9 @@ fi
 # Every time in the package is the commit's, so that one commit gives one .deb.
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)}
 rm -f "$build_dir"/dist/dorvane_*.deb
-(cd "$build_dir" && cpack -G DEB >/dev/null) || die "cpack failed"
+# CPack gives the archive's members the modes the umask leaves: a fixed one,
+# so that the package is the same whoever builds it.
+(cd "$build_dir" && umask 022 && cpack -G DEB >/dev/null) || die "cpack failed"
 deb=$(ls "$build_dir"/dist/dorvane_*.deb)
 echo "package-deb: $deb ($(stat -c %s "$deb") bytes)"
 if [ $check = 1 ]; then
