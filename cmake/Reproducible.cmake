@@ -16,3 +16,10 @@ endif()
 if(WIN32)
   add_link_options(-Wl,--no-insert-timestamp)
 endif()
+# Tools the build runs stamp what they make with the clock unless
+# SOURCE_DATE_EPOCH says otherwise: WeasyPrint's font subsetter writes it into
+# every font of the help documents. A file the build makes must depend only on
+# its inputs, not on the day it was made nor on the commit its folder was
+# configured at (a later commit need not rebuild it), so every command the
+# build runs gets one fixed time: 1980-01-01, the earliest a zip can hold.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM "${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=315532800")
