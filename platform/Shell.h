@@ -65,8 +65,10 @@ struct TShortcutIconChange {
 // of each one changed and of the change as a whole. A shortcut is the
 // launcher's when the file its argument names is configPath, compared by
 // file identity (FileKeyOf) whatever the spelling, and its target is this
-// program. Other shortcuts are only read, never written. ok with *change
-// (when given) filled, also when none is found; the failed step otherwise.
+// program. Other shortcuts are only read, never written. The icon goes into
+// the shortcut file's bytes, so everything else it holds stays. ok, also
+// when none is found; otherwise the first failed step, the other shortcuts
+// changed all the same. *change (when given) is filled either way.
 [[nodiscard]] TShellResult SetLauncherShortcutIcons(const std::vector<TShortcutFolder>& folders,
                                                     const std::wstring& configPath, const std::wstring& iconPath,
                                                     TShortcutIconChange* change = nullptr);

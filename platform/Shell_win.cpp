@@ -255,9 +255,18 @@ TShellResult SetLauncherShortcutIcons(const std::vector<TShortcutFolder>& folder
     while (path.size() > 3 && IsPathDelimiter(path.back())) path.pop_back();
     CollectShortcuts(path, folder.recursive, 0, links);
   }
-  // The images the shell showed the changed shortcuts with: told as changed
-  // once all are written.
-  std::vector<int> images;
+  // What the shell showed each changed shortcut with: the old icon's place
+  // and its image in the system's image list; and the shortcuts changed.
+  struct TShownImage {
+    std::wstring file;
+    int index = 0;
+    int image = -1;
+  };
+  std::vector<TShownImage> shown;
+  std::vector<std::wstring> changed;
+  // A shortcut that cannot take the icon (read-only, say) leaves the others
+  // to take it; the first failure is what the user is told.
+  TShellResult result{true, {}};
   for (const std::wstring& path : links) {
     HRESULT created = S_OK;
     const std::optional<TLinkFields> fields = ReadLinkFields(path, created);
@@ -285,28 +294,39 @@ TShellResult SetLauncherShortcutIcons(const std::vector<TShortcutFolder>& folder
     found.iconsInUse.push_back(location);
     if (fields->iconLocation == location && fields->iconIndex == 0) continue;
 
-    SHFILEINFOW shown{};
-    if (::SHGetFileInfoW(path.c_str(), 0, &shown, sizeof shown, SHGFI_SYSICONINDEX)) images.push_back(shown.iIcon);
+    // A shortcut without an icon of its own shows its target's first one.
+    TShownImage before{fields->iconLocation.empty() ? fields->target : fields->iconLocation,
+                       fields->iconLocation.empty() ? 0 : fields->iconIndex};
+    SHFILEINFOW info{};
+    if (::SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX)) before.image = info.iIcon;
     const std::optional<std::string> bytes = ReadFileBytes(path);
-    if (!bytes) return {false, StepFailed(N_(L"Setting the shortcut's icon"), HRESULT_FROM_WIN32(ERROR_READ_FAULT))};
-    const std::optional<std::string> changed = LinkWithIconLocation(*bytes, location, 0);
-    if (!changed) return {false, StepFailed(N_(L"Setting the shortcut's icon"), E_UNEXPECTED)};
-    if (const TFileResult written = WriteFileAtomically(path, *changed); !written)
-      return {false, TReason(N_(L"%s failed: %s"), {TReason(N_(L"Saving the shortcut")), written.reason})};
-    // The item the desktop, the Start menu or the pinned button shows
-    // changed: each view showing it reads it again, finds the new icon
-    // location, and so a path its icon cache has no picture for.
-    ::SHChangeNotify(SHCNE_UPDATEITEM, SHCNF_PATHW | SHCNF_FLUSHNOWAIT, path.c_str(), nullptr);
+    const std::optional<std::string> withIcon =
+        bytes ? LinkWithIconLocation(*bytes, location, 0) : std::optional<std::string>();
+    if (!withIcon) {
+      if (result) result = {false, StepFailed(N_(L"Setting the shortcut's icon"), HRESULT_FROM_WIN32(ERROR_READ_FAULT))};
+      continue;
+    }
+    if (const TFileResult written = WriteFileAtomically(path, *withIcon); !written) {
+      if (result) result = {false, TReason(N_(L"%s failed: %s"), {TReason(N_(L"Saving the shortcut")), written.reason})};
+      continue;
+    }
+    if (before.image >= 0) shown.push_back(std::move(before));
+    changed.push_back(path);
     ++found.updated;
   }
-  // The pictures the shell drew those shortcuts with are stale wherever
-  // they are still shown; the last notice waits until the shell has taken
-  // them all, since the program may end right after.
-  for (std::size_t i = 0; i < images.size(); ++i)
-    ::SHChangeNotify(SHCNE_UPDATEIMAGE, SHCNF_DWORD | (i + 1 == images.size() ? SHCNF_FLUSH : SHCNF_FLUSHNOWAIT),
-                     nullptr, reinterpret_cast<LPCVOID>(static_cast<INT_PTR>(images[i])));
+  // The pictures the old icons left in the system's image list are stale
+  // wherever they are still shown, the pinned buttons among them: each is
+  // marked so by the place it was taken from, as the shell asks.
+  for (const TShownImage& image : shown) ::SHUpdateImageW(image.file.c_str(), image.index, 0, image.image);
+  // Each changed shortcut is read again by whatever shows it (the desktop,
+  // the Start menu, the taskbar's pinned button) and found to name an icon
+  // file its cache has no picture for. The last notice waits until all are
+  // delivered: the program may end right after.
+  for (std::size_t i = 0; i < changed.size(); ++i)
+    ::SHChangeNotify(SHCNE_UPDATEITEM, SHCNF_PATHW | (i + 1 == changed.size() ? SHCNF_FLUSH : SHCNF_FLUSHNOWAIT),
+                     changed[i].c_str(), nullptr);
   if (change) *change = std::move(found);
-  return {true, {}};
+  return result;
 }
 
 std::optional<TShellFileInfo> ShellFileInfo(const std::wstring& path) {

@@ -76,11 +76,13 @@ TShellResult TfrmMain::CreateDesktopShortcut(const std::wstring& fileName, const
   std::wstring iconFile;
   if (!launcherIcon.empty()) {
     const std::wstring file = LauncherIconFileFor(fileName, launcherIcon);
-    const std::vector<std::uint8_t> sizes = FileExists(file) ? std::vector<std::uint8_t>{} : LauncherIconFile(launcherIcon);
-    if (FileExists(file) ||
-        (!sizes.empty() &&
-         WriteFileAtomically(file, std::string_view(reinterpret_cast<const char*>(sizes.data()), sizes.size()))))
-      iconFile = file;
+    bool there = FileExists(file);
+    if (!there) {
+      const std::vector<std::uint8_t> sizes = LauncherIconFile(launcherIcon);
+      there = !sizes.empty() &&
+              WriteFileAtomically(file, std::string_view(reinterpret_cast<const char*>(sizes.data()), sizes.size())).ok;
+    }
+    if (there) iconFile = file;
   }
   return FShell.CreateShortcut(
       {s.link, s.target, s.arguments, s.workingDir, LauncherAppUserModelId(fileName), iconFile});

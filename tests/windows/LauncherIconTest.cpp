@@ -373,7 +373,9 @@ class LauncherShortcuts : public LauncherIcon {
       const std::string block = PropertyBlockOf(now);
       EXPECT_EQ(block, PropertyBlockOf(ourBefore_[i]));
       EXPECT_NE(block.find(ToUtf16Bytes(LauncherAppUserModelId(w.Path()))), std::string::npos);
-      if (const std::optional<std::wstring> id = ReadAppId(ours_[i])) EXPECT_EQ(*id, LauncherAppUserModelId(w.Path()));
+      if (const std::optional<std::wstring> id = ReadAppId(ours_[i])) {
+        EXPECT_EQ(*id, LauncherAppUserModelId(w.Path()));
+      }
       const std::optional<TShortcut> link = ReadShortcut(ours_[i]);
       ASSERT_TRUE(link.has_value());
       EXPECT_EQ(link->arguments, L"\"" + w.Path() + L"\"");
