@@ -766,7 +766,7 @@ void TPopup::MakeLauncher() {
   }
   // Entries that were not written are never announced as made: the user
   // learns why, the new launcher file stays, and the list stays as it was.
-  if (const TFileResult written = services_.MakeDesktopEntries(path); !written) {
+  if (const TFileResult written = services_.MakeDesktopEntries(path, model_.OtherLauncherIcon()); !written) {
     model_.DropOther();
     Report(msg::DesktopEntryFailed, ToUtf8(written.reason.Format(TranslateText)));
     return;
@@ -822,7 +822,7 @@ void TPopup::ChangeLauncherIcon() {
     Report(msg::IconFileFailed, ToUtf8(written.reason.Format(TranslateText)));
     return;
   }
-  if (const TFileResult given = services_.GiveLauncherIcon(launcher); !given)
+  if (const TFileResult given = services_.GiveLauncherIcon(launcher, icon); !given)
     Report(msg::ShortcutIconFailed, ToUtf8(given.reason.Format(TranslateText)));
 }
 

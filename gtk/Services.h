@@ -56,9 +56,10 @@ class IPopupServices {
   // they read it.
   virtual void Inform(GtkWindow* parent, const std::string& title, const std::string& text) = 0;
   // A new launcher's desktop entries (launcherPath absolute): in the user's
-  // applications and on the desktop; not ok, with the reason, when they
-  // could not be written.
-  virtual TFileResult MakeDesktopEntries(const std::wstring& launcherPath) = 0;
+  // applications and on the desktop, showing the launcher's own icon (as
+  // stored; empty: the program's); not ok, with the reason, when they could
+  // not be written.
+  virtual TFileResult MakeDesktopEntries(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) = 0;
   // Shows a file or folder (an absolute path) selected in its folder, in the
   // desktop's file manager; not ok, with the reason, when nothing was shown.
   virtual TLaunchResult ShowInFolder(const std::wstring& path, GdkDisplay* display) = 0;
@@ -66,9 +67,10 @@ class IPopupServices {
   // written where the desktop reads it; not ok, with the reason, when it
   // could not be.
   virtual TFileResult WriteLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) = 0;
-  // The launcher's desktop entries given that icon; not ok, with the reason,
+  // The launcher's desktop entries given that icon's file, and its earlier
+  // icon files no entry names any more removed; not ok, with the reason,
   // when an entry of the launcher could not be changed.
-  virtual TFileResult GiveLauncherIcon(const std::wstring& launcherPath) = 0;
+  virtual TFileResult GiveLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) = 0;
 };
 
 // Starts the plan with GLib and GIO: a program with g_spawn (its parameters
@@ -88,12 +90,12 @@ class TDesktopServices : public IPopupServices {
   bool Ask(GtkWindow* parent, const std::string& title, const std::string& text) override;
   std::optional<std::string> ChooseFile(GtkWindow* parent, const TFileQuestion& question) override;
   void Inform(GtkWindow* parent, const std::string& title, const std::string& text) override;
-  TFileResult MakeDesktopEntries(const std::wstring& launcherPath) override;
+  TFileResult MakeDesktopEntries(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) override;
   // Through the file manager's D-Bus interface (org.freedesktop.FileManager1),
   // else the folder opened in its default application.
   TLaunchResult ShowInFolder(const std::wstring& path, GdkDisplay* display) override;
   TFileResult WriteLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) override;
-  TFileResult GiveLauncherIcon(const std::wstring& launcherPath) override;
+  TFileResult GiveLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) override;
 };
 
 }  // namespace dorvane

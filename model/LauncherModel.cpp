@@ -398,12 +398,20 @@ TOutcome TLauncherModel::Save(const TLauncherEntry& entry) {
 
 void TLauncherModel::Cancel() { mode_ = TMode::List; }
 
-std::vector<std::uint8_t> TLauncherModel::LauncherIcon() const {
-  if (!store_ || !store_->ValueExists(names::Options, names::Icon)) return {};
+namespace {
+
+std::vector<std::uint8_t> StoredLauncherIcon(TXMLConfig* store) {
+  if (!store || !store->ValueExists(names::Options, names::Icon)) return {};
   TMemoryStream stream;
-  if (store_->ReadBinaryStream(names::Options, names::Icon, stream) <= 0) return {};
+  if (store->ReadBinaryStream(names::Options, names::Icon, stream) <= 0) return {};
   return std::move(stream.bytes);
 }
+
+}  // namespace
+
+std::vector<std::uint8_t> TLauncherModel::LauncherIcon() const { return StoredLauncherIcon(store_.get()); }
+
+std::vector<std::uint8_t> TLauncherModel::OtherLauncherIcon() const { return StoredLauncherIcon(other_.get()); }
 
 TOutcome TLauncherModel::StoreLauncherIcon(const std::vector<std::uint8_t>& icon) {
   if (!store_) return TOutcome::NothingToDo();

@@ -163,6 +163,9 @@ class TLauncherModel {
   bool SwitchToOther(const std::wstring& placeholderText);
   // The prepared launcher is let go; the one shown stays.
   void DropOther();
+  // The prepared launcher's own icon as stored (see LauncherIcon); empty
+  // when it has none or none is prepared.
+  std::vector<std::uint8_t> OtherLauncherIcon() const;
 
   // Stores the language chosen; Failed, with the store's reason, when the
   // file cannot take it. The caller switches the language shown.

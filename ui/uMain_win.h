@@ -88,8 +88,10 @@ class TfrmMain : public TForm {
   const TPopupMenu* LanguageMenu() const noexcept { return FLanguageMenu.get(); }
 
   // Writes the desktop shortcut that starts the program on the configuration
-  // file fileName (a full path), carrying the launcher's taskbar identity.
-  [[nodiscard]] TShellResult CreateDesktopShortcut(const std::wstring& fileName);
+  // file fileName (a full path), carrying the launcher's taskbar identity
+  // and, when launcherIcon (the launcher's icon as stored) is given, its icon.
+  [[nodiscard]] TShellResult CreateDesktopShortcut(const std::wstring& fileName,
+                                                   const std::vector<std::uint8_t>& launcherIcon = {});
   // The launcher's jump list goes to list from now on; none: no jump list.
   void SetJumpList(IJumpList* list);
   // The colours the window paints with, as the system's settings give them.

@@ -116,10 +116,10 @@ class TQuietServices : public IPopupServices {
   bool Ask(GtkWindow*, const std::string&, const std::string&) override { return false; }
   std::optional<std::string> ChooseFile(GtkWindow*, const TFileQuestion&) override { return std::nullopt; }
   void Inform(GtkWindow*, const std::string&, const std::string&) override {}
-  TFileResult MakeDesktopEntries(const std::wstring&) override { return {}; }
+  TFileResult MakeDesktopEntries(const std::wstring&, const std::vector<std::uint8_t>&) override { return {}; }
   TLaunchResult ShowInFolder(const std::wstring&, GdkDisplay*) override { return {true, {}}; }
   TFileResult WriteLauncherIcon(const std::wstring&, const std::vector<std::uint8_t>&) override { return {}; }
-  TFileResult GiveLauncherIcon(const std::wstring&) override { return {}; }
+  TFileResult GiveLauncherIcon(const std::wstring&, const std::vector<std::uint8_t>&) override { return {}; }
 };
 
 class BringForwardTest : public ::testing::Test {

@@ -148,11 +148,14 @@ class TRecorder : public IPopupServices {
   void Inform(GtkWindow*, const std::string& title, const std::string& text) override {
     informed.push_back(title + "|" + text);
   }
-  // Desktop entries asked for; refused with entriesFail.
+  // Desktop entries asked for, with the icon they were to show; refused
+  // with entriesFail.
   std::vector<std::wstring> entries;
+  std::vector<std::vector<std::uint8_t>> entryIcons;
   bool entriesFail = false;
-  TFileResult MakeDesktopEntries(const std::wstring& launcherPath) override {
+  TFileResult MakeDesktopEntries(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) override {
     entries.push_back(launcherPath);
+    entryIcons.push_back(icon);
     TFileResult r;
     r.ok = !entriesFail;
     if (entriesFail) r.reason = TReason::Verbatim(L"Read-only file system");
@@ -169,7 +172,7 @@ class TRecorder : public IPopupServices {
   // Launcher icons written (refused with iconFileFails) and given to the
   // desktop entries.
   std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>> iconFiles;
-  std::vector<std::wstring> iconsGiven;
+  std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>> iconsGiven;
   bool iconFileFails = false;
   TFileResult WriteLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) override {
     iconFiles.emplace_back(launcherPath, icon);
@@ -178,8 +181,8 @@ class TRecorder : public IPopupServices {
     if (iconFileFails) r.reason = TReason::Verbatim(L"Disk full");
     return r;
   }
-  TFileResult GiveLauncherIcon(const std::wstring& launcherPath) override {
-    iconsGiven.push_back(launcherPath);
+  TFileResult GiveLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) override {
+    iconsGiven.emplace_back(launcherPath, icon);
     TFileResult r;
     r.ok = true;
     return r;
@@ -1307,10 +1310,36 @@ TEST_F(MenuTest, MakeNewLauncherSwitchesToTheNewFile) {
   // Its desktop entries are made, the user is told, and the popup closes: the
   // new launcher starts from its own entry.
   EXPECT_EQ(services.entries, (std::vector<std::wstring>{dir.File(L"second.dvx")}));
+  // A new launcher has no icon of its own: its entries show the program's.
+  EXPECT_EQ(services.entryIcons, (std::vector<std::vector<std::uint8_t>>{{}}));
   ASSERT_EQ(services.informed.size(), 1u);
   EXPECT_EQ(services.informed[0].substr(0, 21), "New shortcut created|");
   EXPECT_NE(services.informed[0].find("applications menu"), std::string::npos);
   EXPECT_TRUE(popup->IsClosed());
+}
+
+// Made again for a launcher file that has its own icon (the user lost its
+// entry, or brought the file from another machine): its entries show it.
+TEST_F(MenuTest, MakeNewLauncherOnALauncherWithAnIconGivesItsEntriesThatIcon) {
+  const std::wstring pictured = dir.File(L"pictured.dvx");
+  std::vector<std::uint8_t> icon = {0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, 32, 0, 64, 0, 0, 0, 22, 0, 0, 0,
+                                    40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 16, 0, 0, 0,
+                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) icon.insert(icon.end(), {0, 0, 255, 255});
+  icon.insert(icon.end(), 8, 0);
+  {
+    TLauncherModel other;
+    other.Open(pictured, 40);
+    ASSERT_TRUE(other.StoreLauncherIcon(icon).done());
+  }
+  OpenSample();
+  ShowAndWait();
+  services.chosen = {ToUtf8(pictured)};
+  Key(GDK_KEY_Menu);
+  Choose("Make new launcher");
+  EXPECT_TRUE(services.errors.empty());
+  EXPECT_EQ(services.entries, (std::vector<std::wstring>{pictured}));
+  EXPECT_EQ(services.entryIcons, (std::vector<std::vector<std::uint8_t>>{icon}));
 }
 
 TEST_F(MenuTest, ANewLauncherWhoseDesktopEntryFailsIsNotAnnounced) {
@@ -1390,7 +1419,9 @@ TEST_F(MenuTest, ChangeLauncherIconStoresOneImageAndGivesItToTheDesktop) {
   ASSERT_EQ(services.iconFiles.size(), 1u);
   EXPECT_EQ(services.iconFiles[0].first, launcher);
   EXPECT_EQ(services.iconFiles[0].second, stored);
-  EXPECT_EQ(services.iconsGiven, (std::vector<std::wstring>{launcher}));
+  ASSERT_EQ(services.iconsGiven.size(), 1u);
+  EXPECT_EQ(services.iconsGiven[0].first, launcher);
+  EXPECT_EQ(services.iconsGiven[0].second, stored);
   EXPECT_FALSE(popup->IsClosed());
 
   // An icon file the desktop cannot get is told; the stored icon stays.
