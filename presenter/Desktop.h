@@ -71,8 +71,10 @@ class ILauncherDesktop {
   // A path as the system spells it in full: absolute, its folders resolved.
   virtual std::wstring FullPath(const std::wstring& path) = 0;
   // The shortcuts that start a new launcher (launcherPath absolute): the
-  // desktop shortcut, or the desktop entries.
-  virtual TStepResult MakeLauncherShortcuts(const std::wstring& launcherPath) = 0;
+  // desktop shortcut, or the desktop entries, showing the launcher's own
+  // icon (as it stores it; empty: the program's).
+  virtual TStepResult MakeLauncherShortcuts(const std::wstring& launcherPath,
+                                            const std::vector<std::uint8_t>& icon) = 0;
   // A picture file as the one-image 32-bit ICO the launcher stores; empty
   // when no image could be read from it.
   virtual std::vector<std::uint8_t> LauncherIconFrom(const std::wstring& file) = 0;
