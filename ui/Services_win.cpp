@@ -2,7 +2,6 @@
 
 #include <shellapi.h>
 
-#include "i18n/Messages.h"
 #include "toolkit/Dialogs_win.h"
 
 namespace dorvane {
@@ -41,9 +40,9 @@ TShellResult TShellServices::CreateShortcut(const TShortcutRequest& r) {
 std::wstring TShellServices::DesktopFolder() { return dorvane::DesktopFolder(); }
 
 TShellResult TShellServices::SetLauncherShortcutIcon(const std::wstring& configPath, const std::wstring& iconPath) {
-  const std::wstring desktop = dorvane::DesktopFolder();
-  if (desktop.empty()) return {false, TReason(msg::DesktopUnknown)};
-  return SetLauncherShortcutIcons(desktop, configPath, iconPath);
+  // A desktop the shell cannot tell has been found out before: the
+  // presenter says so in its own words.
+  return SetLauncherShortcutIcons(dorvane::DesktopFolder(), configPath, iconPath);
 }
 
 TModalResult TPrompts::MessageDialog(const std::wstring& heading, const std::wstring& text, TMsgDlgType type,
