@@ -24,8 +24,8 @@ void ShowPopup(WindowFixture& w) {
 
 // Adds an entry through the editor, as a click on the placeholder does.
 void AddThroughTheEditor(WindowFixture& w, const std::wstring& command) {
-  w.Form().BeginEdit(L"", emNew);
-  w.Form().ledExec.SetText(command);
+  BeginEdit(w.Form(), L"", emNew);
+  w.Form().Editor.ledExec.SetText(command);
   (void)w.Form().actSave.Execute();
   Pump();
 }
@@ -58,7 +58,7 @@ TEST(OpenPlace, AMissingFolderIsNotReportedAndIsMadeByTheFirstAdd) {
   AddThroughTheEditor(w, L"notepad.exe");
   EXPECT_TRUE(w.prompts.messages.empty()) << ToUtf8(w.prompts.messages.front().text);
   EXPECT_EQ(w.FileCaptions(), std::vector<std::string>{"notepad.exe"});
-  EXPECT_FALSE(w.Form().ledExec.Visible());
+  EXPECT_FALSE(w.Form().Editor.ledExec.Visible());
 }
 
 TEST(OpenPlace, APlaceNoSaveCanReachIsSaidOnceAsThePopupOpens) {
@@ -117,8 +117,8 @@ TEST(OpenPlace, AnAddToAFolderAtThePathFailsWithItsReasonAndKeepsTheEditor) {
   EXPECT_EQ(w.prompts.messages[1].type, TMsgDlgType::Error);
   EXPECT_NE(w.prompts.messages[1].text.find(L"It is a folder."), std::wstring::npos)
       << ToUtf8(w.prompts.messages[1].text);
-  EXPECT_TRUE(w.Form().ledExec.Visible());
-  EXPECT_EQ(w.Form().ledExec.Text(), L"calc.exe");
+  EXPECT_TRUE(w.Form().Editor.ledExec.Visible());
+  EXPECT_EQ(w.Form().Editor.ledExec.Text(), L"calc.exe");
   EXPECT_TRUE(fs::is_empty(folder));
 }
 
