@@ -56,7 +56,9 @@ TMsgDlgType DialogTypeOf(TMessageKind kind) {
 // ---- the context menu ----
 
 void TfrmMain::BuildMenu() {
-  // The selection and the disk as they are now decide what is offered.
+  // The selection and the disk as they are now decide what is offered; the
+  // actions show the same.
+  SyncActions();
   PopupMenu.Clear();
   for (const TMenuEntry& entry : FPresenter.Menu()) {
     if (entry.kind == TMenuEntry::Kind::Line) {
@@ -67,12 +69,16 @@ void TfrmMain::BuildMenu() {
     const std::wstring caption = entry.shortcut.empty() ? entry.caption : entry.caption + L"\t" + entry.shortcut;
     if (entry.id == TCommandId::Language) {
       TPopupMenu& languages = PopupMenu.AddSubmenu(MenuItemName(entry.id), caption, entry.enabled);
+      const TMenuItem* current = nullptr;
       for (const TLanguageChoice& choice : entry.languages) {
         // The caption is what the user reads; the hint keeps the code.
-        TMenuItem& item = languages.AddItem(L"lang_" + choice.code, choice.code, choice.code,
-                                            [this](TMenuItem& chosen) { FPresenter.LanguageChosen(chosen.HintText); });
-        if (choice.current) languages.CheckRadioItem(&item);
+        const TMenuItem& item = languages.AddItem(L"lang_" + choice.code, choice.code, choice.code, [this](TMenuItem& chosen) {
+          FPresenter.LanguageChosen(chosen.HintText);
+        });
+        if (choice.current) current = &item;
       }
+      // Every language a choice of one, the one in use marked.
+      languages.CheckRadioItem(current);
       continue;
     }
     TMenuItem& item =

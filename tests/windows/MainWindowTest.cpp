@@ -114,7 +114,8 @@ std::vector<Expectation> States(bool main, bool itemActions, bool edit) {
       {"actSeparator", "pmSeparator", itemActions}, {"actEdit", "pmEdititem", itemActions},
       {"actDelete", "pmRemoveitem", itemActions},   {"actLauncher", "pmMakenewlauncher", main},
       {"actLauncherIcon", "pmChangelaunchericon", main},
-      {"actLanguage", "pmLanguage", main},     {"actHelp", "pmHelp", true},
+      // The language menu is offered only where there are catalogues.
+      {"actLanguage", "", main},               {"actHelp", "pmHelp", true},
       {"actNavigate", "", edit},               {"actCancel", "", edit},
       {"actSave", "", edit},                   {"actIcon", "", edit},
       {"actDialog", "", edit},
