@@ -11,6 +11,7 @@
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
 #include "model/Design.h"
+#include "model/LauncherFile.h"
 #include "model/LayerPlacement.h"
 #include "model/PanelPlacement.h"
 #include "model/WindowLogic.h"
@@ -463,7 +464,7 @@ void TPopup::ClickRow(int index) {
     return;
   }
   // The popup stays, so the user can pick another entry once they have read why.
-  Report(msg::LaunchFailed, started.reason);
+  Report(msg::LaunchFailed, ToUtf8(started.reason.Format(TranslateText)));
 }
 
 void TPopup::OpenHelp() {
@@ -472,7 +473,7 @@ void TPopup::OpenHelp() {
   // the popup stays until the viewer takes the focus.
   const TLaunchResult opened =
       services_.Launch(TLaunchCommand{options_.helpDocument(), L"", L""}, gtk_widget_get_display(window_));
-  if (!opened) Report(msg::HelpFailed, opened.reason);
+  if (!opened) Report(msg::HelpFailed, ToUtf8(opened.reason.Format(TranslateText)));
 }
 
 void TPopup::Report(const wchar_t* what, const std::string& reason) {
@@ -757,7 +758,7 @@ void TPopup::MakeLauncher() {
   if (!chosen || chosen->empty() || closed_) return;
   TGString full(g_canonicalize_filename(chosen->c_str(), nullptr));
   std::wstring path = FromUtf8(full.get());
-  if (ExtensionPart(path).empty()) path += names::ConfigExtension;
+  if (ExtensionPart(path).empty()) path += kLauncherExtension;
   // A file that is no launcher, or cannot be made, leaves the list as it is.
   if (const TOutcome prepared = model_.PrepareOther(path); !prepared.done()) {
     Report(msg::SaveFailed, ToUtf8(prepared.reason.Format(TranslateText)));
@@ -785,7 +786,7 @@ void TPopup::ShowLocation() {
   if (!path) return;
   const TLaunchResult shown = services_.ShowInFolder(*path, gtk_widget_get_display(window_));
   if (!shown) {
-    Report(msg::LocationFailed, shown.reason);
+    Report(msg::LocationFailed, ToUtf8(shown.reason.Format(TranslateText)));
     return;
   }
   // The user went to the file's folder, as a launch goes to the entry.

@@ -30,7 +30,9 @@ struct TArgv {
   }
 };
 
-TLaunchResult Failed(const char* why) { return TLaunchResult{false, why ? why : ""}; }
+TLaunchResult Failed(const char* why) {
+  return TLaunchResult{false, TReason::Verbatim(why ? FromUtf8(why) : std::wstring())};
+}
 
 TRef<GAppLaunchContext> LaunchContext(GdkDisplay* display) {
   if (!display) return TRef<GAppLaunchContext>(g_app_launch_context_new());

@@ -11,12 +11,13 @@
 
 #include "model/Launch.h"
 #include "platform/AtomicFile.h"
+#include "platform/Reason.h"
 
 namespace dorvane {
 
 struct [[nodiscard]] TLaunchResult {
   bool ok = false;
-  std::string reason;  // the system's message (UTF-8) when not ok
+  TReason reason;  // when not ok: the system's message, shown as it stands
   explicit operator bool() const noexcept { return ok; }
 };
 

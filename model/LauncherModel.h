@@ -2,25 +2,27 @@
 // The launcher window as every front end sees it, without a window: the
 // launcher file it owns (opened, switched, the language stored in it), the
 // rows of the item list, the mode, which commands are enabled, and what each
-// command that changes the launcher did. The Windows window binds to it and
-// only carries out its answers; another front end can bind to it the same way.
+// command that changes the launcher did. Both front ends, the Windows window
+// and the GTK popup, bind to it and only carry out its answers.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "catalogue/uCatalogue.h"
 #include "model/CommandsLogic.h"
 #include "model/Design.h"
 #include "model/Services.h"
 #include "model/WindowLogic.h"
 #include "platform/JumpList.h"
+#include "platform/LauncherEntry.h"
 #include "platform/Reason.h"
 
 namespace dorvane {
 
+// The store is the model's own: the views never see it.
 class TXMLConfig;
 
 enum class TRowKind { Entry, Separator, Placeholder };
@@ -66,6 +68,10 @@ struct TCommandInfo {
   bool onItem;
 };
 TCommandInfo CommandInfo(TCommandId id) noexcept;
+// The commands that write to the launcher file: offered only where a save
+// can reach it. Choosing a language is not one of them: it changes the
+// language shown even where it cannot be kept, and says so.
+bool ChangesTheLauncher(TCommandId id) noexcept;
 
 // What a command that changes the launcher came to.
 struct [[nodiscard]] TOutcome {
@@ -78,6 +84,7 @@ struct [[nodiscard]] TOutcome {
   bool failed() const noexcept { return result == Result::Failed; }
   bool refused() const noexcept { return result == Result::Refused; }
   static TOutcome Done() { return {Result::Done, {}}; }
+  static TOutcome NothingToDo() { return {Result::NothingToDo, {}}; }
   static TOutcome Failure(TReason why) { return {Result::Failed, std::move(why)}; }
   static TOutcome Refusal(TReason why) { return {Result::Refused, std::move(why)}; }
 };
@@ -110,10 +117,6 @@ struct TRemovalSubject {
   bool separator = false;
 };
 
-// Why the store failed, as the user is told: the one place the store's reason
-// is taken.
-TReason StoreReason(const TXMLConfig& store);
-
 class TLauncherModel {
  public:
   TLauncherModel();
@@ -124,11 +127,15 @@ class TLauncherModel {
   // ---- the launcher ----
   // Opens the launcher file (a missing one is created; one a killed save left
   // only in a temporary is recovered), switches to the language it stores
-  // (or the start-up rule's). firstTexts: the icons the
-  // first screen can show, read with the file. Throws EXMLConfigError when
-  // the file cannot be read in; the model then has no launcher.
+  // (or the start-up rule's). firstTexts: the icons the first screen can
+  // show, read with the file. Throws the store's load error (an
+  // EReasonError, EXMLConfigError) when the file cannot be read in; the
+  // model then has no launcher.
   // The caller reads the rows (Refresh) once the language is chosen.
   void Open(const std::wstring& path, std::size_t firstTexts);
+  // firstTexts for a first screen of unknown size: as many icons as the
+  // store reads together (it takes no more than that).
+  static constexpr std::size_t kMostFirstTexts = std::numeric_limits<std::size_t>::max();
   bool IsOpen() const noexcept { return store_ != nullptr; }
   // Why no change to the launcher opened can be saved, as found when it was
   // opened (a folder at its path, a share that is not there, a file whose
@@ -144,8 +151,6 @@ class TLauncherModel {
   // Where the prompt for a new launcher's file opens: the user's local
   // application data, where the first launcher lives too.
   static std::wstring NewLauncherFolder();
-  // The store, for tests that look in; the window never reaches it.
-  TXMLConfig* Store() const noexcept { return store_.get(); }
 
   // Another launcher file is made ready for the window to switch to: a
   // missing file is created as an empty launcher (in a missing folder too,
@@ -206,7 +211,9 @@ class TLauncherModel {
   // A command's state, derived: Main commands in list mode, Edit commands in
   // edit mode, Help always; an item command only on a row that is an
   // entry (a separator takes Remove and Add Separator, not Edit or New like
-  // this) and never while the list has no entry. selected: the selected row,
+  // this) and never while the list has no entry; the commands that change
+  // the launcher never where it cannot be saved (CannotSaveReason).
+  // selected: the selected row,
   // -1 for none (the commands then stay offered while there are entries, and
   // do nothing when run). Open file location also asks for a file or folder
   // that is there (FileLocation), so it looks at the disk: a front end asks
@@ -220,6 +227,13 @@ class TLauncherModel {
   // nothing for a separator, the placeholder, and an entry whose file is not
   // there (see FileLocationOf).
   std::optional<std::wstring> FileLocation(int index) const;
+  // Why the entry of a row cannot be opened here, as far as is known
+  // without starting it (see UnavailableReason); empty when nothing is known
+  // against it, and for what is no entry. lookAtDisk: a missing file too,
+  // which a front end asks only once the list is painted.
+  TReason Unavailable(int index, bool lookAtDisk) const;
+  // The launch command of a row's entry; empty for what is no entry.
+  TLaunchCommand LaunchCommandAt(int index) const;
 
   // ---- list mode ----
   // A click, or Enter, on a row with the modifier keys held: exactly Ctrl
@@ -278,9 +292,9 @@ class TLauncherModel {
   std::vector<TJumpTask> JumpTasks() const;
 
  private:
-  // Why the store failed, as the user is told.
-  TReason StoreFailure() const;
-  TOutcome FailedSave() const { return TOutcome::Failure(StoreFailure()); }
+  // Tests look into the store through it (model/LauncherModelStore.h).
+  friend struct TLauncherModelStore;
+
   // The outcome of a change of the rows, the jump list rebuilt when it was made.
   TOutcome RowsChanged(TOutcome outcome);
   void RebuildJumpList();

@@ -72,6 +72,7 @@ std::optional<TFileDetails> TWindowsDesktop::FileDetails(const std::wstring& fil
   if (!info) return std::nullopt;
   TFileDetails details;
   details.displayName = info->displayName;
+  details.link = info->isLink;
   // The icon the shell shows for the file, the link's arrow included, is the
   // one the entry keeps.
   if (UniqueIcon icon = ShellIconOf(file, info->isLink)) details.icon = IcoFromIcon(icon.get());

@@ -40,6 +40,9 @@ TEditor::TEditor()
   imgIcon.OnClick = [this] {
     if (OnChooseIcon) OnChooseIcon();
   };
+  ledExec.OnExit = [this] {
+    if (OnLaunchFieldLeft) OnLaunchFieldLeft();
+  };
 }
 
 std::vector<TControl*> TEditor::Controls() {

@@ -58,6 +58,8 @@ class TEditor {
   std::function<void(TEditorField)> OnChooseFile;
   // A click on the icon box.
   std::function<void()> OnChooseIcon;
+  // The caret left the launch field, where a file may have been typed.
+  std::function<void()> OnLaunchFieldLeft;
 
  private:
   TLabeledEdit* Field(TEditorField field);

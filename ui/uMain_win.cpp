@@ -97,6 +97,7 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   Editor.BindButtons(actSave, actCancel);
   Editor.OnChooseFile = [this](TEditorField field) { FPresenter.ChooseFileFor(field); };
   Editor.OnChooseIcon = [this] { FPresenter.Command(TCommandId::Icon); };
+  Editor.OnLaunchFieldLeft = [this] { FPresenter.LaunchFieldLeft(); };
   ListBox.PopupMenu = &PopupMenu;
 
   ListBox.OnMeasureItem = [this](int index, int& height) { ListBoxMeasureItem(index, height); };
@@ -148,7 +149,7 @@ bool TfrmMain::Create() {
   // window exists: made in its place and at its size, it is not moved before
   // it first shows (a move is some thirty round trips to the window system
   // under Wine).
-  const auto loadFailed = [this](const EXMLConfigError& e) {
+  const auto loadFailed = [this](const EReasonError& e) {
     // Nothing may go on without a store: report the load error and end.
     FPrompts.MessageDialog(L"", e.reason().Format(TranslateText), TMsgDlgType::Error, TMsgDlgButtons::Ok);
     if (HandleAllocated()) ::DestroyWindow(Handle());
@@ -160,7 +161,7 @@ bool TfrmMain::Create() {
   FDesktopHeight = DesktopHeight(FStartPlacement->monitors);
   try {
     OpenLauncher();
-  } catch (const EXMLConfigError& e) {
+  } catch (const EReasonError& e) {
     return loadFailed(e);
   }
   const UINT dpi = SystemDpi();
@@ -178,7 +179,7 @@ bool TfrmMain::Create() {
   });
   try {
     FormCreate();
-  } catch (const EXMLConfigError& e) {
+  } catch (const EReasonError& e) {
     return loadFailed(e);
   }
   return true;
@@ -187,7 +188,7 @@ bool TfrmMain::Create() {
 void TfrmMain::OpenLauncher() {
   const int shown = TLauncherModel::MostEntriesShown(FDesktopHeight, static_cast<int>(SystemDpi()));
   FModel.Open(ConfigFileName(FArgs, ExecutablePath()),
-              shown > 0 ? static_cast<std::size_t>(shown) : TXMLConfig::kTextsReadTogether);
+              shown > 0 ? static_cast<std::size_t>(shown) : TLauncherModel::kMostFirstTexts);
   // The rows, for the window's height, with the placeholder in the language
   // the launcher chose.
   FModel.Refresh(TranslateText(msg::AddNewItem));

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/LauncherFile.h"
 #include "model/LauncherModel.h"
 #include "model/Services.h"
 #include "model/WindowLogic.h"
@@ -125,7 +126,8 @@ class TfrmMain : public TForm {
   // The list as tall as its rows, less the editor's band in edit mode.
   void SizeList();
   // Opens the store, chooses the language and reads the rows: everything the
-  // window needs to be made in its place. Throws EXMLConfigError.
+  // window needs to be made in its place. Throws EReasonError when the
+  // launcher file cannot be read in.
   void OpenLauncher();
   // Where the window shows at the start, worked out for dpi from the cursor,
   // taskbar and monitors read before the launcher was opened.

@@ -121,7 +121,7 @@ class TRecorder : public IPopupServices {
   bool fail = false;
   TLaunchResult Launch(const TLaunchCommand& command, GdkDisplay*) override {
     launched.push_back(command);
-    if (fail) return {false, "Permission denied"};
+    if (fail) return {false, TReason::Verbatim(L"Permission denied")};
     return {true, {}};
   }
   void ReportError(GtkWindow* parent, const std::string& text) override {
@@ -163,7 +163,7 @@ class TRecorder : public IPopupServices {
   bool showFails = false;
   TLaunchResult ShowInFolder(const std::wstring& path, GdkDisplay*) override {
     shown.push_back(path);
-    if (showFails) return {false, "No file manager answered"};
+    if (showFails) return {false, TReason::Verbatim(L"No file manager answered")};
     return {true, {}};
   }
   // Launcher icons written (refused with iconFileFails) and given to the
