@@ -181,8 +181,9 @@ TEST_F(LauncherIcon, AnImageThatCannotBeReadChangesNothingAndSaysWhy) {
   Choose(bad);
   ASSERT_EQ(w.prompts.messages.size(), 1u);
   EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
-  EXPECT_EQ(w.prompts.messages[0].text,
-            L"The launcher icon was not changed.\nNo image could be read from " + bad + L".");
+  // What failed, then why; the presenter's tests hold the words.
+  EXPECT_EQ(w.prompts.messages[0].text.rfind(L"The launcher icon was not changed.\n", 0), 0u)
+      << ToUtf8(w.prompts.messages[0].text);
   EXPECT_EQ(ReadAll(w.Path()), before);
   EXPECT_FALSE(FileExists(IconFile()));
   EXPECT_TRUE(w.shell.shortcutIcons.empty());
