@@ -148,6 +148,10 @@ void TLauncherPresenter::Escape() {
   if (model_.Mode() == TMode::List) view_.Close();
 }
 
+void TLauncherPresenter::Deactivated() {
+  if (model_.Mode() == TMode::List) view_.Close();
+}
+
 void TLauncherPresenter::Command(TCommandId id) {
   if (!model_.IsOpen() || !model_.Enabled(id, view_.SelectedRow())) return;
   switch (id) {

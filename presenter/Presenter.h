@@ -51,6 +51,9 @@ class TLauncherPresenter {
   void RowActivated(int row, TModifiers mods = {});
   // Esc in the list.
   void Escape();
+  // The user went to another program: a popup in list mode closes, as a
+  // popup does; the editor stays open while the user fetches a file there.
+  void Deactivated();
   // A command of the menu, a key or a button, on the selected row. The
   // editor's Dialog goes through ChooseFileFor, as it needs the field.
   void Command(TCommandId id);

@@ -70,4 +70,11 @@ std::vector<TextProperty> TLabeledEdit::TranslatableTexts() {
   return texts;
 }
 
+bool TLabeledEdit::Reflect(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
+  if (msg != WM_COMMAND || HIWORD(wp) != EN_KILLFOCUS || !OnExit) return false;
+  OnExit();
+  result = 0;
+  return true;
+}
+
 }  // namespace dorvane

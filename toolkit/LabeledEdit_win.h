@@ -31,6 +31,9 @@ class TLabeledEdit : public TControl {
   void SetLabelCaption(const std::wstring& caption);
   HWND LabelHandle() const noexcept { return label_.get(); }
   std::vector<TextProperty> TranslatableTexts() override;
+  // The field lost the keyboard.
+  std::function<void()> OnExit;
+  bool Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
  private:
   std::wstring labelCaption_;

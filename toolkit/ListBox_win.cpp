@@ -196,7 +196,7 @@ int TListBox::RowAt(int x, int y) const {
     if (::PtInRect(&r, p)) return i;
     if (r.top > y) break;
   }
-  return count;
+  return -1;
 }
 
 void TListBox::SetBackgroundColor(std::optional<COLORREF> color) {
@@ -253,7 +253,7 @@ void TListBox::TrackRowTip(int x, int y) {
   const int row = RowAt(x, y);
   if (row == rowTipRow_ && rowTip_) return;
   rowTipRow_ = row;
-  rowTipText_ = row < Count() ? OnRowTip(row) : std::wstring();
+  rowTipText_ = row >= 0 ? OnRowTip(row) : std::wstring();
   // Most lists never have a title too long for them: no tooltip is made for those.
   if (rowTipText_.empty() && !rowTip_) return;
   TTTOOLINFOW info{};
@@ -357,172 +357,220 @@ bool TListBox::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
 bool TListBox::OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   switch (msg) {
     case WM_SETFONT:
-      // The old font is deleted once every control has the new one.
-      ReleaseBufferFont();
-      return false;
-    case WM_MOUSEACTIVATE: {
-      const UINT button = HIWORD(lp);
-      if (button != WM_LBUTTONDOWN && button != WM_RBUTTONDOWN && button != WM_MBUTTONDOWN) return false;
-      POINT p{GET_X_LPARAM(::GetMessagePos()), GET_Y_LPARAM(::GetMessagePos())};
-      ::ScreenToClient(Handle(), &p);
-      if (OnMouseActivate && OnMouseActivate(button == WM_LBUTTONDOWN, CurrentShiftState(), p.x, p.y)) {
-        result = MA_NOACTIVATEANDEAT;
-        return true;
-      }
-      return false;
-    }
-    case WM_LBUTTONDOWN: {
-      const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
-      if (dragging_) return true;
-      const TShiftState shift{(wp & MK_CONTROL) != 0, (wp & MK_SHIFT) != 0, ::GetKeyState(VK_MENU) < 0};
-      // An active window gets no mouse activation, so the press asks the same question.
-      if (shift.ctrl && OnMouseActivate && OnMouseActivate(true, shift, x, y)) {
-        result = 0;
-        return true;
-      }
-      const int row = RowAt(x, y);
-      ::SetFocus(Handle());
-      if (row < Count()) {
-        SetSelected(row);
-        pressed_ = true;
-      }
-      result = 0;
-      return true;
-    }
+      return WmSetFont();
+    case WM_MOUSEACTIVATE:
+      return WmMouseActivate(lp, result);
+    case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      return OwnMessage(WM_LBUTTONDOWN, wp, lp, result);
-    case WM_LBUTTONUP: {
-      const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
-      if (dragging_) {
-        FinishDrag(x, y, true);
-      } else if (pressed_) {
-        pressed_ = false;
-        if (OnClick) OnClick();
-      }
-      result = 0;
-      return true;
-    }
-    case WM_MOUSEMOVE: {
-      const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
-      if (dragging_) {
-        const bool accept = OnDragOver && OnDragOver(this, x, y);
-        ::SetCursor(::LoadCursorW(nullptr, accept ? IDC_ARROW : IDC_NO));
-      } else {
-        if (OnMouseMove) OnMouseMove(x, y);
-        TrackRowTip(x, y);
-      }
-      result = 0;
-      return true;
-    }
+      return WmLeftButtonDown(wp, lp, result);
+    case WM_LBUTTONUP:
+      return WmLeftButtonUp(lp, result);
+    case WM_MOUSEMOVE:
+      return WmMouseMove(lp, result);
     case WM_CAPTURECHANGED:
-      if (dragging_ && reinterpret_cast<HWND>(lp) != Handle()) CancelDrag();
-      return false;
+      return WmCaptureChanged(lp);
     case WM_SYSKEYDOWN:
     case WM_KEYDOWN:
-      // The keys that ask for the context menu open it here, so that it opens
-      // once and on the selected row: the system's own handling differs
-      // between the key going down and coming up, and between systems.
-      if (PopupMenu && !dragging_ && IsMenuKey(wp)) {
-        menuKeyDown_ = true;
-        ::SendMessageW(Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Handle()), MAKELPARAM(-1, -1));
-        result = 0;
-        return true;
-      }
-      if (msg == WM_SYSKEYDOWN) return false;
-      keyFrom_ = Selected();
-      if (dragging_ && wp == VK_ESCAPE) {
-        CancelDrag();
-        result = 0;
-        return true;
-      }
-      if (dragging_) return false;
-      if ((wp == VK_RETURN || wp == VK_SPACE) && OnKeyEnter) {
-        OnKeyEnter();
-        result = 0;
-        return true;
-      }
-      if (wp == VK_ESCAPE && OnKeyEscape) {
-        OnKeyEscape();
-        result = 0;
-        return true;
-      }
-      return false;
+      return WmKeyDown(msg, wp, result);
     case WM_SYSKEYUP:
     case WM_KEYUP:
-      // The release of a key that opened the menu opens nothing more: no
-      // second menu, no menu bar for F10.
-      if (menuKeyDown_ && (wp == VK_APPS || wp == VK_F10)) {
-        menuKeyDown_ = false;
-        result = 0;
-        return true;
-      }
-      return false;
+      return WmKeyUp(wp, result);
     case WM_CHAR:
-      // The list's own search would look at the rows' texts, where a
-      // separator's name reads like a title; the rows' owner decides. Space
-      // opens the row (above) and is no search.
-      if (dragging_ || !OnKeyChar) return false;
-      if (wp > L' ') OnKeyChar(static_cast<wchar_t>(wp));
-      result = 0;
-      return true;
+      return WmChar(wp, result);
     case WM_SETCURSOR:
-      if (cursor_ && LOWORD(lp) == HTCLIENT && !dragging_) {
-        ::SetCursor(cursor_);
-        result = TRUE;
-        return true;
-      }
-      return false;
-    case WM_RBUTTONDOWN: {
-      // The menu that follows is about the row under the pointer, whatever
-      // the rows' owner lets hovering select.
-      const int row = RowAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-      if (!dragging_ && row < Count()) SetSelected(row);
-      return false;
-    }
+      return WmSetCursor(lp, result);
+    case WM_RBUTTONDOWN:
+      return WmRightButtonDown(lp);
     case WM_CONTEXTMENU:
-      if (PopupMenu) {
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        if (p.x == -1 && p.y == -1) p = KeyboardMenuPoint();
-        PopupMenu->Popup(p.x, p.y);
-        result = 0;
-        return true;
-      }
-      return false;
+      return WmContextMenu(lp, result);
     case WM_SIZE:
-      // The list box repaints only what a change of size uncovers, while each
-      // row is drawn to the list's full width (a separator's line, a title
-      // and its ellipsis): a row half of the old width and half of the new
-      // would show. Another width repaints every row whole.
-      if (LOWORD(lp) != paintedWidth_) {
-        paintedWidth_ = LOWORD(lp);
-        ::InvalidateRect(Handle(), nullptr, FALSE);
-      }
-      return false;
-    case WM_ERASEBKGND: {
-      // Only the strip below the last row needs the background.
-      RECT client{};
-      ::GetClientRect(Handle(), &client);
-      const int count = Count();
-      if (count > 0) client.top = RowRect(count - 1).bottom;
-      if (client.top < client.bottom) {
-        HDC dc = reinterpret_cast<HDC>(wp);
-        if (background_) {
-          ::SetDCBrushColor(dc, *background_);
-          ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
-        } else {
-          ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
-        }
-      }
-      result = TRUE;
-      return true;
-    }
-    case WM_PAINT: {
-      result = CallDefault(msg, wp, lp);
-      if (OnPainted) OnPainted();
-      return true;
-    }
+      return WmSize(lp);
+    case WM_ERASEBKGND:
+      return WmEraseBackground(wp, result);
+    case WM_PAINT:
+      return WmPaint(msg, wp, lp, result);
   }
   return false;
+}
+
+bool TListBox::WmSetFont() {
+  // The old font is deleted once every control has the new one.
+  ReleaseBufferFont();
+  return false;
+}
+
+bool TListBox::WmMouseActivate(LPARAM lp, LRESULT& result) {
+  const UINT button = HIWORD(lp);
+  if (button != WM_LBUTTONDOWN && button != WM_RBUTTONDOWN && button != WM_MBUTTONDOWN) return false;
+  POINT p{GET_X_LPARAM(::GetMessagePos()), GET_Y_LPARAM(::GetMessagePos())};
+  ::ScreenToClient(Handle(), &p);
+  if (OnMouseActivate && OnMouseActivate(button == WM_LBUTTONDOWN, CurrentShiftState(), p.x, p.y)) {
+    result = MA_NOACTIVATEANDEAT;
+    return true;
+  }
+  return false;
+}
+
+bool TListBox::WmLeftButtonDown(WPARAM wp, LPARAM lp, LRESULT& result) {
+  // A double click is a press like any other: each press of the two is one click.
+  const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+  if (dragging_) return true;
+  const TShiftState shift{(wp & MK_CONTROL) != 0, (wp & MK_SHIFT) != 0, ::GetKeyState(VK_MENU) < 0};
+  // An active window gets no mouse activation, so the press asks the same question.
+  if (shift.ctrl && OnMouseActivate && OnMouseActivate(true, shift, x, y)) {
+    result = 0;
+    return true;
+  }
+  const int row = RowAt(x, y);
+  ::SetFocus(Handle());
+  if (row >= 0) {
+    SetSelected(row);
+    pressed_ = true;
+  }
+  result = 0;
+  return true;
+}
+
+bool TListBox::WmLeftButtonUp(LPARAM lp, LRESULT& result) {
+  if (dragging_) {
+    FinishDrag(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), true);
+  } else if (pressed_) {
+    pressed_ = false;
+    if (OnClick) OnClick();
+  }
+  result = 0;
+  return true;
+}
+
+bool TListBox::WmMouseMove(LPARAM lp, LRESULT& result) {
+  const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+  if (dragging_) {
+    const bool accept = OnDragOver && OnDragOver(this, x, y);
+    ::SetCursor(::LoadCursorW(nullptr, accept ? IDC_ARROW : IDC_NO));
+  } else {
+    if (OnMouseMove) OnMouseMove(x, y);
+    TrackRowTip(x, y);
+  }
+  result = 0;
+  return true;
+}
+
+bool TListBox::WmCaptureChanged(LPARAM lp) {
+  if (dragging_ && reinterpret_cast<HWND>(lp) != Handle()) CancelDrag();
+  return false;
+}
+
+bool TListBox::WmKeyDown(UINT msg, WPARAM wp, LRESULT& result) {
+  // The keys that ask for the context menu open it here, so that it opens
+  // once and on the selected row: the system's own handling differs
+  // between the key going down and coming up, and between systems.
+  if (PopupMenu && !dragging_ && IsMenuKey(wp)) {
+    menuKeyDown_ = true;
+    ::SendMessageW(Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Handle()), MAKELPARAM(-1, -1));
+    result = 0;
+    return true;
+  }
+  if (msg == WM_SYSKEYDOWN) return false;
+  keyFrom_ = Selected();
+  if (dragging_ && wp == VK_ESCAPE) {
+    CancelDrag();
+    result = 0;
+    return true;
+  }
+  if (dragging_) return false;
+  if ((wp == VK_RETURN || wp == VK_SPACE) && OnKeyEnter) {
+    OnKeyEnter();
+    result = 0;
+    return true;
+  }
+  if (wp == VK_ESCAPE && OnKeyEscape) {
+    OnKeyEscape();
+    result = 0;
+    return true;
+  }
+  return false;
+}
+
+bool TListBox::WmKeyUp(WPARAM wp, LRESULT& result) {
+  // The release of a key that opened the menu opens nothing more: no
+  // second menu, no menu bar for F10.
+  if (menuKeyDown_ && (wp == VK_APPS || wp == VK_F10)) {
+    menuKeyDown_ = false;
+    result = 0;
+    return true;
+  }
+  return false;
+}
+
+bool TListBox::WmChar(WPARAM wp, LRESULT& result) {
+  // The list's own search would look at the rows' texts, where a
+  // separator's name reads like a title; the rows' owner decides. Space
+  // opens the row (WmKeyDown) and is no search.
+  if (dragging_ || !OnKeyChar) return false;
+  if (wp > L' ') OnKeyChar(static_cast<wchar_t>(wp));
+  result = 0;
+  return true;
+}
+
+bool TListBox::WmSetCursor(LPARAM lp, LRESULT& result) {
+  if (!cursor_ || LOWORD(lp) != HTCLIENT || dragging_) return false;
+  ::SetCursor(cursor_);
+  result = TRUE;
+  return true;
+}
+
+bool TListBox::WmRightButtonDown(LPARAM lp) {
+  // The menu that follows is about the row under the pointer, whatever
+  // the rows' owner lets hovering select.
+  const int row = RowAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+  if (!dragging_ && row >= 0) SetSelected(row);
+  return false;
+}
+
+bool TListBox::WmContextMenu(LPARAM lp, LRESULT& result) {
+  if (!PopupMenu) return false;
+  POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  if (p.x == -1 && p.y == -1) p = KeyboardMenuPoint();
+  PopupMenu->Popup(p.x, p.y);
+  result = 0;
+  return true;
+}
+
+bool TListBox::WmSize(LPARAM lp) {
+  // The list box repaints only what a change of size uncovers, while each
+  // row is drawn to the list's full width (a separator's line, a title and
+  // its ellipsis): a row half of the old width and half of the new would
+  // show. Another width repaints every row whole.
+  if (LOWORD(lp) != paintedWidth_) {
+    paintedWidth_ = LOWORD(lp);
+    ::InvalidateRect(Handle(), nullptr, FALSE);
+  }
+  return false;
+}
+
+bool TListBox::WmEraseBackground(WPARAM wp, LRESULT& result) {
+  // Only the strip below the last row needs the background.
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  const int count = Count();
+  if (count > 0) client.top = RowRect(count - 1).bottom;
+  if (client.top < client.bottom) {
+    HDC dc = reinterpret_cast<HDC>(wp);
+    if (background_) {
+      ::SetDCBrushColor(dc, *background_);
+      ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+    } else {
+      ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
+    }
+  }
+  result = TRUE;
+  return true;
+}
+
+bool TListBox::WmPaint(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  result = CallDefault(msg, wp, lp);
+  if (OnPainted) OnPainted();
+  return true;
 }
 
 }  // namespace dorvane

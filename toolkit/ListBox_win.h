@@ -72,7 +72,7 @@ class TListBox : public TControl {
   // The first row in view.
   int TopIndex() const;
   void SetTopIndex(int index);
-  // The row at a client point; Count() when the point is on no row.
+  // The row at a client point; -1 when the point is on no row.
   int RowAt(int x, int y) const;
   RECT RowRect(int index) const;
 
@@ -131,6 +131,24 @@ class TListBox : public TControl {
   bool OwnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
  private:
+  // The list box's own messages, one handler each; true when the message
+  // was used up, with its result.
+  bool WmSetFont();
+  bool WmMouseActivate(LPARAM lp, LRESULT& result);
+  bool WmLeftButtonDown(WPARAM wp, LPARAM lp, LRESULT& result);
+  bool WmLeftButtonUp(LPARAM lp, LRESULT& result);
+  bool WmMouseMove(LPARAM lp, LRESULT& result);
+  bool WmCaptureChanged(LPARAM lp);
+  bool WmKeyDown(UINT msg, WPARAM wp, LRESULT& result);
+  bool WmKeyUp(WPARAM wp, LRESULT& result);
+  bool WmChar(WPARAM wp, LRESULT& result);
+  bool WmSetCursor(LPARAM lp, LRESULT& result);
+  bool WmRightButtonDown(LPARAM lp);
+  bool WmContextMenu(LPARAM lp, LRESULT& result);
+  bool WmSize(LPARAM lp);
+  bool WmEraseBackground(WPARAM wp, LRESULT& result);
+  bool WmPaint(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+
   void FinishDrag(int x, int y, bool drop);
   // Shift+F10 or the context-menu key.
   static bool IsMenuKey(WPARAM key);

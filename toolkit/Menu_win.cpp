@@ -14,7 +14,34 @@ void SetPopupChooserForTesting(TPopupChooser chooser) { Chooser() = std::move(ch
 TPopupMenu::TPopupMenu(std::wstring name, HWND owner)
     : TComponent(std::move(name)), owner_(owner), menu_(::CreatePopupMenu()) {}
 
-UINT TPopupMenu::NextId() { return static_cast<UINT>(items_.size()) + 1; }
+TPopupMenu::~TPopupMenu() { Clear(); }
+
+UINT TPopupMenu::NextId() { return ++*lastId_; }
+
+void TPopupMenu::Clear() {
+  // Taken out rather than deleted: each submenu's handle belongs to its own
+  // object, which destroys it.
+  if (menu_)
+    while (::GetMenuItemCount(menu_.get()) > 0) ::RemoveMenu(menu_.get(), 0, MF_BYPOSITION);
+  items_.clear();
+  *lastId_ = 0;
+}
+
+TPopupMenu& TPopupMenu::AddSubmenu(std::wstring name, std::wstring caption, bool enabled) {
+  items_.push_back(std::make_unique<TMenuItem>(std::move(name), NextId()));
+  TMenuItem& item = *items_.back();
+  item.Caption = std::move(caption);
+  item.Submenu = std::make_unique<TPopupMenu>(item.Name() + L"Menu", owner_);
+  item.Submenu->lastId_ = lastId_;
+  ::AppendMenuW(menu_.get(), MF_POPUP | (enabled ? MF_ENABLED : MF_GRAYED),
+                reinterpret_cast<UINT_PTR>(item.Submenu->Handle()), item.Caption.c_str());
+  return *item.Submenu;
+}
+
+void TPopupMenu::SetItemEnabled(const TMenuItem& item, bool enabled) {
+  if (!menu_ || item.IsLine) return;
+  ::EnableMenuItem(menu_.get(), item.Id(), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
 
 namespace {
 // An action's caption with its shortcut's key, after a tab as menus align them.
@@ -64,8 +91,22 @@ TMenuItem& TPopupMenu::AddItem(std::wstring name, std::wstring caption, std::wst
 }
 
 TMenuItem* TPopupMenu::Find(const std::wstring& name) const {
-  for (auto& item : items_)
+  for (auto& item : items_) {
     if (item->Name() == name) return item.get();
+    if (item->Submenu)
+      if (TMenuItem* found = item->Submenu->Find(name)) return found;
+  }
+  return nullptr;
+}
+
+TMenuItem* TPopupMenu::FindId(UINT id) const {
+  for (auto& item : items_) {
+    if (item->Submenu) {
+      if (TMenuItem* found = item->Submenu->FindId(id)) return found;
+      continue;
+    }
+    if (item->Id() == id && !item->IsLine) return item.get();
+  }
   return nullptr;
 }
 
@@ -102,14 +143,12 @@ void TPopupMenu::CheckRadioItem(const TMenuItem* item) {
 }
 
 bool TPopupMenu::Run(UINT id) {
-  for (auto& item : items_) {
-    if (item->Id() != id || item->IsLine) continue;
-    // An item whose action has gone does nothing.
-    if (item->Action) return item->Subscription.Active() && item->Action->Execute();
-    if (item->OnClick) item->OnClick(*item);
-    return true;
-  }
-  return false;
+  TMenuItem* item = FindId(id);
+  if (!item) return false;
+  // An item whose action has gone does nothing.
+  if (item->Action) return item->Subscription.Active() && item->Action->Execute();
+  if (item->OnClick) item->OnClick(*item);
+  return true;
 }
 
 }  // namespace dorvane

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "i18n/Messages.h"
 #include "model/CommandsLogic.h"
 #include "platform/FileSystem.h"
 #include "toolkit/Dialogs_win.h"
@@ -77,8 +76,10 @@ TShellResult GiveLauncherShortcutsIcon(const std::vector<TShortcutFolder>& folde
 }
 
 TShellResult TShellServices::SetLauncherShortcutIcon(const std::wstring& configPath, const std::wstring& iconPath) {
+  // No folder of shortcuts at all is a desktop the shell cannot tell: a
+  // failure without a reason of the system's, which the presenter words.
   const std::vector<TShortcutFolder> folders = LauncherShortcutFolders();
-  if (folders.empty()) return {false, TReason(msg::DesktopUnknown)};
+  if (folders.empty()) return {false, {}};
   return GiveLauncherShortcutsIcon(folders, configPath, iconPath);
 }
 

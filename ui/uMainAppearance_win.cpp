@@ -10,25 +10,10 @@ void TfrmMain::ApplyAppearance() {
   if (!HandleAllocated()) return;
   using R = TColorRole;
   const bool dark = FAppearance.Mode() == TColorMode::Dark;
-  const bool ownColors = !FAppearance.ThemedDrawing();
   // The start panel's theme is opened again, or not, when rows are next drawn.
-  CloseTheme();
+  FPainter.CloseTheme();
   ListBox.SetBackgroundColor(FAppearance.Color(R::Background));
-  // Light keeps the system's button and icon box look; dark and high
-  // contrast paint them from the palette, so the glyphs show on the face.
-  for (TBitBtn* button : {&btnSave, &btnCancel}) {
-    if (!ownColors) {
-      button->SetColors(std::nullopt);
-      continue;
-    }
-    TButtonColors colors;
-    colors.face = FAppearance.Color(R::ButtonFace);
-    colors.frame = FAppearance.Color(R::Separator);
-    colors.glyph = FAppearance.Color(button->Glyph() == TGlyph::Check ? R::CheckGlyph : R::CrossGlyph);
-    colors.disabledGlyph = FAppearance.Color(R::DisabledText);
-    button->SetColors(colors);
-  }
-  imgIcon.SetBackgroundColor(ownColors ? std::optional<COLORREF>(FAppearance.Color(R::Band)) : std::nullopt);
+  Editor.ApplyColors(FAppearance);
   SetDarkFrame(Handle(), dark);
   SetDarkMenus(dark);
   ApplyControlAppearance();
@@ -39,9 +24,8 @@ void TfrmMain::ApplyControlAppearance() {
   const bool dark = FAppearance.Mode() == TColorMode::Dark;
   // Their colours come from the colour messages; the system's dark look
   // adds the dark scroll bars, borders and push-button faces it has.
-  for (HWND control : {ledTitle.Handle(), ledExec.Handle(), ledParams.Handle(), ledFolder.Handle(), sbExec.Handle(),
-                       sbParams.Handle(), Tooltip()})
-    SetDarkControlTheme(control, dark);
+  for (HWND control : Editor.ThemedWindows()) SetDarkControlTheme(control, dark);
+  SetDarkControlTheme(Tooltip(), dark);
 }
 
 bool TfrmMain::AppearanceMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {

@@ -1,14 +1,8 @@
-// The window's commands that reach beyond the launcher shown: the language
-// menu, a new launcher with its desktop shortcut, the launcher's own icon and
-// jump list, and help.
-#include <string_view>
-
-#include "i18n/Messages.h"
-#include "i18n/Translation.h"
-#include "platform/AtomicFile.h"
+// The window's side of the commands: the context menu built from the
+// presenter's as it opens, the launcher's own icon and jump list, and what
+// the presenter tells the window to do, done with its controls.
+#include "i18n/Component.h"
 #include "platform/FileSystem.h"
-#include "platform/Imaging.h"
-#include "model/CommandsLogic.h"
 #include "ui/Icons_win.h"
 #include "ui/TaskbarIdentity_win.h"
 #include "ui/uMain_win.h"
@@ -17,148 +11,86 @@ namespace dorvane {
 
 namespace {
 
-// Where the mouse is on the screen; the cursor's last position when it is hidden.
-POINT CursorScreenPosition() {
-  CURSORINFO info{};
-  info.cbSize = sizeof(info);
-  if (::GetCursorInfo(&info)) return info.ptScreenPos;
-  POINT p{};
-  ::GetCursorPos(&p);
-  return p;
+// The names the menu's items go by, which the window's design gave them.
+const wchar_t* MenuItemName(TCommandId id) {
+  switch (id) {
+    case TCommandId::New:
+      return L"pmAddnewitem";
+    case TCommandId::Like:
+      return L"pmNewlikethis";
+    case TCommandId::Separator:
+      return L"pmSeparator";
+    case TCommandId::Edit:
+      return L"pmEdititem";
+    case TCommandId::Location:
+      return L"pmOpenfilelocation";
+    case TCommandId::Delete:
+      return L"pmRemoveitem";
+    case TCommandId::Launcher:
+      return L"pmMakenewlauncher";
+    case TCommandId::LauncherIcon:
+      return L"pmChangelaunchericon";
+    case TCommandId::Language:
+      return L"pmLanguage";
+    case TCommandId::Help:
+      return L"pmHelp";
+    default:
+      return L"pmCommand";
+  }
+}
+
+TMsgDlgType DialogTypeOf(TMessageKind kind) {
+  switch (kind) {
+    case TMessageKind::Information:
+      return TMsgDlgType::Information;
+    case TMessageKind::Warning:
+      return TMsgDlgType::Warning;
+    case TMessageKind::Error:
+      break;
+  }
+  return TMsgDlgType::Error;
 }
 
 }  // namespace
 
-// ---- the language menu ----
+// ---- the context menu ----
 
-void TfrmMain::actLanguageExecute() {
-  if (FLanguages.empty()) ListLanguages(L"default", FLanguages);
-  if (FLanguages.empty()) return;
-  // One menu, built when it first opens from the languages listed then, and
-  // kept until the window goes: the menu is still being shown while its
-  // click closes the window.
-  if (!FLanguageMenu) {
-    FLanguageMenu = std::make_unique<TPopupMenu>(L"langMenu", Handle());
-    for (const std::wstring& code : FLanguages)
-      FLanguageMenu->AddItem(L"lang_" + code, code, code, [this](TMenuItem& item) { langMenuClick(item); });
-  }
-  // The language shown is marked, as the one a click would keep.
-  const TMenuItem* current = nullptr;
-  for (const auto& item : FLanguageMenu->Items())
-    if (item->HintText == CurrentLanguage()) current = item.get();
-  FLanguageMenu->CheckRadioItem(current);
-  const POINT at = CursorScreenPosition();
-  FLanguageMenu->Popup(at.x, at.y);
-}
-
-void TfrmMain::langMenuClick(TMenuItem& item) {
-  // The hint holds the code; the caption is what the user reads.
-  const std::wstring code = item.HintText;
-  SwitchLanguage(code);
-  RetranslateComponent(*this);
-  // A store that cannot take the choice (read-only, a failed save, a
-  // hand-made section in the value's place) keeps its earlier language: the
-  // user is told so, in the language chosen, and the window closes all the same.
-  if (const TOutcome stored = FModel.StoreLanguage(code); stored.failed()) ReportFailure(stored);
-  Close();
-}
-
-// ---- a new launcher ----
-
-TShellResult TfrmMain::CreateDesktopShortcut(const std::wstring& fileName, const std::vector<std::uint8_t>& launcherIcon) {
-  const std::wstring desktop = FShell.DesktopFolder();
-  if (desktop.empty()) return {false, TReason(msg::DesktopUnknown)};
-  const TDesktopShortcut s = DesktopShortcutFor(ExecutablePath(), fileName, desktop);
-  // A launcher that has its own icon shows it from the start. Its icon file
-  // is named after the icon, so one already beside it is that very picture.
-  // Without the file the shortcut shows the program's icon, as a launcher
-  // without one does: the shortcut matters more than its picture.
-  std::wstring iconFile;
-  if (!launcherIcon.empty()) {
-    const std::wstring file = LauncherIconFileFor(fileName, launcherIcon);
-    bool there = FileExists(file);
-    if (!there) {
-      const std::vector<std::uint8_t> sizes = LauncherIconFile(launcherIcon);
-      there = !sizes.empty() &&
-              WriteFileAtomically(file, std::string_view(reinterpret_cast<const char*>(sizes.data()), sizes.size())).ok;
+void TfrmMain::BuildMenu() {
+  // The selection and the disk as they are now decide what is offered; the
+  // actions show the same.
+  SyncActions();
+  PopupMenu.Clear();
+  for (const TMenuEntry& entry : FPresenter.Menu()) {
+    if (entry.kind == TMenuEntry::Kind::Line) {
+      PopupMenu.AddLine(L"N");
+      continue;
     }
-    if (there) iconFile = file;
+    // The key after a tab, as menus align them.
+    const std::wstring caption = entry.shortcut.empty() ? entry.caption : entry.caption + L"\t" + entry.shortcut;
+    if (entry.id == TCommandId::Language) {
+      TPopupMenu& languages = PopupMenu.AddSubmenu(MenuItemName(entry.id), caption, entry.enabled);
+      const TMenuItem* current = nullptr;
+      for (const TLanguageChoice& choice : entry.languages) {
+        // The caption is what the user reads; the hint keeps the code.
+        const TMenuItem& item = languages.AddItem(L"lang_" + choice.code, choice.code, choice.code, [this](TMenuItem& chosen) {
+          FPresenter.LanguageChosen(chosen.HintText);
+        });
+        if (choice.current) current = &item;
+      }
+      // Every language a choice of one, the one in use marked.
+      languages.CheckRadioItem(current);
+      continue;
+    }
+    TMenuItem& item =
+        PopupMenu.AddItem(MenuItemName(entry.id), caption, L"", [this, id = entry.id](TMenuItem&) { FPresenter.Command(id); });
+    PopupMenu.SetItemEnabled(item, entry.enabled);
   }
-  return FShell.CreateShortcut(
-      {s.link, s.target, s.arguments, s.workingDir, LauncherAppUserModelId(fileName), iconFile});
-}
-
-void TfrmMain::actLauncherExecute() {
-  TFilePrompt prompt;
-  prompt.title = TranslateText(msg::TypeFileName);
-  prompt.filter = TranslateText(msg::LauncherConfigFilter);
-  prompt.defaultExtension = kLauncherExtension;
-  prompt.initialFolder = GetLocalAppDataPath();
-  const std::optional<std::wstring> chosen = FPrompts.SaveFile(prompt);
-  if (!chosen || chosen->empty()) return;
-  const std::wstring path = FullPathName(*chosen);
-
-  // The new launcher is made ready beside the one shown: a file that is no
-  // launcher, cannot be read or cannot be made leaves the window on the
-  // launcher it shows, with nothing written and no shortcut.
-  if (const TOutcome prepared = FModel.PrepareOther(path); !prepared.done()) {
-    ReportFailure(FileExists(path) ? msg::ShortcutFailed : msg::SaveFailed, prepared.reason);
-    return;
-  }
-  // A shortcut that was not written is never announced as made: the user
-  // learns why, the new launcher file stays, and the window stays open on
-  // the launcher it shows.
-  if (const TShellResult written = CreateDesktopShortcut(path, FModel.OtherLauncherIcon()); !written) {
-    FModel.DropOther();
-    ReportFailure(msg::ShortcutFailed, written.reason);
-    return;
-  }
-  (void)FModel.SwitchToOther(TranslateText(msg::AddNewItem));
-  FPrompts.MessageDialog(TranslateText(msg::NewShortcutCreated), TranslateText(msg::NewShortcutText),
-                         TMsgDlgType::Information, TMsgDlgButtons::Ok);
-  Close();
 }
 
 // ---- the launcher's own icon and jump list ----
 
-void TfrmMain::actLauncherIconExecute() {
-  if (!FModel.IsOpen()) return;
-  const std::wstring config = FullPathName(FModel.FileName());
-  const std::optional<std::wstring> file = PromptForIcon(FolderPart(config));
-  if (!file) return;
-  // An image that cannot be read changes nothing: not the file, not the
-  // window, not the shortcut.
-  const std::vector<std::uint8_t> icon = OneImageIcon(IconFromChosenFile(*file));
-  if (icon.empty()) {
-    ReportFailure(msg::LauncherIconNotChanged, TReason(msg::NoIconIn, {TReason::Verbatim(*file)}));
-    return;
-  }
-  if (const TOutcome stored = FModel.StoreLauncherIcon(icon); !stored.done()) {
-    ReportFailure(stored.failed() ? msg::SaveFailed : msg::LauncherIconNotChanged, stored.reason);
-    return;
-  }
-  ApplyLauncherIcon();
-  // The icon is stored. What follows brings it to the desktop and the
-  // taskbar; a failure there is told and undoes nothing.
-  const std::vector<std::uint8_t> sizes = LauncherIconFile(icon);
-  if (sizes.empty()) {
-    ReportFailure(msg::IconFileFailed, TReason(msg::IconNotScaled));
-    return;
-  }
-  const std::wstring iconFile = LauncherIconFileFor(config, icon);
-  const std::string_view bytes(reinterpret_cast<const char*>(sizes.data()), sizes.size());
-  if (const TFileResult written = WriteFileAtomically(iconFile, bytes); !written) {
-    ReportFailure(msg::IconFileFailed, written.reason);
-    return;
-  }
-  if (const TShellResult updated = FShell.SetLauncherShortcutIcon(config, iconFile); !updated)
-    ReportFailure(msg::ShortcutIconFailed, updated.reason);
-}
-
-void TfrmMain::ApplyLauncherIcon() {
-  if (!HandleAllocated()) return;
-  const std::vector<std::uint8_t> icon = FModel.LauncherIcon();
-  if (icon.empty()) return;
+void TfrmMain::ApplyLauncherIcon(const std::vector<std::uint8_t>& icon) {
+  if (!HandleAllocated() || icon.empty()) return;
   const UINT dpi = static_cast<UINT>(Dpi());
   UniqueIcon big = LoadIcoBytes(icon, ::GetSystemMetricsForDpi(SM_CXICON, dpi));
   UniqueIcon small = LoadIcoBytes(icon, ::GetSystemMetricsForDpi(SM_CXSMICON, dpi));
@@ -181,29 +113,61 @@ void TfrmMain::AfterFirstPaint() {
   // Neither is on the way to the first screen: decoding the launcher's icon
   // may load the system's codecs, and the jump list is only built when the
   // launcher has none yet (a plain start asks the shell nothing).
-  ApplyLauncherIcon();
+  ApplyLauncherIcon(FModel.LauncherIcon());
   FModel.EnsureJumpList();
 }
 
-// ---- help ----
+// ---- what the presenter tells the window ----
 
-void TfrmMain::actHelpExecute() {
-  // The window is left as it is: in list mode it closes when the viewer takes
-  // the activation, in edit mode it stays.
-  // A help document that does not open is told by the system itself.
-  (void)FShell.Open(ChooseHelpDocument(LocaleFolder(), CurrentLanguage(), ExecutablePath(), FileExists), L"", L"");
+void TfrmMain::TView::ShowRows(int selected) { form_.ShowModelRows(selected, true); }
+
+int TfrmMain::TView::SelectedRow() const { return form_.SelectedRow(); }
+
+void TfrmMain::TView::OpenEditor(TEditMode, const TEditorFields& fields) { form_.OpenEditor(fields); }
+
+TEditorFields TfrmMain::TView::EditorFields() const { return form_.Editor.Fields(); }
+
+void TfrmMain::TView::SetEditorFields(const TEditorFields& fields) { form_.Editor.SetFields(fields); }
+
+void TfrmMain::TView::FocusField(TEditorField field) { form_.Editor.Focus(field); }
+
+void TfrmMain::TView::ShowFieldProblem(TEditorField field, const std::wstring& text) {
+  // The editor has no room beside its fields: the message stands above it,
+  // and the caret then waits where the missing text goes.
+  (void)form_.FPrompts.MessageDialog(L"", text, TMsgDlgType::Warning, TMsgDlgButtons::Ok);
+  form_.Editor.Focus(field);
 }
 
-void TfrmMain::actLocationExecute() {
-  if (!FModel.IsOpen()) return;
-  const std::optional<std::wstring> path = FModel.FileLocation(ListBox.Selected());
-  if (!path) return;
-  if (const TShellResult shown = FShell.ShowInFolder(*path); !shown) {
-    ReportFailure(msg::LocationFailed, shown.reason);
-    return;
+void TfrmMain::TView::CloseEditor() { form_.CloseEditor(); }
+
+bool TfrmMain::TView::Ask(const std::wstring& heading, const std::wstring& question) {
+  return form_.FPrompts.MessageDialog(heading, question, TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) ==
+         TModalResult::Yes;
+}
+
+void TfrmMain::TView::Tell(TMessageKind kind, const std::wstring& heading, const std::wstring& text) {
+  (void)form_.FPrompts.MessageDialog(heading, text, DialogTypeOf(kind), TMsgDlgButtons::Ok);
+}
+
+std::optional<std::wstring> TfrmMain::TView::PickFile(const TFileRequest& request) {
+  switch (request.kind) {
+    case TFileRequest::Kind::SaveFile:
+      return form_.FPrompts.SaveFile(request.prompt);
+    case TFileRequest::Kind::Folder:
+      // The prompts have no folder chooser: the folder of a file chosen in it.
+      if (const std::optional<std::wstring> file = form_.FPrompts.OpenFile(request.prompt))
+        return FolderPart(*file);
+      return std::nullopt;
+    case TFileRequest::Kind::OpenFile:
+      break;
   }
-  // The user went to the file's folder, as a launch goes to the entry.
-  ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
+  return form_.FPrompts.OpenFile(request.prompt);
 }
+
+void TfrmMain::TView::Retranslate() { RetranslateComponent(form_); }
+
+void TfrmMain::TView::ShowLauncherIcon(const std::vector<std::uint8_t>& icon) { form_.ApplyLauncherIcon(icon); }
+
+void TfrmMain::TView::Close() { form_.CloseSoon(); }
 
 }  // namespace dorvane

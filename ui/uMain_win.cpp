@@ -1,9 +1,6 @@
 #include "ui/uMain_win.h"
 
 #include <shellapi.h>
-#include <vssym32.h>
-
-#include "toolkit/Theme_win.h"
 
 #include <algorithm>
 #include <utility>
@@ -12,15 +9,11 @@
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
 #include "platform/FileSystem.h"
-#include "platform/Imaging.h"
 #include "platform/Screen.h"
-#include "platform/Shell_win.h"
-#include "platform/Text.h"
 #include "toolkit/Application_win.h"
 #include "toolkit/Guard_win.h"
-#include "model/EditorLogic.h"
-#include "ui/Icons_win.h"
 #include "model/Placement.h"
+#include "ui/Icons_win.h"
 #include "ui/TaskbarIdentity_win.h"
 
 namespace dorvane {
@@ -28,9 +21,11 @@ namespace dorvane {
 namespace {
 
 constexpr TDesignClient kDesignClient{design::ClientWidth, design::ClientHeight};
-constexpr unsigned kLRB = akLeft | akRight | akBottom;
-constexpr unsigned kRB = akRight | akBottom;
-constexpr unsigned kLB = akLeft | akBottom;
+// The native style is replaced entirely: a popup with a sizing border and
+// nothing else. The tool-window bit keeps it off the taskbar.
+constexpr TFormStyle kPopupStyle{WS_POPUP | WS_THICKFRAME, WS_EX_TOPMOST | WS_EX_TOOLWINDOW};
+constexpr UINT kAddPendingRows = WM_APP + 1;
+constexpr UINT kTellCannotSave = WM_APP + 2;
 
 TRect ToTRect(const RECT& r) { return TRect{r.left, r.top, r.right, r.bottom}; }
 RECT ToRect(const TRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
@@ -45,21 +40,27 @@ TAction& AddAction(TActionList& list, TCommandId id, const wchar_t* name, const 
   return list.Add(name, info.category, caption, shortcut, info.onItem ? 1 : 0);
 }
 
+// Every file of a drop, at any length, and the drop released.
+std::vector<std::wstring> TakeDroppedFiles(HDROP drop) {
+  std::vector<std::wstring> files;
+  const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = ::DragQueryFileW(drop, i, nullptr, 0);
+    if (length == 0) continue;
+    std::wstring file(length + 1, L'\0');
+    const UINT got = ::DragQueryFileW(drop, i, file.data(), length + 1);
+    file.resize(got);
+    if (!file.empty()) files.push_back(std::move(file));
+  }
+  ::DragFinish(drop);
+  return files;
+}
+
 }  // namespace
 
 TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPrompts& prompts)
     : TForm(L"frmMain", msg::WindowCaption, kDesignClient),
       ListBox(L"ListBox"),
-      ledTitle(L"ledTitle", {7, 130, 238, 20}, kLRB, msg::TitleLabel, 20),
-      ledExec(L"ledExec", {7, 173, 213, 20}, kLRB, msg::OpenLaunchFileLabel, 81),
-      sbExec(L"sbExec", {224, 173, 21, 20}, kRB, msg::Ellipsis),
-      ledParams(L"ledParams", {7, 217, 213, 21}, kLRB, msg::ParametersLabel, 55),
-      sbParams(L"sbParams", {224, 217, 21, 21}, kRB, msg::Ellipsis),
-      ledFolder(L"ledFolder", {7, 262, 238, 20}, kLRB, msg::WorkingFolderLabel, 70),
-      Label1(L"Label1", {10, 305, 21, 13}, kLB, msg::IconLabel),
-      imgIcon(L"imgIcon", {45, 295, 29, 30}, kLB),
-      btnSave(L"btnSave", {163, 305, 39, 24}, kRB, TGlyph::Check),
-      btnCancel(L"btnCancel", {207, 305, 38, 24}, kRB, TGlyph::Cross),
       ApplicationEventsComponent(L"ApplicationEvents"),
       ActionList(L"ActionList"),
       PopupMenu(L"PopupMenu", nullptr),
@@ -81,45 +82,26 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
           AddAction(ActionList, TCommandId::LauncherIcon, L"actLauncherIcon", msg::ChangeLauncherIcon, 0)),
       FArgs(std::move(args)),
       FShell(shell),
-      FPrompts(prompts) {
+      FPrompts(prompts),
+      FDesktop(shell),
+      FView(*this),
+      // Holds references only: the first paint waits for nothing of it.
+      FPresenter(FModel, FView, FDesktop, kShellShortcutTexts) {
   // Creation order is tab order. The editor's controls are made when edit mode
   // is first entered: most starts only show the list and close.
   AddControl(ListBox);
-  for (TControl* c : std::initializer_list<TControl*>{&ledTitle, &ledExec, &sbExec, &ledParams, &sbParams, &ledFolder,
-                                                      &Label1, &imgIcon, &btnSave, &btnCancel})
-    AddControl(*c, TCreation::OnDemand);
+  for (TControl* c : Editor.Controls()) AddControl(*c, TCreation::OnDemand);
   AddComponent(ApplicationEventsComponent);
   AddComponent(ActionList);
   AddComponent(PopupMenu);
-  ledExec.SetHint(msg::DropFileHint);
-  imgIcon.SetHint(msg::ClickToChangeIcon);
-  // "Icon" is short in English and long in many languages.
-  imgIcon.KeepRightOf(Label1, 8);
-  btnSave.SetHint(msg::SaveHint);
-  btnCancel.SetHint(msg::CancelHint);
-  btnSave.SetAction(&actSave);
-  btnSave.Default = true;
-  btnCancel.SetAction(&actCancel);
-  btnCancel.Cancel = true;
-
-  PopupMenu.AddAction(L"pmAddnewitem", actNew);
-  PopupMenu.AddAction(L"pmNewlikethis", actLike);
-  PopupMenu.AddAction(L"pmSeparator", actSeparator);
-  PopupMenu.AddLine(L"N1");
-  PopupMenu.AddAction(L"pmEdititem", actEdit);
-  PopupMenu.AddAction(L"pmOpenfilelocation", actLocation);
-  PopupMenu.AddLine(L"N2");
-  PopupMenu.AddAction(L"pmRemoveitem", actDelete);
-  PopupMenu.AddLine(L"N3");
-  PopupMenu.AddAction(L"pmMakenewlauncher", actLauncher);
-  PopupMenu.AddAction(L"pmChangelaunchericon", actLauncherIcon);
-  PopupMenu.AddLine(L"N4");
-  PopupMenu.AddAction(L"pmLanguage", actLanguage);
-  PopupMenu.AddAction(L"pmHelp", actHelp);
+  Editor.BindButtons(actSave, actCancel);
+  Editor.OnChooseFile = [this](TEditorField field) { FPresenter.ChooseFileFor(field); };
+  Editor.OnChooseIcon = [this] { FPresenter.Command(TCommandId::Icon); };
+  Editor.OnLaunchFieldLeft = [this] { FPresenter.LaunchFieldLeft(); };
   ListBox.PopupMenu = &PopupMenu;
 
   ListBox.OnMeasureItem = [this](int index, int& height) { ListBoxMeasureItem(index, height); };
-  ListBox.OnDrawItem = [this](const TDrawItemArgs& a) { ListBoxDrawItem(a); };
+  ListBox.OnDrawItem = [this](const TDrawItemArgs& a) { FPainter.Draw(a, FModel, FAppearance, Dpi(), ListBox.Handle()); };
   ListBox.OnMouseMove = [this](int x, int y) { ListBoxMouseMove(x, y); };
   ListBox.OnMouseActivate = [this](bool left, TShiftState s, int x, int y) {
     return ListBoxMouseActivate(left, s, x, y);
@@ -130,35 +112,13 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
   ListBox.OnPainted = [this] { ListBoxPainted(); };
   ListBox.OnRowTip = [this](int row) { return TitleIsCut(row) ? FModel.Row(row)->title : std::wstring(); };
   ListBox.OnKeyEnter = [this] { ListBoxKeyEnter(); };
-  ListBox.OnKeyEscape = [this] { ListBoxKeyEscape(); };
+  // In edit mode Esc is the editor's Cancel, which runs before the key
+  // reaches the list.
+  ListBox.OnKeyEscape = [this] { FPresenter.Escape(); };
   ListBox.OnKeyChar = [this](wchar_t typed) { ListBoxKeyChar(typed); };
   ListBox.OnSelectionChange = [this](int from) { ListBoxKeyMove(from); };
-  PopupMenu.OnPopup = [this] { SyncActions(true); };
-
-  actNew.OnExecute = [this] { actNewExecute(); };
-  actLike.OnExecute = [this] { actLikeExecute(); };
-  actEdit.OnExecute = [this] { actEditExecute(); };
-  actSave.OnExecute = [this] { actSaveExecute(); };
-  actCancel.OnExecute = [this] { actCancelExecute(); };
-  actNavigate.OnExecute = [this] { actNavigateExecute(); };
-  actDelete.OnExecute = [this] { actDeleteExecute(); };
-  actSeparator.OnExecute = [this] { actSeparatorExecute(); };
-  actDialog.OnExecute = [this] { actDialogExecute(); };
-  actIcon.OnExecute = [this] { actIconExecute(); };
-  actLauncher.OnExecute = [this] { actLauncherExecute(); };
-  actHelp.OnExecute = [this] { actHelpExecute(); };
-  actLanguage.OnExecute = [this] { actLanguageExecute(); };
-  actLocation.OnExecute = [this] { actLocationExecute(); };
-  actLauncherIcon.OnExecute = [this] { actLauncherIconExecute(); };
-  sbExec.OnClick = [this] {
-    ::SetFocus(ledExec.Handle());
-    (void)actDialog.Execute();
-  };
-  sbParams.OnClick = [this] {
-    ::SetFocus(ledParams.Handle());
-    (void)actDialog.Execute();
-  };
-  imgIcon.OnClick = [this] { (void)actIcon.Execute(); };
+  PopupMenu.OnPopup = [this] { BuildMenu(); };
+  ApplicationEventsComponent.OnDeactivate = [this] { FPresenter.Deactivated(); };
 
   FCommandActions = {{TCommandId::New, &actNew},           {TCommandId::Navigate, &actNavigate},
                      {TCommandId::Cancel, &actCancel},     {TCommandId::Save, &actSave},
@@ -168,6 +128,11 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
                      {TCommandId::Help, &actHelp},         {TCommandId::Separator, &actSeparator},
                      {TCommandId::Language, &actLanguage}, {TCommandId::Location, &actLocation},
                      {TCommandId::LauncherIcon, &actLauncherIcon}};
+  for (const auto& [id, action] : FCommandActions) action->OnExecute = [this, id = id] { FPresenter.Command(id); };
+  // Enter walks the editor's fields, which is the window's own business;
+  // Ctrl+O asks for a file for the field that has the keyboard.
+  actNavigate.OnExecute = [this] { NavigateNext(Handle()); };
+  actDialog.OnExecute = [this] { FPresenter.ChooseFileFor(Editor.FieldForPrompt(::GetFocus())); };
   ShortcutActions = &ActionList;
   ApplicationEvents = &ApplicationEventsComponent;
 }
@@ -175,16 +140,9 @@ TfrmMain::TfrmMain(std::vector<std::wstring> args, IShellServices& shell, IPromp
 TfrmMain::~TfrmMain() {
   SetErrorReporter(nullptr);
   if (HandleAllocated()) ::DestroyWindow(Handle());
-  CloseTheme();
+  FPainter.CloseTheme();
   ForgetComponent(*this);
 }
-
-namespace {
-// The native style is replaced entirely: a popup with a sizing border and
-// nothing else. The tool-window bit keeps it off the taskbar.
-constexpr TFormStyle kPopupStyle{WS_POPUP | WS_THICKFRAME, WS_EX_TOPMOST | WS_EX_TOOLWINDOW};
-constexpr UINT kTellCannotSave = WM_APP + 2;
-}  // namespace
 
 bool TfrmMain::Create() {
   // The launcher is read, and where the window shows worked out, before the
@@ -213,7 +171,7 @@ bool TfrmMain::Create() {
   if (!CreateHandle(kPopupStyle, &start)) return false;
   PopupMenu.SetOwner(Handle());
   ApplyAppearance();
-  SetEditorVisible(false);
+  Editor.SetVisible(false);
   // A command that fails in a way nobody foresaw is reported; the program goes on.
   SetErrorReporter([this](const std::wstring& what) {
     FPrompts.MessageDialog(L"", TranslateText(msg::UnexpectedError) + L"\r\n" + what, TMsgDlgType::Error,
@@ -248,13 +206,11 @@ void TfrmMain::FormCreate() {
   // The window's font is the system menu font, which the form has taken already.
   FExitAfterFirstPaint = GetEnvironment(L"DORVANE_EXIT_AFTER_FIRST_PAINT").value_or(L"") == L"1";
   // OpenLauncher has opened the store and chosen the language. The
-  // languages are listed when their menu first opens.
-  FLanguages.clear();
+  // languages are listed when the menu first opens.
   TranslateComponent(*this);
 
-  SyncActions();
   ::DragAcceptFiles(Handle(), TRUE);
-  RefreshRows(false, false);  // the rows OpenLauncher read
+  ShowModelRows(-1, false);  // the rows OpenLauncher read
   // A window made in its place (at the system's DPI) is placed already.
   if (!StartBoundsKept()) PlaceNearTaskbar();
   FStartPlacement.reset();
@@ -273,23 +229,16 @@ void TfrmMain::FormShow() {
   // taskbar button would need hiding. The list has the keyboard from the
   // activation already (DoShowing); this covers a window shown without it.
   ::SetFocus(ListBox.Handle());
-  // Said over the popup once it is there, not before it: posted, so the
-  // window is shown and drawn first. A launcher that can be saved shows
-  // nothing more.
+  // What stands in the way of every change is said over the popup once it
+  // is there, not before it: posted, so the window is shown and drawn
+  // first. A launcher that can be saved posts nothing.
   if (!FModel.CannotSaveReason().empty()) ::PostMessageW(Handle(), kTellCannotSave, 0, 0);
-}
-
-void TfrmMain::TellCannotSave() {
-  const TReason& why = FModel.CannotSaveReason();
-  if (!why.empty())
-    (void)FPrompts.MessageDialog(L"", why.Format(TranslateText), TMsgDlgType::Warning, TMsgDlgButtons::Ok);
 }
 
 void TfrmMain::FormDestroy() {
   FOpenEditor.Clear();
   ListBox.SetCursor(nullptr);
-  FLanguages.clear();
-  CloseTheme();
+  FPainter.CloseTheme();
 }
 
 void TfrmMain::PlaceNearTaskbar() {
@@ -314,12 +263,12 @@ TRect TfrmMain::OnMonitor(const TRect& bounds) const {
 
 void TfrmMain::SetBoundsOnMonitor(const TRect& bounds) { SetBoundsRect(ToRect(OnMonitor(bounds))); }
 
-void TfrmMain::SyncActions(bool menuOpening) {
-  const int selected = ListBox.Selected();
+void TfrmMain::SyncActions() {
+  const int selected = SelectedRow();
   for (const auto& [id, action] : FCommandActions) {
     // A look at the disk at every arrow key would be a wait at every arrow
     // key on a network drive that sleeps.
-    if (id == TCommandId::Location && !menuOpening) continue;
+    if (id == TCommandId::Location) continue;
     action->SetEnabled(FModel.Enabled(id, selected));
   }
 }
@@ -330,10 +279,6 @@ std::vector<std::wstring> TfrmMain::RowNames() const {
   const std::wstring separator = TranslateText(msg::SeparatorName);
   for (int i = 0; i < FModel.RowCount(); ++i) names.push_back(FModel.AccessibleName(i, separator));
   return names;
-}
-
-namespace {
-constexpr UINT kAddPendingRows = WM_APP + 1;
 }
 
 void TfrmMain::FillRows() {
@@ -379,35 +324,6 @@ void TfrmMain::ShowRows(int top, int selected) {
 
 int TfrmMain::ShownRows() const { return std::min(FModel.RowCount(), ListBox.Count()); }
 
-void TfrmMain::RefreshList() { RefreshRows(true); }
-
-void TfrmMain::RefreshRows(bool fitWindow, bool readRows) {
-  if (!FModel.IsOpen()) return;
-  ListBox.SetItemHeight(ScaleDesign(design::ItemHeight, Dpi()));
-  TRowChoice previous;
-  previous.index = FPendingSelection >= 0 ? FPendingSelection : ListBox.Selected();
-  if (const TRow* row = FModel.Row(previous.index)) previous.key = row->key;
-  const int top = ListBox.TopIndex();
-  if (readRows) FModel.Refresh(TranslateText(msg::AddNewItem));
-  // Sized before its rows come in: shorter than its rows, the list would show
-  // a scroll bar and hide it again once it is sized, each a round trip to the
-  // window system.
-  SizeList();
-  FillRows();
-  // A scrolled list stays where it was scrolled to, and after a change the
-  // keyboard goes on where the user was, not at no row at all. Before any
-  // selection there is none to keep.
-  const TRowChoice wanted = std::exchange(FWantedRow, {});
-  const bool keep = previous.index >= 0 || !wanted.key.empty() || wanted.index >= 0;
-  ShowRows(top, keep ? FModel.RowToSelect(wanted, previous) : -1);
-  // The model keeps the item commands off while the list has no entry.
-  SyncActions();
-  FitHeights(fitWindow);
-  ApplicationEventsComponent.OnDeactivate = [this] { ApplicationEventsDeactivate(); };
-  // The rows are painted by the message loop once the command has returned:
-  // messages run here could start another command in the middle of this one.
-}
-
 int TfrmMain::FittedClientHeight() const {
   const int listHeight = FModel.ListHeight(Dpi());
   return InEditMode() ? listHeight + ScaleDesign(design::EditorBand, Dpi()) : listHeight;
@@ -437,7 +353,7 @@ void TfrmMain::FitHeights(bool resizeWindow) {
 
 void TfrmMain::DoDpiChanged() {
   // Rows are measured when they are added, so they are added again at the new size.
-  CloseTheme();
+  FPainter.CloseTheme();
   if (!FModel.IsOpen()) return;
   // Every row is added here, so nothing is left waiting for its row.
   const int selected = FPendingSelection >= 0 ? FPendingSelection : ListBox.Selected();
@@ -449,198 +365,9 @@ void TfrmMain::DoDpiChanged() {
   FitHeights();
 }
 
-void TfrmMain::ApplicationEventsDeactivate() { Close(); }
-
-void TfrmMain::SetEditorVisible(bool visible) {
-  for (TControl* c : std::initializer_list<TControl*>{&ledTitle, &ledExec, &sbExec, &ledParams, &sbParams, &ledFolder,
-                                                      &Label1, &imgIcon, &btnSave, &btnCancel})
-    c->SetVisible(visible);
-}
-
-// ---- the item list ----
-
-void TfrmMain::ListBoxMeasureItem(int index, int& height) {
-  if (FModel.IsSeparatorRow(index)) height = FModel.RowHeight(index, Dpi());
-}
-
-HTHEME TfrmMain::StartPanelTheme() {
-  if (!FThemeTried) {
-    FThemeTried = true;
-    FTheme = theme::IsThemeActive() ? theme::OpenThemeData(ListBox.Handle(), L"StartPanel") : nullptr;
-    // A theme without the start panel's program list draws nothing useful.
-    if (FTheme && !theme::IsThemePartDefined(FTheme, SPP_PROGLIST, 0) && !theme::IsThemePartDefined(FTheme, SPP_MOREPROGRAMSTAB, 0)) {
-      theme::CloseThemeData(FTheme);
-      FTheme = nullptr;
-    }
-  }
-  return FTheme;
-}
-
-void TfrmMain::CloseTheme() {
-  if (FTheme) theme::CloseThemeData(FTheme);
-  FTheme = nullptr;
-  FThemeTried = false;
-}
-
-void TfrmMain::ListBoxDrawItem(const TDrawItemArgs& a) {
-  const TRow* row = FModel.Row(a.index);
-  if (!row) return;
-  using R = TColorRole;
-  HDC dc = a.dc;
-  RECT rect = a.rect;
-  const int dpi = Dpi();
-  ::FillRect(dc, &rect, FAppearance.Brush(a.selected ? R::Selection : R::Background));
-
-  const bool separator = row->kind == TRowKind::Separator;
-  // The start panel's look belongs to the light mode; dark and high contrast
-  // draw from the palette alone.
-  HTHEME theme = FAppearance.ThemedDrawing() ? StartPanelTheme() : nullptr;
-  int part = 0, state = 0;
-  if (theme) {
-    if (separator) {
-      part = SPP_PROGLISTSEPARATOR;
-    } else if (a.selected || a.hot) {
-      part = SPP_MOREPROGRAMSTAB;
-      state = SPMPT_HOT;
-    } else {
-      part = SPP_PROGLIST;
-    }
-    // A part the theme lacks falls back to the plain look for this row.
-    if (!theme::IsThemePartDefined(theme, part, 0)) theme = nullptr;
-  }
-  if (theme) {
-    theme::DrawThemeBackground(theme, dc, part, state, &rect, nullptr);
-  } else if (separator) {
-    // A thin divider across the row, inset like the text: etched in the
-    // system's light look, a line of the palette's colour otherwise.
-    const int inset = ScaleDesign(design::IconLeft, dpi);
-    const int middle = (rect.top + rect.bottom) / 2;
-    if (FAppearance.ThemedDrawing()) {
-      RECT line{rect.left + inset, middle - 1, rect.right - inset, middle + 1};
-      ::DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
-    } else {
-      RECT line{rect.left + inset, middle - 1, rect.right - inset, middle - 1 + std::max(1, ScaleDesign(1, dpi))};
-      ::FillRect(dc, &line, FAppearance.Brush(R::Separator));
-    }
-  }
-  if (separator) return;
-
-  const int iconSize = ScaleDesign(design::IconSize, dpi);
-  if (const auto& bytes = FModel.IconAt(a.index); !bytes.empty()) {
-    FIconPainter.Draw(dc, rect.left + ScaleDesign(design::IconLeft, dpi), rect.top + ScaleDesign(design::IconTop, dpi),
-                      bytes, iconSize);
-  }
-  const std::wstring& title = row->title;
-  // Centred on the icon's band; a title longer than the row ends in an
-  // ellipsis, and the whole of it shows as the row's tooltip.
-  RECT titleRect = ToRect(TitleBounds(ToTRect(rect), dpi));
-  constexpr UINT kTitleFormat = DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
-
-  // The DC holds the list's font, which is the form's: the list chooses it
-  // once for all rows.
-  ::SetBkMode(dc, TRANSPARENT);
-  const COLORREF plainText = FAppearance.Color(a.selected ? R::SelectedText : R::Text);
-  ::SetTextColor(dc, plainText);
-  if (theme) {
-    // The element's own text colour, where the theme has one; the plain colour otherwise.
-    COLORREF themed = plainText;
-    if (SUCCEEDED(theme::GetThemeColor(theme, part, state, TMT_TEXTCOLOR, &themed))) ::SetTextColor(dc, themed);
-    DTTOPTS options{};
-    options.dwSize = sizeof(options);
-    options.dwFlags = DTT_TEXTCOLOR;
-    options.crText = themed;
-    theme::DrawThemeTextEx(theme, dc, part, state, title.c_str(), -1, kTitleFormat, &titleRect, &options);
-  } else {
-    ::DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &titleRect, kTitleFormat);
-  }
-}
-
-bool TfrmMain::TitleIsCut(int index) const {
-  const TRow* row = FModel.Row(index);
-  if (!row || row->kind == TRowKind::Separator || !ListBox.Handle()) return false;
-  const TRect bounds = TitleBounds(ToTRect(ListBox.RowRect(index)), Dpi());
-  HDC dc = ::GetDC(ListBox.Handle());
-  if (!dc) return false;
-  const HGDIOBJ old = ::SelectObject(dc, Font());
-  SIZE size{};
-  const bool measured =
-      ::GetTextExtentPoint32W(dc, row->title.c_str(), static_cast<int>(row->title.size()), &size) != FALSE;
-  ::SelectObject(dc, old);
-  ::ReleaseDC(ListBox.Handle(), dc);
-  return measured && !TitleFits(size.cx, bounds);
-}
-
 void TfrmMain::ListBoxMouseMove(int x, int y) {
   const int row = ListBox.RowAt(x, y);
   if (SelectsOnHover(row, ShownRows(), FModel.IsSeparatorRow(row))) ListBox.SelectInPlace(row);
-}
-
-bool TfrmMain::ListBoxMouseActivate(bool leftButton, TShiftState shift, int x, int y) {
-  const int row = ListBox.RowAt(x, y);
-  if (!StartsDrag(leftButton, ModifiersOf(shift), actNew.Enabled(), row, ShownRows(), FModel.IsSeparatorRow(row)))
-    return false;
-  FDragIndex = row;
-  ListBox.BeginDrag();
-  return true;
-}
-
-bool TfrmMain::ListBoxDragOver(TListBox* source, int x, int y) {
-  const int row = ListBox.RowAt(x, y);
-  const bool accept = AcceptsDrop(source == &ListBox, FDragIndex, row, ShownRows());
-  if (accept) ListBox.SetSelected(row);
-  return accept;
-}
-
-void TfrmMain::ListBoxDragDrop(TListBox*, int x, int y) {
-  if (!FModel.IsOpen()) return;
-  const int row = ListBox.RowAt(x, y);
-  const TOutcome outcome = FModel.Move(FDragIndex, row);
-  // The moved entry lands on the target's row, under a key of that place.
-  if (outcome.done()) FWantedRow = {L"", row};
-  ShowOutcome(outcome);
-}
-
-void TfrmMain::ListBoxClick() {
-  if (!FModel.IsOpen()) return;
-  // The keys held as the click or the key that ends here was made: Ctrl and
-  // Shift run the entry as administrator.
-  const TClick click = FModel.Click(ListBox.Selected(), ModifiersOf(CurrentShiftState()));
-  switch (click.action) {
-    case TClick::Action::Nothing:
-      return;
-    case TClick::Action::Launch: {
-      // The arrow with an hourglass while the shell starts the entry: shown
-      // now, since the window closes before the mouse would move again.
-      ListBox.SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
-      ::SetCursor(ListBox.Cursor());
-      if (TLauncherModel::StartEntry(click, FShell)) {
-        ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
-      } else {
-        // The system has said why, or the user said no to the elevation
-        // prompt; the popup stays, so the entry can be mended or another
-        // one chosen.
-        ListBox.SetCursor(nullptr);
-        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
-      }
-      return;
-    }
-    case TClick::Action::NewEntry:
-      (void)actNew.Execute();
-      return;
-  }
-}
-
-void TfrmMain::ListBoxKeyEnter() {
-  // Enter and Space open the selected row as a click on it would. In edit
-  // mode Enter is the editor's (it moves to the next field), and no key in
-  // the list throws away what was typed: only a click launches there.
-  if (!InEditMode()) ListBoxClick();
-}
-
-void TfrmMain::ListBoxKeyEscape() {
-  // A popup closes on Esc. In edit mode Esc is the editor's Cancel, which
-  // runs before the key reaches the list.
-  if (!InEditMode()) Close();
 }
 
 void TfrmMain::ListBoxKeyMove(int from) {
@@ -658,25 +385,6 @@ void TfrmMain::ListBoxKeyChar(wchar_t typed) {
   if (row >= 0 && row < ListBox.Count()) ListBox.SetSelected(row);
 }
 
-void TfrmMain::ShowOutcome(const TOutcome& outcome) {
-  if (outcome.done()) {
-    RefreshList();
-  } else {
-    ReportFailure(outcome);
-  }
-}
-
-void TfrmMain::ReportFailure(const TOutcome& outcome) {
-  if (!outcome.failed()) return;
-  ReportFailure(msg::SaveFailed, outcome.reason);
-}
-
-void TfrmMain::ReportFailure(const wchar_t* what, const TReason& reason) {
-  std::wstring text = TranslateText(what);
-  if (!reason.empty()) text += L"\r\n" + reason.Format(TranslateText);
-  (void)FPrompts.MessageDialog(L"", text, TMsgDlgType::Error, TMsgDlgButtons::Ok);
-}
-
 void TfrmMain::ListBoxPainted() {
   // Timing the start-up ends at the first painted list: what follows it (the
   // rows beyond the screen) is not start-up.
@@ -688,190 +396,6 @@ void TfrmMain::ListBoxPainted() {
   if (!FFirstPaintSeen || !FPendingRows.empty()) ::PostMessageW(Handle(), kAddPendingRows, 0, 0);
   FFirstPaintSeen = true;
 }
-
-// ---- list mode and edit mode ----
-
-void TfrmMain::BeginEdit(const std::wstring& key, TEditMode mode) {
-  const std::optional<TEditorContent> filled = FModel.BeginEdit(key, mode, TLocalTime::Now());
-  if (!filled) return;
-  const TEditorContent& content = *filled;
-  CreateOnDemandControls();
-  ApplyControlAppearance();
-  // The icon box never carries an icon over from an earlier edit.
-  imgIcon.Clear();
-  ledTitle.SetText(content.entry.Caption);
-  ledExec.SetText(content.entry.CommandLine);
-  ledFolder.SetText(content.entry.WorkingDir);
-  ledParams.SetText(content.entry.Parameters);
-  if (!content.entry.Icon.empty()) {
-    if (UniqueIcon icon = LoadIcoBytes(content.entry.Icon, ScaleDesign(design::IconSize, Dpi())))
-      imgIcon.SetIcon(std::move(icon), content.entry.Icon);
-  }
-
-  // Edit mode: the window grows upward by the editor's band and stays on its
-  // monitor. Where the monitor is too low for both, the list gives up rows to
-  // the editor rather than lie under it.
-  ListBox.SetSpaceBelow(ScaleDesign(design::EditorBand, Dpi()));
-  ListBox.CutToWindow();
-  const TRect list = ToTRect(BoundsRect());
-  if (!FListBottom) FListBottom = list.bottom;
-  const TRect monitor = MonitorBoundsFor(list);
-  SetBoundsRect(ToRect(NoTallerThanMonitor(EditModeBounds(list, monitor, Dpi()), monitor)));
-  LayoutControls();
-  SetEditorVisible(true);
-  ApplicationEventsComponent.OnDeactivate = nullptr;
-  SyncActions();
-  if (!FOpenEditor.IsSet()) FOpenEditor.Set(Handle(), LauncherAppUserModelId(FModel.FileName()));
-  ::SetFocus(ledTitle.Handle());
-}
-
-void TfrmMain::actNewExecute() { BeginEdit(L"", emNew); }
-
-void TfrmMain::actLikeExecute() {
-  if (const auto key = FModel.EntryKeyAt(ListBox.Selected())) BeginEdit(*key, emLike);
-}
-
-void TfrmMain::actEditExecute() {
-  if (const auto key = FModel.EntryKeyAt(ListBox.Selected())) BeginEdit(*key, emEdit);
-}
-
-void TfrmMain::actSaveExecute() {
-  if (!FModel.IsOpen()) return;
-  TLauncherEntry entry;
-  entry.Caption = ledTitle.Text();
-  entry.CommandLine = ledExec.Text();
-  entry.Parameters = ledParams.Text();
-  entry.WorkingDir = ledFolder.Text();
-  entry.Icon = imgIcon.Bytes();
-  const std::wstring savedKey = FModel.CurrentKey();
-  const TOutcome outcome = FModel.Save(entry);
-  if (outcome.refused()) {
-    // Said, and the caret put where the missing text goes; the rest of what
-    // was typed stays in the editor.
-    (void)FPrompts.MessageDialog(L"", outcome.reason.Format(TranslateText), TMsgDlgType::Warning,
-                                 TMsgDlgButtons::Ok);
-    ::SetFocus(ledExec.Handle());
-    return;
-  }
-  if (!outcome.done()) {
-    // Nothing typed is lost: the editor stays open for another try or Cancel.
-    ReportFailure(outcome);
-    return;
-  }
-  SetEditorVisible(false);
-  FOpenEditor.Clear();
-  FWantedRow = {savedKey, -1};
-  RefreshList();
-  ::SetFocus(ListBox.Handle());
-}
-
-void TfrmMain::actDeleteExecute() {
-  // The question names the entry by its key: while it is open the mouse can
-  // move the selection, and the entry confirmed is the one removed.
-  const std::optional<TRemovalSubject> subject = FModel.RemovalSubject(ListBox.Selected());
-  if (!subject) return;
-  std::wstring question = TranslateText(msg::RemoveQuestion);
-  if (const std::size_t at = question.find(L"%s"); at != std::wstring::npos)
-    // A separator has no title; the question names it for what it is
-    // rather than asking about "".
-    question.replace(at, 2, subject->separator ? TranslateText(msg::SeparatorName) : subject->caption);
-  if (FPrompts.MessageDialog(TranslateText(msg::ConfirmRemoval), question, TMsgDlgType::Confirmation,
-                             TMsgDlgButtons::YesNo) != TModalResult::Yes)
-    return;
-  ShowOutcome(FModel.Remove(subject->key));
-}
-
-void TfrmMain::actSeparatorExecute() { ShowOutcome(FModel.AddSeparatorAfter(ListBox.Selected())); }
-
-std::optional<std::wstring> TfrmMain::PromptForFile(const wchar_t* title, const wchar_t* filter,
-                                                    const wchar_t* defaultExtension,
-                                                    const std::wstring& initialFolder) {
-  TFilePrompt prompt;
-  prompt.title = TranslateText(title);
-  prompt.filter = TranslateText(filter);
-  prompt.defaultExtension = defaultExtension;
-  prompt.initialFolder = initialFolder;
-  return FPrompts.OpenFile(prompt);
-}
-
-void TfrmMain::actDialogExecute() {
-  // Where the chosen file goes depends on the field that had the focus before
-  // the prompt took it.
-  const bool forLaunchField = ::GetFocus() == ledExec.Handle();
-  // The editor's prompts open on the working folder typed so far.
-  const std::optional<std::wstring> file =
-      PromptForFile(msg::SelectFile, msg::ProgramsFilter, L".exe", ledFolder.Text());
-  if (!file) return;
-  // Typing goes on after what the prompt put in, not before it.
-  if (forLaunchField) {
-    SetLaunchFile(*file);
-    ledExec.SetCaretToEnd();
-  } else {
-    ledParams.SetText(AppendFileToParameters(ledParams.Text(), *file));
-    ledParams.SetCaretToEnd();
-  }
-}
-
-std::optional<std::wstring> TfrmMain::PromptForIcon(const std::wstring& initialFolder) {
-  return PromptForFile(msg::SelectIcon, msg::IconFilesFilter, L".ico", initialFolder);
-}
-
-void TfrmMain::actIconExecute() {
-  // The editor's prompts open on the working folder typed so far.
-  const std::optional<std::wstring> file = PromptForIcon(ledFolder.Text());
-  if (!file) return;
-  // A file that gives no icon leaves the one the entry had.
-  std::vector<std::uint8_t> bytes = IconFromChosenFile(*file);
-  if (bytes.empty()) return;
-  const std::vector<std::uint8_t> before = imgIcon.Bytes();
-  if (!imgIcon.LoadFromBytes(std::move(bytes)) && !before.empty()) (void)imgIcon.LoadFromBytes(before);
-}
-
-void TfrmMain::WMDropFiles(HDROP drop) {
-  const std::wstring file = TakeFirstDroppedFile(drop);
-  // Only the editor takes a file; in list mode its fields are not shown and
-  // the next edit fills them anew.
-  if (!file.empty() && InEditMode()) SetLaunchFile(file);
-}
-
-void TfrmMain::SetLaunchFile(const std::wstring& fileName) {
-  if (LoadShellIcon(fileName, false) && ReadShortcut(fileName)) return;
-  ledExec.SetText(fileName);
-  if (IsBlank(ledFolder.Text())) ledFolder.SetText(FolderPart(fileName));
-}
-
-bool TfrmMain::LoadShellIcon(const std::wstring& fileName, bool keepTitle) {
-  const std::optional<TShellFileInfo> info = ShellFileInfo(fileName);
-  if (!info) {
-    // Nothing of an earlier file may stay: no icon rather than another's.
-    imgIcon.Clear();
-    return false;
-  }
-  if (UniqueIcon icon = ShellIconOf(fileName, info->isLink)) {
-    if (!imgIcon.SetIconHandle(std::move(icon))) imgIcon.Clear();
-  } else {
-    imgIcon.Clear();
-  }
-  if (!keepTitle) ledTitle.SetText(info->displayName);
-  return info->isLink;
-}
-
-bool TfrmMain::ReadShortcut(const std::wstring& fileName) {
-  const std::optional<TShortcut> link = dorvane::ReadShortcut(fileName);
-  if (!link) return false;
-  ledExec.SetText(link->target);
-  ledFolder.SetText(link->workingDir);
-  ledParams.SetText(link->arguments);
-  return true;
-}
-
-void TfrmMain::actCancelExecute() {
-  FModel.Cancel();
-  SyncActions();
-  Close();
-}
-
-void TfrmMain::actNavigateExecute() { NavigateNext(Handle()); }
 
 void TfrmMain::NavigateNext(HWND control) {
   if (!control || !::IsWindow(control)) return;
@@ -887,25 +411,130 @@ void TfrmMain::NavigateNext(HWND control) {
   ::PostMessageW(form, WM_NEXTDLGCTL, 0, 0);
 }
 
+void TfrmMain::ShowModelRows(int selected, bool fitWindow) {
+  if (!FModel.IsOpen()) return;
+  ListBox.SetItemHeight(ScaleDesign(design::ItemHeight, Dpi()));
+  // A scrolled list stays where it was scrolled to.
+  const int top = ListBox.TopIndex();
+  // Sized before its rows come in: shorter than its rows, the list would show
+  // a scroll bar and hide it again once it is sized, each a round trip to the
+  // window system.
+  SizeList();
+  FillRows();
+  ShowRows(top, selected);
+  // The model keeps the item commands off while the list has no entry.
+  SyncActions();
+  FitHeights(fitWindow);
+  // The rows are painted by the message loop once the command has returned:
+  // messages run here could start another command in the middle of this one.
+}
+
+int TfrmMain::SelectedRow() const { return FPendingSelection >= 0 ? FPendingSelection : ListBox.Selected(); }
+
+void TfrmMain::CloseSoon() {
+  // Posted: the click, key or menu that asked for it is still being handled
+  // by the controls the close destroys.
+  if (std::exchange(FClosePosted, true) || !HandleAllocated()) return;
+  ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
+}
+
+// ---- the editor ----
+
+void TfrmMain::OpenEditor(const TEditorFields& fields) {
+  CreateOnDemandControls();
+  ApplyControlAppearance();
+  Editor.SetFields(fields);
+
+  // Edit mode: the window grows upward by the editor's band and stays on its
+  // monitor. Where the monitor is too low for both, the list gives up rows to
+  // the editor rather than lie under it.
+  ListBox.SetSpaceBelow(ScaleDesign(design::EditorBand, Dpi()));
+  ListBox.CutToWindow();
+  const TRect list = ToTRect(BoundsRect());
+  if (!FListBottom) FListBottom = list.bottom;
+  const TRect monitor = MonitorBoundsFor(list);
+  SetBoundsRect(ToRect(NoTallerThanMonitor(EditModeBounds(list, monitor, Dpi()), monitor)));
+  LayoutControls();
+  Editor.SetVisible(true);
+  SyncActions();
+  if (!FOpenEditor.IsSet()) FOpenEditor.Set(Handle(), LauncherAppUserModelId(FModel.FileName()));
+  Editor.Focus(TEditorField::Title);
+}
+
+void TfrmMain::CloseEditor() {
+  Editor.SetVisible(false);
+  FOpenEditor.Clear();
+  SyncActions();
+  ::SetFocus(ListBox.Handle());
+}
+
+// ---- the item list ----
+
+void TfrmMain::ListBoxMeasureItem(int index, int& height) {
+  if (FModel.IsSeparatorRow(index)) height = FModel.RowHeight(index, Dpi());
+}
+
+bool TfrmMain::TitleIsCut(int index) const { return TListPainter::TitleIsCut(FModel, index, ListBox, Font(), Dpi()); }
+
+bool TfrmMain::ListBoxMouseActivate(bool leftButton, TShiftState shift, int x, int y) {
+  const int row = ListBox.RowAt(x, y);
+  if (!StartsDrag(leftButton, ModifiersOf(shift), FModel.Mode() == TMode::List, row, ShownRows(),
+                  FModel.IsSeparatorRow(row)))
+    return false;
+  FDragIndex = row;
+  ListBox.BeginDrag();
+  return true;
+}
+
+bool TfrmMain::ListBoxDragOver(TListBox* source, int x, int y) {
+  const int row = ListBox.RowAt(x, y);
+  const bool accept = AcceptsDrop(source == &ListBox, FDragIndex, row, ShownRows());
+  if (accept) ListBox.SetSelected(row);
+  return accept;
+}
+
+void TfrmMain::ListBoxDragDrop(TListBox*, int x, int y) { FPresenter.Moved(FDragIndex, ListBox.RowAt(x, y)); }
+
+void TfrmMain::ListBoxClick() {
+  // The arrow with an hourglass while the shell starts an entry: shown now,
+  // since the window closes before the mouse would move again.
+  ListBox.SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
+  ::SetCursor(ListBox.Cursor());
+  // The keys held as the click or the key that ends here was made: Ctrl and
+  // Shift run the entry as administrator.
+  FPresenter.RowActivated(ListBox.Selected(), ModifiersOf(CurrentShiftState()));
+  if (FClosePosted) return;
+  ListBox.SetCursor(nullptr);
+  ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void TfrmMain::ListBoxKeyEnter() {
+  // Enter and Space open the selected row as a click on it would. In edit
+  // mode Enter is the editor's (it moves to the next field), and no key in
+  // the list throws away what was typed: only a click launches there.
+  if (!InEditMode()) ListBoxClick();
+}
+
+void TfrmMain::WMDropFiles(HDROP drop) { FPresenter.FilesDropped(TakeDroppedFiles(drop)); }
+
 LRESULT TfrmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (LRESULT colors = 0; AppearanceMessage(msg, wp, lp, colors)) return colors;
-  if (msg == WM_THEMECHANGED) {
-    // The theme is opened again, or not, when the rows are next drawn.
-    CloseTheme();
-    if (ListBox.Handle()) ::InvalidateRect(ListBox.Handle(), nullptr, TRUE);
-  }
-  if (msg == kAddPendingRows) {
-    AddPendingRows();
-    AfterFirstPaint();
-    return 0;
-  }
-  if (msg == kTellCannotSave) {
-    TellCannotSave();
-    return 0;
-  }
-  if (msg == WM_DROPFILES) {
-    WMDropFiles(reinterpret_cast<HDROP>(wp));
-    return 0;
+  switch (msg) {
+    case WM_THEMECHANGED:
+      // The theme is opened again, or not, when the rows are next drawn.
+      FPainter.CloseTheme();
+      if (ListBox.Handle()) ::InvalidateRect(ListBox.Handle(), nullptr, TRUE);
+      break;
+    case kAddPendingRows:
+      AddPendingRows();
+      AfterFirstPaint();
+      return 0;
+    case kTellCannotSave:
+      FPresenter.Shown();
+      return 0;
+    case WM_DROPFILES:
+      WMDropFiles(reinterpret_cast<HDROP>(wp));
+      return 0;
   }
   return TForm::HandleMessage(msg, wp, lp);
 }

@@ -585,6 +585,21 @@ TEST_F(Presenter, EscClosesTheListButNotTheEditor) {
   EXPECT_TRUE(view.closed);
 }
 
+// Going to another program closes a popup in list mode; the editor stays
+// open for the user to fetch a file there, and nothing is written.
+TEST_F(Presenter, GoingToAnotherProgramClosesTheListButNotTheEditor) {
+  Open(Three());
+  const std::string before = ReadAll(path_);
+  presenter.Command(TCommandId::New);
+  presenter.Deactivated();
+  EXPECT_FALSE(view.closed);
+  EXPECT_EQ(ReadAll(path_), before);
+  view = ScriptedView(model);
+  Open(Three());
+  presenter.Deactivated();
+  EXPECT_TRUE(view.closed);
+}
+
 // ---- language ----
 
 TEST_F(Presenter, ALanguageChoiceIsStoredAndClosesThePopup) {

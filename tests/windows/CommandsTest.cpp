@@ -54,49 +54,6 @@ std::string WithLanguage(const std::vector<EntrySpec>& entries, const std::strin
   return xml;
 }
 
-// One shown menu as the user would see it.
-struct ShownMenu {
-  std::vector<std::wstring> captions, hints;
-  POINT at{};
-};
-
-std::wstring NativeCaption(const TPopupMenu& menu, UINT id) {
-  wchar_t text[64] = {};
-  MENUITEMINFOW info{};
-  info.cbSize = sizeof(info);
-  info.fMask = MIIM_STRING;
-  info.dwTypeData = text;
-  info.cch = 64;
-  if (!::GetMenuItemInfoW(menu.Handle(), id, FALSE, &info)) return L"<none>";
-  return text;
-}
-
-// Stands in for the user at every menu shown: records it and picks the item
-// whose caption is `choose`, or dismisses the menu when that is empty.
-class MenuUser {
- public:
-  MenuUser() {
-    SetPopupChooserForTesting([this](const TPopupMenu& menu, int x, int y) -> UINT {
-      ShownMenu shown;
-      shown.at = POINT{x, y};
-      UINT chosen = 0;
-      for (const auto& item : menu.Items()) {
-        shown.captions.push_back(NativeCaption(menu, item->Id()));
-        shown.hints.push_back(item->HintText);
-        if (!choose.empty() && shown.captions.back() == choose) chosen = item->Id();
-      }
-      menus.push_back(shown);
-      return chosen;
-    });
-  }
-  ~MenuUser() { SetPopupChooserForTesting(nullptr); }
-  MenuUser(const MenuUser&) = delete;
-  MenuUser& operator=(const MenuUser&) = delete;
-
-  std::wstring choose;
-  std::vector<ShownMenu> menus;
-};
-
 // A locale folder with German, English and a folder without a catalogue, in
 // place of the one beside the program.
 class Languages {
@@ -125,26 +82,10 @@ class Languages {
 
 // ---- the language menu ----
 
-TEST(LanguageMenu, ListsTheInstalledLanguagesAtTheCursorWithCodesAsCaptionsAndHints) {
-  WindowFixture w;
-  Languages languages;
-  languages.Use();
-  ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe")}));
-  ASSERT_TRUE(::SetCursorPos(123, 77));
-  MenuUser user;
-  ASSERT_TRUE(w.Form().actLanguage.Execute());
-  ASSERT_EQ(user.menus.size(), 1u);
-  const std::vector<std::wstring> listed = languages.Listed();
-  ASSERT_EQ(listed.size(), 2u);  // fr has no catalogue
-  EXPECT_EQ(user.menus[0].captions, listed);
-  EXPECT_EQ(user.menus[0].hints, listed);
-  EXPECT_EQ(user.menus[0].at.x, 123);
-  EXPECT_EQ(user.menus[0].at.y, 77);
-}
-
-// The language the window shows is the one item marked, with a radio mark,
-// whichever it is and however often the menu opens.
-TEST(LanguageMenu, MarksTheCurrentLanguageAndOnlyIt) {
+// The languages are a submenu of the context menu, made from the catalogues
+// listed, with the one the window shows marked, whichever it is and however
+// often the menu opens.
+TEST(LanguageMenu, IsASubmenuOfTheInstalledLanguagesWithTheCurrentOneMarked) {
   for (const char* stored : {"de", "en"}) {
     SCOPED_TRACE(stored);
     WindowFixture w;
@@ -152,104 +93,48 @@ TEST(LanguageMenu, MarksTheCurrentLanguageAndOnlyIt) {
     languages.Use();
     ASSERT_TRUE(w.OpenRaw(WithLanguage({Entry("E1", "A", "a.exe")}, stored)));
     ASSERT_EQ(CurrentLanguage(), FromUtf8(stored));
-    std::vector<std::vector<std::wstring>> marked;
-    SetPopupChooserForTesting([&](const TPopupMenu& menu, int, int) -> UINT {
-      std::vector<std::wstring> these;
-      for (const auto& item : menu.Items()) {
-        MENUITEMINFOW info{};
-        info.cbSize = sizeof(info);
-        info.fMask = MIIM_FTYPE | MIIM_STATE;
-        EXPECT_TRUE(::GetMenuItemInfoW(menu.Handle(), item->Id(), FALSE, &info));
-        if (info.fState & MFS_CHECKED) {
-          EXPECT_TRUE(info.fType & MFT_RADIOCHECK);
-          these.push_back(NativeCaption(menu, item->Id()));
-        }
+    const std::vector<std::wstring> listed = languages.Listed();
+    ASSERT_EQ(listed.size(), 2u);  // fr has no catalogue
+    for (int opening = 0; opening < 2; ++opening) {
+      const std::vector<MenuItemSeen> menu = OpenContextMenu(w.Form());
+      EXPECT_TRUE(ItemNamed(menu, L"pmLanguage").enabled);
+      std::vector<std::wstring> captions, marked;
+      for (const MenuItemSeen& item : menu) {
+        if (item.depth != 1) continue;
+        captions.push_back(item.text);
+        EXPECT_TRUE(item.radio) << ToUtf8(item.text);
+        if (item.checked) marked.push_back(item.text);
       }
-      marked.push_back(these);
-      return 0;
-    });
-    ASSERT_TRUE(w.Form().actLanguage.Execute());
-    ASSERT_TRUE(w.Form().actLanguage.Execute());
-    SetPopupChooserForTesting(nullptr);
-    ASSERT_EQ(marked.size(), 2u);
-    for (const auto& m : marked) EXPECT_EQ(m, std::vector<std::wstring>{FromUtf8(stored)});
+      EXPECT_EQ(captions, listed);
+      EXPECT_EQ(marked, std::vector<std::wstring>{FromUtf8(stored)});
+    }
+    EXPECT_TRUE(w.Alive());
   }
 }
 
-TEST(LanguageMenu, DismissedTwiceChangesNothingAndOneMenuServesBoth) {
-  WindowFixture w;
-  Languages languages;
-  languages.Use();
+TEST(LanguageMenu, WithoutCataloguesItIsGreyedOut) {
+  WindowFixture w;  // its locale folder does not exist
   ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe")}));
-  const std::string before = ReadAll(w.Path());
-  MenuUser user;
-  ASSERT_TRUE(w.Form().actLanguage.Execute());
-  ASSERT_TRUE(w.Form().actLanguage.Execute());
-  Pump();
-  EXPECT_EQ(user.menus.size(), 2u);
-  EXPECT_TRUE(w.Alive());
-  EXPECT_EQ(ReadAll(w.Path()), before);
-  EXPECT_EQ(CurrentLanguage(), L"en");
-  EXPECT_EQ(w.Form().actNew.Caption(), L"Add new item");
-  // One menu, shown again: openings do not pile up menus.
-  ASSERT_NE(w.Form().LanguageMenu(), nullptr);
-  EXPECT_EQ(user.menus[0].captions, user.menus[1].captions);
-  EXPECT_EQ(w.Form().LanguageMenu()->Items().size(), 2u);
+  const std::vector<MenuItemSeen> menu = OpenContextMenu(w.Form());
+  EXPECT_FALSE(ItemNamed(menu, L"pmLanguage").enabled);
+  for (const MenuItemSeen& item : menu) EXPECT_EQ(item.depth, 0) << ToUtf8(item.name);
 }
 
+// A choice in the submenu reaches the launcher: stored, the window
+// retranslated, and the popup closed.
 TEST(LanguageMenu, ChoosingALanguageStoresItAsTextAndClosesTheWindow) {
   WindowFixture w;
   Languages languages;
   languages.Use();
   ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe")}));
-  MenuUser user;
-  user.choose = L"de";
-  ASSERT_TRUE(w.Form().actLanguage.Execute());
+  OpenContextMenu(w.Form(), L"lang_de");
   Pump();
   EXPECT_FALSE(w.Alive());
   EXPECT_EQ(CurrentLanguage(), L"de");
-  // Retranslated before it closed.
   EXPECT_EQ(w.Form().actNew.Caption(), L"Neues Element hinzuf\u00fcgen");
   const std::string file = ReadAll(w.Path());
   EXPECT_NE(file.find("<language type=\"text\">de</language>"), std::string::npos) << file;
-  // The entries are untouched.
   EXPECT_EQ(w.FileCaptions(), std::vector<std::string>{"A"});
-}
-
-TEST(LanguageMenu, AChoiceThatCannotBeStoredIsReportedThenTheWindowCloses) {
-  const std::string foreignRoot =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Settings>\r\n</Settings>\r\n";
-  std::string sectionInPlace = ConfigXml({Entry("E1", "A", "a.exe")});
-  sectionInPlace.insert(sectionInPlace.find("</Configuration>"),
-                        "<Options type=\"section\"><language type=\"section\"><x type=\"text\">1</x></language>"
-                        "</Options>\r\n");
-  for (const std::string& bytes : {foreignRoot, sectionInPlace}) {
-    WindowFixture w;
-    Languages languages;
-    languages.Use();
-    ASSERT_TRUE(w.OpenRaw(bytes));
-    MenuUser user;
-    user.choose = L"de";
-    ASSERT_TRUE(w.Form().actLanguage.Execute());
-    Pump();
-    EXPECT_FALSE(w.Alive());
-    EXPECT_EQ(ReadAll(w.Path()), bytes);
-    // Told, in the language just chosen, before the window went.
-    ASSERT_EQ(w.prompts.messages.size(), 1u);
-    EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
-    EXPECT_EQ(w.prompts.messages[0].text.rfind(L"Die Starterdatei konnte nicht gespeichert werden.", 0), 0u)
-        << ToUtf8(w.prompts.messages[0].text);
-  }
-}
-
-TEST(LanguageMenu, WithoutCataloguesTheCommandDoesNothing) {
-  WindowFixture w;  // its locale folder does not exist
-  ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe")}));
-  MenuUser user;
-  ASSERT_TRUE(w.Form().actLanguage.Execute());
-  EXPECT_TRUE(user.menus.empty());
-  EXPECT_EQ(w.Form().LanguageMenu(), nullptr);
-  EXPECT_TRUE(w.Alive());
 }
 
 TEST(LanguageMenu, TheStoredChoiceIsTheLanguageOfTheNextStart) {
@@ -259,9 +144,7 @@ TEST(LanguageMenu, TheStoredChoiceIsTheLanguageOfTheNextStart) {
     WindowFixture w;
     languages.Use();
     ASSERT_TRUE(w.Open({Entry("E1", "A", "a.exe")}));
-    MenuUser user;
-    user.choose = L"de";
-    ASSERT_TRUE(w.Form().actLanguage.Execute());
+    OpenContextMenu(w.Form(), L"lang_de");
     written = ReadAll(w.Path());
   }
   WindowFixture next;
@@ -285,9 +168,9 @@ TEST(SaveFailure, InGermanTheMessageHoldsNoEnglishTextOfOurs) {
   TfrmMain form({path}, w.shell, w.prompts);
   ASSERT_TRUE(form.Create());
   ASSERT_EQ(CurrentLanguage(), L"de");
-  form.BeginEdit(L"", emNew);
-  form.ledTitle.SetText(L"Neu");
-  form.ledExec.SetText(L"neu.exe");
+  BeginEdit(form, L"", emNew);
+  form.Editor.ledTitle.SetText(L"Neu");
+  form.Editor.ledExec.SetText(L"neu.exe");
   const std::string before = ReadAll(path);
   // Another program holds the file open and lets nobody replace it.
   HANDLE held = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -298,7 +181,7 @@ TEST(SaveFailure, InGermanTheMessageHoldsNoEnglishTextOfOurs) {
   ASSERT_EQ(w.prompts.messages.size(), 1u);
   const std::wstring& text = w.prompts.messages[0].text;
   // Our two sentences in German; only the system's own words may follow.
-  const std::wstring expected = L"Die Starterdatei konnte nicht gespeichert werden.\r\n\u201e" + path +
+  const std::wstring expected = L"Die Starterdatei konnte nicht gespeichert werden.\n\u201e" + path +
                                 L"\u201c kann nicht gespeichert werden: ";
   EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
   for (const wchar_t* english : {L"Cannot", L"could not", L"It is a folder", L"another program", L"Error "})
@@ -361,29 +244,6 @@ TEST_F(NewLauncher, MakesTheEmptyLauncherAndItsShortcutThenSaysSoAndCloses) {
   EXPECT_EQ(w.FileCaptions(), std::vector<std::string>{"A"});
 }
 
-TEST_F(NewLauncher, CancellingThePromptChangesNothing) {
-  ASSERT_TRUE(w.Form().actLauncher.Execute());
-  Pump();
-  EXPECT_EQ(w.prompts.savePrompts.size(), 1u);
-  EXPECT_TRUE(w.shell.shortcuts.empty());
-  EXPECT_TRUE(w.prompts.messages.empty());
-  EXPECT_TRUE(w.Alive());
-  EXPECT_FALSE(w.Form().InEditMode());
-  EXPECT_EQ(w.Form().Model().FileName(), w.Path());
-  EXPECT_TRUE(std::filesystem::is_empty(folder_));
-}
-
-TEST_F(NewLauncher, AnExistingLauncherChosenKeepsItsEntries) {
-  const std::wstring path = folder_ + L"\\Old.dvx";
-  const std::string existing = ConfigXml({Entry("E7", "Kept", "k.exe")});
-  WriteAll(path, existing);
-  Choose(path);
-  EXPECT_EQ(ReadAll(path), existing);
-  ASSERT_EQ(w.shell.shortcuts.size(), 1u);
-  EXPECT_EQ(w.shell.shortcuts[0].link, desktop_ + L"\\Old.lnk");
-  EXPECT_FALSE(w.Alive());
-}
-
 TEST_F(NewLauncher, AShortcutThatCannotBeMadeIsReportedTranslatedAndTheNewFileStays) {
   Languages languages;
   // The window in German, as a stored choice makes it.
@@ -409,7 +269,7 @@ TEST_F(NewLauncher, AShortcutThatCannotBeMadeIsReportedTranslatedAndTheNewFileSt
   EXPECT_EQ(ReadAll(path), kEmptyConfiguration);
   ASSERT_EQ(w.prompts.messages.size(), 1u);
   EXPECT_EQ(w.prompts.messages[0].text,
-            L"Die Verkn\u00fcpfung konnte nicht auf dem Desktop erstellt werden.\r\n"
+            L"Die Verkn\u00fcpfung konnte nicht auf dem Desktop erstellt werden.\n"
             L"Das Erstellen des Shell-Link-Objekts ist fehlgeschlagen: Class not registered (0x80040154)");
   EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
   EXPECT_TRUE(::IsWindow(form.Handle()));
@@ -420,97 +280,11 @@ TEST_F(NewLauncher, AShortcutThatCannotBeMadeIsReportedTranslatedAndTheNewFileSt
   ASSERT_TRUE(form.actLauncher.Execute());
   ASSERT_EQ(w.prompts.messages.size(), 2u);
   EXPECT_EQ(w.prompts.messages[1].text,
-            L"Die Verkn\u00fcpfung konnte nicht auf dem Desktop erstellt werden.\r\n"
+            L"Die Verkn\u00fcpfung konnte nicht auf dem Desktop erstellt werden.\n"
             L"Der Desktop-Ordner wurde nicht gefunden.");
   EXPECT_EQ(w.shell.shortcuts.size(), 1u);
   EXPECT_TRUE(FileExists(folder_ + L"\\Zwei.dvx"));
   EXPECT_TRUE(::IsWindow(form.Handle()));
-}
-
-TEST_F(NewLauncher, TheMessageAfterwardsIsInTheWindowsLanguage) {
-  Languages languages;
-  const std::wstring germanConfig = dir_.File(L"german.dvx");
-  WriteAll(germanConfig, WithLanguage({}, "de"));
-  languages.Use();
-  TfrmMain form({germanConfig}, w.shell, w.prompts);
-  ASSERT_TRUE(form.Create());
-  w.prompts.saveAnswers.push_back(folder_ + L"\\Arbeit.dvx");
-  ASSERT_TRUE(form.actLauncher.Execute());
-  ASSERT_EQ(w.prompts.messages.size(), 1u);
-  EXPECT_EQ(w.prompts.messages[0].heading, L"Neue Verkn\u00fcpfung erstellt");
-  EXPECT_EQ(w.prompts.messages[0].text,
-            L"Auf dem Desktop wurde eine neue Verkn\u00fcpfung erstellt.\r\nHeften Sie sie an die Taskleiste an, und "
-            L"starten Sie sie, um Eintr\u00e4ge einzurichten.");
-  EXPECT_FALSE(::IsWindow(form.Handle()));
-}
-
-TEST_F(NewLauncher, AFileThatCannotBeMadeIsReportedAndTheWindowKeepsItsLauncher) {
-  // A missing folder would be made: a file stands where the folder goes.
-  WriteAll(dir_.File(L"missing"), "a file");
-  const std::wstring path = dir_.File(L"missing\\Work.dvx");
-  Choose(path);
-  EXPECT_FALSE(FileExists(path));
-  EXPECT_TRUE(w.shell.shortcuts.empty());
-  ASSERT_EQ(w.prompts.messages.size(), 1u);
-  EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
-  // What failed, then the store's reason: more than the path alone.
-  const std::wstring& text = w.prompts.messages[0].text;
-  EXPECT_EQ(text.rfind(L"The launcher file could not be saved.\r\n", 0), 0u) << ToUtf8(text);
-  const std::wstring reason = text.substr(text.find(L"\r\n") + 2);
-  EXPECT_NE(reason.find(L"Work.dvx"), std::wstring::npos) << ToUtf8(text);
-  EXPECT_NE(reason, path);
-  EXPECT_TRUE(w.Alive());
-  EXPECT_EQ(w.Form().Model().FileName(), w.Path());
-}
-
-TEST_F(NewLauncher, AFileThatIsNoLauncherGetsAMessageNoShortcutAndStaysAsItWas) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-  };
-  const Case cases[] = {
-      {"another root element",
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<project name=\"x\">\r\n  <target/>\r\n</project>\r\n"},
-      {"not well-formed", "<?xml version=\"1.0\"?>\r\n<Configuration><Launchers>\r\n"},
-  };
-  for (const Case& c : cases) {
-    const std::wstring path = folder_ + L"\\build.xml";
-    WriteAll(path, c.bytes);
-    w.prompts.messages.clear();
-    Choose(path);
-    EXPECT_EQ(ReadAll(path), c.bytes) << c.what;
-    EXPECT_TRUE(w.shell.shortcuts.empty()) << c.what;
-    ASSERT_EQ(w.prompts.messages.size(), 1u) << c.what;
-    EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error) << c.what;
-    // What failed, then why.
-    const std::wstring& text = w.prompts.messages[0].text;
-    EXPECT_EQ(text.rfind(L"The shortcut could not be created on the desktop.\r\n", 0), 0u) << ToUtf8(text);
-    EXPECT_GT(text.size(), std::wstring(L"The shortcut could not be created on the desktop.\r\n").size()) << c.what;
-    EXPECT_TRUE(w.Alive()) << c.what;
-    EXPECT_EQ(w.Form().Model().FileName(), w.Path()) << c.what;
-    EXPECT_EQ(w.RowCaptions(), std::vector<std::string>{"A"}) << c.what;
-  }
-}
-
-TEST_F(NewLauncher, AfterAFailedShortcutTheWindowStaysOnTheLauncherItShows) {
-  const std::wstring other = folder_ + L"\\Other.dvx";
-  const std::string otherBytes = ConfigXml({Entry("E7", "Kept", "k.exe"), Entry("E8", "Also", "l.exe")});
-  WriteAll(other, otherBytes);
-  w.shell.shortcutAnswers.push_back({false, L"Saving the shortcut file: Access is denied."});
-  Choose(other);
-  ASSERT_EQ(w.prompts.messages.size(), 1u);
-  EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
-  ASSERT_TRUE(w.Alive());
-  // Rows, store and commands are all the shown launcher's.
-  EXPECT_EQ(w.RowCaptions(), std::vector<std::string>{"A"});
-  EXPECT_EQ(w.Form().Model().FileName(), w.Path());
-  EXPECT_TRUE(w.Form().actEdit.Enabled());
-  // A change now goes to the shown launcher's file, not to the other one.
-  w.Form().ListBox.SetSelected(0);
-  ASSERT_TRUE(w.Form().actSeparator.Execute());
-  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"A", "S"}));
-  EXPECT_EQ(w.RowCaptions(), (std::vector<std::string>{"A", "S"}));
-  EXPECT_EQ(ReadAll(other), otherBytes);
 }
 
 // The shell's own link object writes the file, and reads it back.
@@ -614,8 +388,7 @@ TEST_F(Help, OpensTheDocumentOfTheCurrentLanguageInListAndEditMode) {
     ASSERT_EQ(CurrentLanguage(), FromUtf8(c.stored));
     // List mode: F1, then the context menu's item.
     PressF1();
-    TPopupMenu& menu = fresh.Form().PopupMenu;
-    ASSERT_TRUE(menu.Run(menu.Find(L"pmHelp")->Id()));
+    OpenContextMenu(fresh.Form(), L"pmHelp");
     // Edit mode: F1 from the editor.
     ASSERT_TRUE(fresh.Form().actNew.Execute());
     ASSERT_TRUE(fresh.Form().InEditMode());

@@ -14,19 +14,16 @@ namespace {
 
 struct Opening {
   POINT at{};
-  std::vector<std::wstring> texts;
 };
 
-// Stands in for the user at every menu shown: notes where it opened and what
-// it listed, and dismisses it.
+// Stands in for the user at every menu shown: notes where it opened, and
+// dismisses it.
 class Openings {
  public:
   Openings() {
-    SetPopupChooserForTesting([this](const TPopupMenu& menu, int x, int y) -> UINT {
+    SetPopupChooserForTesting([this](const TPopupMenu&, int x, int y) -> UINT {
       Opening o;
       o.at = POINT{x, y};
-      for (const auto& item : menu.Items())
-        if (!item->IsLine) o.texts.push_back(MenuText(menu, item->Id()));
       seen.push_back(o);
       return 0;
     });
@@ -60,14 +57,14 @@ TEST(ContextMenu, ShowsF1BesideGettingHelpAndNoKeyBesideTheRest) {
   ASSERT_TRUE(w.Open({Entry("E1", "A")}));
   w.Form().Show();
   Pump();
-  Openings openings;
-  ::SendMessageW(w.List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.List()), MAKELPARAM(10, 10));
-  ASSERT_EQ(openings.seen.size(), 1u);
+  std::vector<std::wstring> texts;
+  for (const MenuItemSeen& item : OpenContextMenu(w.Form()))
+    if (item.depth == 0 && !item.name.empty()) texts.push_back(item.text);
   const std::vector<std::wstring> expected = {
       L"Add new item",      L"New like this",           L"Add Separator",   L"Edit item",
       L"Open file location", L"Remove item",            L"Make new launcher", L"Change launcher icon...",
       L"Select language",   L"Getting Help\tF1"};
-  EXPECT_EQ(openings.seen[0].texts, expected);
+  EXPECT_EQ(texts, expected);
 }
 
 // Shift+F10, the context-menu key and the message either makes open the menu

@@ -166,32 +166,32 @@ TEST(DarkMode, EditFieldsLabelsAndButtonsTakeTheirColoursFromThePalette) {
     AppsTheme theme(value);
     WindowFixture w;
     ASSERT_TRUE(w.Open(kEntries));
-    w.Form().BeginEdit(L"E1", emEdit);
+    BeginEdit(w.Form(), L"E1", emEdit);
     ShowAndPaint(w);
     const TPalette palette = PaletteFor(mode, SystemColorsNow());
 
-    const ControlColors field = AskForm(w.Form().Handle(), WM_CTLCOLOREDIT, w.Form().ledTitle.Handle());
+    const ControlColors field = AskForm(w.Form().Handle(), WM_CTLCOLOREDIT, w.Form().Editor.ledTitle.Handle());
     EXPECT_EQ(field.text, Ref(palette[R::FieldText]));
     EXPECT_EQ(field.back, Ref(palette[R::Field]));
     EXPECT_EQ(field.brush, Ref(palette[R::Field]));
-    const ControlColors label = AskForm(w.Form().Handle(), WM_CTLCOLORSTATIC, w.Form().ledTitle.LabelHandle());
+    const ControlColors label = AskForm(w.Form().Handle(), WM_CTLCOLORSTATIC, w.Form().Editor.ledTitle.LabelHandle());
     EXPECT_EQ(label.text, Ref(palette[R::BandText]));
     EXPECT_EQ(label.brush, Ref(palette[R::Band]));
     // The field itself shows it.
-    EXPECT_EQ(PixelOf(w.Form().ledTitle.Handle(), 1, 1), Ref(palette[R::Field]));
+    EXPECT_EQ(PixelOf(w.Form().Editor.ledTitle.Handle(), 1, 1), Ref(palette[R::Field]));
 
     // The save button's tick shows in its glyph colour.
     RECT button{};
-    ::GetClientRect(w.Form().btnSave.Handle(), &button);
+    ::GetClientRect(w.Form().Editor.btnSave.Handle(), &button);
     if (mode == TColorMode::Light) {
       EXPECT_EQ(field.brush, ::GetSysColor(COLOR_WINDOW));
-      EXPECT_TRUE(HasPixel(w.Form().btnSave.Handle(), button, RGB(0, 160, 0)));
+      EXPECT_TRUE(HasPixel(w.Form().Editor.btnSave.Handle(), button, RGB(0, 160, 0)));
     } else {
       EXPECT_LT(Luminance(field.back), 0.2);
       EXPECT_GT(Luminance(field.text), 0.8);
-      EXPECT_EQ(PixelOf(w.Form().btnSave.Handle(), 2, 2), Ref(palette[R::ButtonFace]));
-      EXPECT_TRUE(HasPixel(w.Form().btnSave.Handle(), button, Ref(palette[R::CheckGlyph])));
-      EXPECT_TRUE(HasPixel(w.Form().btnCancel.Handle(), button, Ref(palette[R::CrossGlyph])));
+      EXPECT_EQ(PixelOf(w.Form().Editor.btnSave.Handle(), 2, 2), Ref(palette[R::ButtonFace]));
+      EXPECT_TRUE(HasPixel(w.Form().Editor.btnSave.Handle(), button, Ref(palette[R::CheckGlyph])));
+      EXPECT_TRUE(HasPixel(w.Form().Editor.btnCancel.Handle(), button, Ref(palette[R::CrossGlyph])));
       // The band behind the controls.
       EXPECT_EQ(PixelOf(w.Form().Handle(), 2, w.Form().ClientHeight() - 2), Ref(palette[R::Band]));
     }
@@ -202,11 +202,11 @@ TEST(DarkMode, AChangeOfTheChoiceWhileEditingRepaintsTheOpenEditorInTheNewColour
   AppsTheme theme(1u);
   WindowFixture w;
   ASSERT_TRUE(w.Open(kEntries));
-  w.Form().BeginEdit(L"E1", emEdit);
+  BeginEdit(w.Form(), L"E1", emEdit);
   ShowAndPaint(w);
   const TPalette light = PaletteFor(TColorMode::Light, SystemColorsNow());
   const TPalette dark = PaletteFor(TColorMode::Dark, SystemColorsNow());
-  HWND form = w.Form().Handle(), title = w.Form().ledTitle.Handle();
+  HWND form = w.Form().Handle(), title = w.Form().Editor.ledTitle.Handle();
   ASSERT_EQ(AskForm(form, WM_CTLCOLOREDIT, title).brush, Ref(light[R::Field]));
 
   struct Step {
@@ -221,7 +221,7 @@ TEST(DarkMode, AChangeOfTheChoiceWhileEditingRepaintsTheOpenEditorInTheNewColour
     // Every part waits to be painted again.
     EXPECT_TRUE(::GetUpdateRect(title, nullptr, FALSE));
     EXPECT_TRUE(::GetUpdateRect(w.List(), nullptr, FALSE));
-    EXPECT_TRUE(::GetUpdateRect(w.Form().btnSave.Handle(), nullptr, FALSE));
+    EXPECT_TRUE(::GetUpdateRect(w.Form().Editor.btnSave.Handle(), nullptr, FALSE));
     Pump();
     ::UpdateWindow(form);
     const ControlColors field = AskForm(form, WM_CTLCOLOREDIT, title);

@@ -75,17 +75,17 @@ TEST(EditorLayout, EveryLabelFitsItsTextAndLeavesTheFieldsFreeInEveryLanguage) {
         Pump();
         ASSERT_EQ(f.Dpi(), dpi);
       }
-      f.BeginEdit(L"", emNew);
+      BeginEdit(f, L"", emNew);
       Pump();
-      const std::vector<std::pair<const char*, HWND>> labels = {{"Label1", f.Label1.Handle()},
-                                                                {"ledTitle", f.ledTitle.LabelHandle()},
-                                                                {"ledExec", f.ledExec.LabelHandle()},
-                                                                {"ledParams", f.ledParams.LabelHandle()},
-                                                                {"ledFolder", f.ledFolder.LabelHandle()}};
+      const std::vector<std::pair<const char*, HWND>> labels = {{"Label1", f.Editor.Label1.Handle()},
+                                                                {"ledTitle", f.Editor.ledTitle.LabelHandle()},
+                                                                {"ledExec", f.Editor.ledExec.LabelHandle()},
+                                                                {"ledParams", f.Editor.ledParams.LabelHandle()},
+                                                                {"ledFolder", f.Editor.ledFolder.LabelHandle()}};
       const std::vector<std::pair<const char*, HWND>> others = {
-          {"ledTitle", f.ledTitle.Handle()}, {"ledExec", f.ledExec.Handle()},     {"sbExec", f.sbExec.Handle()},
-          {"ledParams", f.ledParams.Handle()}, {"sbParams", f.sbParams.Handle()}, {"ledFolder", f.ledFolder.Handle()},
-          {"imgIcon", f.imgIcon.Handle()},   {"btnSave", f.btnSave.Handle()},     {"btnCancel", f.btnCancel.Handle()},
+          {"ledTitle", f.Editor.ledTitle.Handle()}, {"ledExec", f.Editor.ledExec.Handle()},     {"sbExec", f.Editor.sbExec.Handle()},
+          {"ledParams", f.Editor.ledParams.Handle()}, {"sbParams", f.Editor.sbParams.Handle()}, {"ledFolder", f.Editor.ledFolder.Handle()},
+          {"imgIcon", f.Editor.imgIcon.Handle()},   {"btnSave", f.Editor.btnSave.Handle()},     {"btnCancel", f.Editor.btnCancel.Handle()},
           {"ListBox", f.ListBox.Handle()}};
       RECT client{};
       ::GetClientRect(f.Handle(), &client);

@@ -34,13 +34,17 @@ void Press(UINT key, bool ctrl = false) {
   ::SetKeyboardState(keys);
 }
 
-HDROP MakeDrop(const std::wstring& file) {
-  const std::size_t chars = file.size() + 2;
-  HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+// A drop of files as the shell hands it over: each name ends in a nul, and
+// one more ends the list.
+HDROP MakeDrop(const std::vector<std::wstring>& files) {
+  std::wstring names;
+  for (const std::wstring& file : files) names += file + L'\0';
+  names += L'\0';
+  HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
   auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
   drop->pFiles = sizeof(DROPFILES);
   drop->fWide = TRUE;
-  std::memcpy(drop + 1, file.c_str(), (file.size() + 1) * sizeof(wchar_t));
+  std::memcpy(drop + 1, names.data(), names.size() * sizeof(wchar_t));
   ::GlobalUnlock(memory);
   return static_cast<HDROP>(memory);
 }
@@ -73,11 +77,11 @@ TEST(Editor, AListTallerThanTheScreenMakesRoomForTheEditor) {
   ASSERT_TRUE(::GetScrollInfo(w.List(), SB_VERT, &scroll));
   EXPECT_GT(scroll.nMax - scroll.nMin + 1, static_cast<int>(scroll.nPage)) << "the rows past the screen scroll";
 
-  w.Form().BeginEdit(L"E0003", emEdit);
+  BeginEdit(w.Form(), L"E0003", emEdit);
   Pump();
   const RECT edited = ScreenRect(w.Form().Handle());
   EXPECT_LE(edited.bottom - edited.top, screenHeight);
-  for (TControl* field : std::initializer_list<TControl*>{&w.Form().ledTitle, &w.Form().ledExec, &w.Form().ledFolder}) {
+  for (TControl* field : std::initializer_list<TControl*>{&w.Form().Editor.ledTitle, &w.Form().Editor.ledExec, &w.Form().Editor.ledFolder}) {
     const RECT r = ScreenRect(field->Handle());
     EXPECT_LE(ScreenRect(w.List()).bottom, r.top);
     EXPECT_GE(r.top, edited.top);
@@ -92,7 +96,7 @@ TEST(Editor, AListTallerThanTheScreenMakesRoomForTheEditor) {
                                        CWP_SKIPINVISIBLE),
               field->Handle());
   }
-  EXPECT_EQ(w.Form().ledTitle.Text(), L"Row 3");
+  EXPECT_EQ(w.Form().Editor.ledTitle.Text(), L"Row 3");
 
   // Back in list mode the list has the whole window again, and the window
   // is still on the screen.
@@ -109,9 +113,9 @@ TEST(Editor, AListTallerThanTheScreenMakesRoomForTheEditor) {
 TEST(Editor, BlankTitleTakesTheLaunchFieldAndABlankLaunchFieldIsAskedFor) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({Entry("E1", "One")}));
-  w.Form().BeginEdit(L"", emNew);
-  w.Form().ledTitle.SetText(L"   ");
-  w.Form().ledExec.SetText(L"C:\\Tools\\calc.exe");
+  BeginEdit(w.Form(), L"", emNew);
+  w.Form().Editor.ledTitle.SetText(L"   ");
+  w.Form().Editor.ledExec.SetText(L"C:\\Tools\\calc.exe");
   ASSERT_TRUE(w.Form().actSave.Execute());
   EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"One", "C:\\Tools\\calc.exe"}));
 
@@ -121,13 +125,13 @@ TEST(Editor, BlankTitleTakesTheLaunchFieldAndABlankLaunchFieldIsAskedFor) {
   // says what is missing, and the caret waits in the launch field.
   const std::string before = ReadAll(w.Path());
   w.Form().Show();
-  w.Form().BeginEdit(L"", emNew);
+  BeginEdit(w.Form(), L"", emNew);
   Pump();
-  w.Form().ledTitle.SetText(L"Nothing");
-  w.Form().ledExec.SetText(L" \t ");
-  w.Form().ledParams.SetText(L"-n");
-  w.Form().ledFolder.SetText(L"C:\\Work");
-  ASSERT_EQ(::GetFocus(), w.Form().ledTitle.Handle());
+  w.Form().Editor.ledTitle.SetText(L"Nothing");
+  w.Form().Editor.ledExec.SetText(L" \t ");
+  w.Form().Editor.ledParams.SetText(L"-n");
+  w.Form().Editor.ledFolder.SetText(L"C:\\Work");
+  ASSERT_EQ(::GetFocus(), w.Form().Editor.ledTitle.Handle());
   ASSERT_TRUE(w.Form().actSave.Execute());
   Pump();
   EXPECT_TRUE(w.Form().InEditMode());
@@ -136,13 +140,13 @@ TEST(Editor, BlankTitleTakesTheLaunchFieldAndABlankLaunchFieldIsAskedFor) {
   EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Warning);
   EXPECT_EQ(w.prompts.messages[0].text,
             L"Enter the file, program or folder to open in \"Open/Launch file\", or choose it with \"...\".");
-  EXPECT_EQ(::GetFocus(), w.Form().ledExec.Handle());
-  EXPECT_EQ(w.Form().ledTitle.Text(), L"Nothing");
-  EXPECT_EQ(w.Form().ledExec.Text(), L" \t ");
-  EXPECT_EQ(w.Form().ledParams.Text(), L"-n");
-  EXPECT_EQ(w.Form().ledFolder.Text(), L"C:\\Work");
+  EXPECT_EQ(::GetFocus(), w.Form().Editor.ledExec.Handle());
+  EXPECT_EQ(w.Form().Editor.ledTitle.Text(), L"Nothing");
+  EXPECT_EQ(w.Form().Editor.ledExec.Text(), L" \t ");
+  EXPECT_EQ(w.Form().Editor.ledParams.Text(), L"-n");
+  EXPECT_EQ(w.Form().Editor.ledFolder.Text(), L"C:\\Work");
   // Filled in, the same entry is saved.
-  w.Form().ledExec.SetText(L"C:\\Tools\\n.exe");
+  w.Form().Editor.ledExec.SetText(L"C:\\Tools\\n.exe");
   ASSERT_TRUE(w.Form().actSave.Execute());
   EXPECT_FALSE(w.Form().InEditMode());
   EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"One", "C:\\Tools\\calc.exe", "Nothing"}));
@@ -165,7 +169,7 @@ TEST(Editor, NewLikeThisCopiesTheIconAndEditKeepsIt) {
   ASSERT_TRUE(w.Form().actSave.Execute());
   w.Form().ListBox.SetSelected(0);
   ASSERT_TRUE(w.Form().actEdit.Execute());
-  w.Form().ledTitle.SetText(L"Mail (edited)");
+  w.Form().Editor.ledTitle.SetText(L"Mail (edited)");
   ASSERT_TRUE(w.Form().actSave.Execute());
 
   const std::vector<std::uint8_t> original(ico.begin(), ico.end());
@@ -183,11 +187,11 @@ TEST(Editor, EnterWalksTheFieldsAndSavesOnSave) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({Entry("E1", "One")}));
   w.Form().Show();
-  w.Form().BeginEdit(L"", emNew);
+  BeginEdit(w.Form(), L"", emNew);
   TfrmMain& f = w.Form();
-  ASSERT_EQ(::GetFocus(), f.ledTitle.Handle());
-  f.ledExec.SetText(L"notepad.exe");
-  const HWND walk[] = {f.ledExec.Handle(), f.ledParams.Handle(), f.ledFolder.Handle(), f.btnSave.Handle()};
+  ASSERT_EQ(::GetFocus(), f.Editor.ledTitle.Handle());
+  f.Editor.ledExec.SetText(L"notepad.exe");
+  const HWND walk[] = {f.Editor.ledExec.Handle(), f.Editor.ledParams.Handle(), f.Editor.ledFolder.Handle(), f.Editor.btnSave.Handle()};
   for (HWND next : walk) {
     Press(VK_RETURN);
     EXPECT_EQ(::GetFocus(), next);
@@ -201,59 +205,59 @@ TEST(Editor, CtrlOInTheTitleAppendsTheChosenFileToTheParameters) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({}));
   w.Form().Show();
-  w.Form().BeginEdit(L"", emNew);
-  w.Form().ledParams.SetText(L"--open ");
-  w.Form().ledFolder.SetText(L"C:\\Docs");
+  BeginEdit(w.Form(), L"", emNew);
+  w.Form().Editor.ledParams.SetText(L"--open ");
+  w.Form().Editor.ledFolder.SetText(L"C:\\Docs");
   w.prompts.openAnswers.push_back(L"C:\\Docs\\report.txt");
-  ASSERT_EQ(::GetFocus(), w.Form().ledTitle.Handle());
+  ASSERT_EQ(::GetFocus(), w.Form().Editor.ledTitle.Handle());
   Press('O', true);
   ASSERT_EQ(w.prompts.openPrompts.size(), 1u);
   EXPECT_EQ(w.prompts.openPrompts[0].title, L"Select file");
   EXPECT_EQ(w.prompts.openPrompts[0].filter, L"Programs|*.exe;*.lnk|All files|*.*");
   EXPECT_EQ(w.prompts.openPrompts[0].defaultExtension, L".exe");
   EXPECT_EQ(w.prompts.openPrompts[0].initialFolder, L"C:\\Docs");
-  EXPECT_EQ(w.Form().ledParams.Text(), L"--open C:\\Docs\\report.txt");
-  EXPECT_EQ(w.Form().ledExec.Text(), L"");
+  EXPECT_EQ(w.Form().Editor.ledParams.Text(), L"--open C:\\Docs\\report.txt");
+  EXPECT_EQ(w.Form().Editor.ledExec.Text(), L"");
   // A cancelled prompt changes nothing.
   Press('O', true);
-  EXPECT_EQ(w.Form().ledParams.Text(), L"--open C:\\Docs\\report.txt");
+  EXPECT_EQ(w.Form().Editor.ledParams.Text(), L"--open C:\\Docs\\report.txt");
 }
 
 TEST(Editor, ChoosingAProgramForTheLaunchFieldFillsTitleAndFolder) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({}));
   w.Form().Show();
-  w.Form().BeginEdit(L"", emNew);
+  BeginEdit(w.Form(), L"", emNew);
   TempDir dir;
   const std::wstring program = dir.File(L"Tool.exe");
   WriteAll(program, "MZ");
   w.prompts.openAnswers.push_back(program);
-  ASSERT_TRUE(::PostMessageW(w.Form().sbExec.Handle(), BM_CLICK, 0, 0));
+  ASSERT_TRUE(::PostMessageW(w.Form().Editor.sbExec.Handle(), BM_CLICK, 0, 0));
   Pump();
-  EXPECT_EQ(w.Form().ledExec.Text(), program);
-  EXPECT_EQ(w.Form().ledFolder.Text(), dir.path().wstring());
-  EXPECT_FALSE(w.Form().ledTitle.Text().empty());
+  EXPECT_EQ(w.Form().Editor.ledExec.Text(), program);
+  EXPECT_EQ(w.Form().Editor.ledFolder.Text(), dir.path().wstring());
+  EXPECT_FALSE(w.Form().Editor.ledTitle.Text().empty());
   // A typed folder stays.
-  w.Form().ledFolder.SetText(L"D:\\Mine");
+  w.Form().Editor.ledFolder.SetText(L"D:\\Mine");
   w.prompts.openAnswers.push_back(program);
-  ::PostMessageW(w.Form().sbExec.Handle(), BM_CLICK, 0, 0);
+  ::PostMessageW(w.Form().Editor.sbExec.Handle(), BM_CLICK, 0, 0);
   Pump();
-  EXPECT_EQ(w.Form().ledFolder.Text(), L"D:\\Mine");
+  EXPECT_EQ(w.Form().Editor.ledFolder.Text(), L"D:\\Mine");
 }
 
 TEST(Editor, AfterTheFilePromptTypingGoesOnAfterTheChosenFile) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({}));
   w.Form().Show();
-  w.Form().BeginEdit(L"", emNew);
-  w.Form().ledParams.SetText(L"--open ");
+  BeginEdit(w.Form(), L"", emNew);
+  w.Form().Editor.ledParams.SetText(L"--open ");
   w.prompts.openAnswers.push_back(L"C:\\Docs\\a.txt");
-  ASSERT_TRUE(::PostMessageW(w.Form().sbParams.Handle(), BM_CLICK, 0, 0));
+  ASSERT_TRUE(::PostMessageW(w.Form().Editor.sbParams.Handle(), BM_CLICK, 0, 0));
   Pump();
-  ASSERT_EQ(w.Form().ledParams.Text(), L"--open C:\\Docs\\a.txt");
-  ASSERT_EQ(::GetFocus(), w.Form().ledParams.Handle());
+  ASSERT_EQ(w.Form().Editor.ledParams.Text(), L"--open C:\\Docs\\a.txt");
+  ASSERT_EQ(::GetFocus(), w.Form().Editor.ledParams.Handle());
   DWORD start = 0, end = 0;
-  ::SendMessageW(w.Form().ledParams.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+  ::SendMessageW(w.Form().Editor.ledParams.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                  reinterpret_cast<LPARAM>(&end));
   EXPECT_EQ(start, 20u);
   EXPECT_EQ(end, 20u);
@@ -270,31 +274,55 @@ TEST(Editor, ADroppedShortcutFillsTheEditorFromTheLink) {
 
   WindowFixture w;
   ASSERT_TRUE(w.Open({}));
-  w.Form().BeginEdit(L"", emNew);
-  w.Form().ledTitle.SetText(L"typed");
-  ::SendMessageW(w.Form().Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(link)), 0);
-  EXPECT_EQ(w.Form().ledExec.Text(), program);
-  EXPECT_EQ(w.Form().ledFolder.Text(), folder);
-  EXPECT_EQ(w.Form().ledParams.Text(), L"--mode \"\u0416 \u00e9\"");
-  EXPECT_EQ(w.Form().ledTitle.Text(), L"Mein Werkzeug");
-  EXPECT_FALSE(w.Form().imgIcon.Empty());
+  BeginEdit(w.Form(), L"", emNew);
+  w.Form().Editor.ledTitle.SetText(L"typed");
+  ::SendMessageW(w.Form().Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({link})), 0);
+  EXPECT_EQ(w.Form().Editor.ledExec.Text(), program);
+  EXPECT_EQ(w.Form().Editor.ledFolder.Text(), folder);
+  EXPECT_EQ(w.Form().Editor.ledParams.Text(), L"--mode \"\u0416 \u00e9\"");
+  EXPECT_EQ(w.Form().Editor.ledTitle.Text(), L"Mein Werkzeug");
+  EXPECT_FALSE(w.Form().Editor.imgIcon.Empty());
   // The drop filled the editor only; nothing is written before the save.
   EXPECT_TRUE(w.FileCaptions().empty());
   ASSERT_TRUE(w.Form().actSave.Execute());
   EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"Mein Werkzeug"}));
 }
 
+// Files dropped on the list, not the editor, become entries, every one of
+// them, named as the shell names them; the window stays on the list.
+TEST(Editor, FilesDroppedOnTheListBecomeEntriesEachOne) {
+  TempDir dir;
+  const std::wstring first = dir.File(L"Eins.exe"), second = dir.File(L"Zwei Drei.txt");
+  WriteAll(first, "MZ");
+  WriteAll(second, "text");
+  WindowFixture w;
+  ASSERT_TRUE(w.Open({Entry("E1", "A")}));
+  ::SendMessageW(w.Form().Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({first, second})), 0);
+  Pump();
+  EXPECT_FALSE(w.Form().InEditMode());
+  EXPECT_TRUE(w.Alive());
+  const std::vector<std::string> keys = w.FileKeys();
+  ASSERT_EQ(keys.size(), 3u);
+  std::vector<std::optional<std::string>> files;
+  for (const std::string& key : keys) files.push_back(w.FileValue(key, "CommandLine"));
+  EXPECT_EQ(files[0], std::optional<std::string>("app.exe"));
+  // The two new keys come from the clock, in the order of the drop.
+  EXPECT_EQ(files[1], std::optional<std::string>(ToUtf8(first)));
+  EXPECT_EQ(files[2], std::optional<std::string>(ToUtf8(second)));
+  EXPECT_EQ(w.RowCaptions().size(), 3u);
+}
+
 TEST(Editor, APngIconIsStoredWithItsTransparencyAndShownByTheList) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({}));
-  w.Form().BeginEdit(L"", emNew);
-  w.Form().ledExec.SetText(L"paint.exe");
+  BeginEdit(w.Form(), L"", emNew);
+  w.Form().Editor.ledExec.SetText(L"paint.exe");
   w.prompts.openAnswers.push_back(ImagePath(L"alpha-3x2.png"));
   ASSERT_TRUE(w.Form().actIcon.Execute());
   ASSERT_EQ(w.prompts.openPrompts.size(), 1u);
   EXPECT_EQ(w.prompts.openPrompts[0].title, L"Select Icon");
   EXPECT_EQ(w.prompts.openPrompts[0].defaultExtension, L".ico");
-  ASSERT_FALSE(w.Form().imgIcon.Empty());
+  ASSERT_FALSE(w.Form().Editor.imgIcon.Empty());
   ASSERT_TRUE(w.Form().actSave.Execute());
 
   const std::vector<std::string> keys = w.FileKeys();
@@ -326,45 +354,6 @@ TEST(Editor, APngIconIsStoredWithItsTransparencyAndShownByTheList) {
   EXPECT_EQ(corner, background);
 }
 
-TEST(Editor, RemovalAsksFirstAndOnlyYesRemoves) {
-  struct Case {
-    TModalResult answer;
-    std::vector<std::string> after;
-  };
-  for (const Case& c : {Case{TModalResult::No, {"A", "B"}}, Case{TModalResult::Yes, {"B"}}}) {
-    WindowFixture w;
-    EntrySpec noTitle = Entry("E2", "B");
-    ASSERT_TRUE(w.Open({Entry("E1", "A"), noTitle}));
-    w.Form().ListBox.SetSelected(0);
-    w.prompts.answers.push_back(c.answer);
-    ASSERT_TRUE(w.Form().actDelete.Execute());
-    ASSERT_EQ(w.prompts.messages.size(), 1u);
-    EXPECT_EQ(w.prompts.messages[0].heading, L"Confirm removal");
-    EXPECT_EQ(w.prompts.messages[0].text, L"Remove \"A\" from the launcher?");
-    EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Confirmation);
-    EXPECT_EQ(w.FileCaptions(), c.after);
-    EXPECT_EQ(w.RowCaptions(), c.after);
-  }
-}
-
-TEST(Editor, TheEntryConfirmedIsRemovedWhereverTheMouseMovedMeanwhile) {
-  WindowFixture w;
-  ASSERT_TRUE(w.Open({Entry("E1", "A"), Entry("E2", "B"), Entry("E3", "C")}));
-  w.Form().ListBox.SetSelected(0);
-  // While the question is open the mouse passes over C, which selects it.
-  w.prompts.whileShown = [&] {
-    const POINT c = w.RowCentre(2);
-    ::SendMessageW(w.List(), WM_MOUSEMOVE, 0, MAKELPARAM(c.x, c.y));
-  };
-  w.prompts.answers.push_back(TModalResult::Yes);
-  ASSERT_TRUE(w.Form().actDelete.Execute());
-  Pump();
-  ASSERT_EQ(w.prompts.messages.size(), 1u);
-  EXPECT_EQ(w.prompts.messages[0].text, L"Remove \"A\" from the launcher?");
-  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"B", "C"}));
-  EXPECT_EQ(w.RowCaptions(), (std::vector<std::string>{"B", "C"}));
-}
-
 TEST(Editor, EditItemAndNewLikeThisAreOffOnASeparator) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({Entry("E1", "A"), Separator("E18"), Entry("E2", "B")}));
@@ -374,23 +363,16 @@ TEST(Editor, EditItemAndNewLikeThisAreOffOnASeparator) {
   // A drag shows its target there and may end on it; the context menu then
   // opens on the separator.
   w.Form().ListBox.SetSelected(1);
-  SetPopupChooserForTesting([](const TPopupMenu&, int, int) -> UINT { return 0; });
-  ::SendMessageW(w.List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.List()), MAKELPARAM(10, 10));
-  SetPopupChooserForTesting(nullptr);
+  const std::vector<MenuItemSeen> menu = OpenContextMenu(w.Form());
   EXPECT_FALSE(w.Form().actEdit.Enabled());
   EXPECT_FALSE(w.Form().actLike.Enabled());
   EXPECT_TRUE(w.Form().actDelete.Enabled());
   EXPECT_TRUE(w.Form().actNew.Enabled());
-  for (const char* item : {"pmEdititem", "pmNewlikethis"}) {
-    TMenuItem* menuItem = w.Form().PopupMenu.Find(FromUtf8(item));
-    ASSERT_NE(menuItem, nullptr) << item;
-    const UINT state = ::GetMenuState(w.Form().PopupMenu.Handle(), menuItem->Id(), MF_BYCOMMAND);
-    EXPECT_TRUE(state & (MF_GRAYED | MF_DISABLED)) << item;
-  }
+  for (const wchar_t* item : {L"pmEdititem", L"pmNewlikethis"}) EXPECT_FALSE(ItemNamed(menu, item).enabled);
   // Asked directly, the editor does not open on it either.
-  w.Form().BeginEdit(L"E18", emEdit);
+  BeginEdit(w.Form(), L"E18", emEdit);
   EXPECT_FALSE(w.Form().InEditMode());
-  w.Form().BeginEdit(L"E18", emLike);
+  BeginEdit(w.Form(), L"E18", emLike);
   EXPECT_FALSE(w.Form().InEditMode());
   EXPECT_EQ(ReadAll(w.Path()), before);
   // Back on an entry by the keyboard, both are offered again.
@@ -399,73 +381,6 @@ TEST(Editor, EditItemAndNewLikeThisAreOffOnASeparator) {
   ASSERT_EQ(w.Form().ListBox.Selected(), 2);
   EXPECT_TRUE(w.Form().actEdit.Enabled());
   EXPECT_TRUE(w.Form().actLike.Enabled());
-}
-
-TEST(Editor, TheRemovalQuestionQuotesNoTitleAndNamesASeparator) {
-  struct Case {
-    EntrySpec row;
-    const wchar_t* question;
-  };
-  // An entry without a title quotes nothing; a separator is named.
-  for (const Case& c : {Case{Entry("E1", ""), L"Remove \"\" from the launcher?"},
-                        Case{Separator("E18"), L"Remove \"Separator\" from the launcher?"}}) {
-    WindowFixture w;
-    ASSERT_TRUE(w.Open({Entry("E0", "A"), c.row}));
-    w.Form().ListBox.SetSelected(1);
-    w.prompts.answers.push_back(TModalResult::No);
-    ASSERT_TRUE(w.Form().actDelete.Execute());
-    ASSERT_EQ(w.prompts.messages.size(), 1u);
-    EXPECT_EQ(w.prompts.messages[0].text, c.question);
-  }
-}
-
-TEST(Editor, AfterAChangeTheSelectionStaysWhereTheUserWas) {
-  struct Case {
-    const char* what;
-    int selected;
-    std::function<void(WindowFixture&)> change;
-    std::vector<std::string> rows;
-    std::string selectedAfter;
-  };
-  const auto remove = [](WindowFixture& w) {
-    w.prompts.answers.push_back(TModalResult::Yes);
-    ASSERT_TRUE(w.Form().actDelete.Execute());
-  };
-  const Case cases[] = {
-      {"a removal selects the next entry", 1, remove, {"A", "C"}, "C"},
-      {"removing the last entry selects the one before", 2, remove, {"A", "B"}, "B"},
-      {"a new separator keeps the entry it went under", 0,
-       [](WindowFixture& w) { ASSERT_TRUE(w.Form().actSeparator.Execute()); }, {"A", "S", "B", "C"}, "A"},
-      {"an edited entry stays selected", 0,
-       [](WindowFixture& w) {
-         w.Form().BeginEdit(L"Ec", emEdit);
-         w.Form().ledTitle.SetText(L"C2");
-         ASSERT_TRUE(w.Form().actSave.Execute());
-       },
-       {"A", "B", "C2"}, "C2"},
-      {"a new entry is selected", 0,
-       [](WindowFixture& w) {
-         ASSERT_TRUE(w.Form().actNew.Execute());
-         w.Form().ledTitle.SetText(L"N");
-         w.Form().ledExec.SetText(L"n.exe");
-         ASSERT_TRUE(w.Form().actSave.Execute());
-       },
-       // Its key is made from the time, so it sorts before these letter keys.
-       {"N", "A", "B", "C"}, "N"},
-  };
-  for (const auto& c : cases) {
-    WindowFixture w;
-    ASSERT_TRUE(w.Open({Entry("Ea", "A"), Entry("Eb", "B"), Entry("Ec", "C")}));
-    w.Form().ListBox.SetSelected(c.selected);
-    c.change(w);
-    Pump();
-    const std::vector<std::string> rows = w.RowCaptions();
-    EXPECT_EQ(rows, c.rows) << c.what;
-    const int selected = w.Form().ListBox.Selected();
-    ASSERT_GE(selected, 0) << c.what;
-    ASSERT_LT(selected, static_cast<int>(rows.size())) << c.what;
-    EXPECT_EQ(rows[static_cast<std::size_t>(selected)], c.selectedAfter) << c.what;
-  }
 }
 
 TEST(Editor, ARemovalFarDownALongListKeepsItsPlace) {
@@ -481,42 +396,6 @@ TEST(Editor, ARemovalFarDownALongListKeepsItsPlace) {
   EXPECT_EQ(::SendMessageW(w.List(), LB_GETTOPINDEX, 0, 0), top);
   EXPECT_EQ(w.Form().ListBox.Selected(), selected);
   EXPECT_EQ(w.RowCaptions()[static_cast<std::size_t>(selected)], next);
-}
-
-TEST(Editor, SeparatorsGoUnderTheSelectedEntry) {
-  WindowFixture w;
-  ASSERT_TRUE(w.Open({Entry("E1", "A"), Entry("E2", "B")}));
-  w.Form().ListBox.SetSelected(0);
-  ASSERT_TRUE(w.Form().actSeparator.Execute());
-  EXPECT_EQ(w.Form().CurrentKey(), L"E18");
-  EXPECT_EQ(w.RowCaptions(), (std::vector<std::string>{"A", "S", "B"}));
-  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"A", "S", "B"}));
-  EXPECT_FALSE(w.Form().InEditMode());
-}
-
-TEST(Editor, ASaveThatFailsKeepsTheEditorAndWhatWasTyped) {
-  WindowFixture w;
-  ASSERT_TRUE(w.Open({Entry("E1", "A")}));
-  w.Form().BeginEdit(L"", emNew);
-  w.Form().ledTitle.SetText(L"Typed title");
-  w.Form().ledExec.SetText(L"typed.exe");
-  const std::string before = ReadAll(w.Path());
-  // Another program holds the file open and lets nobody write or delete it.
-  HANDLE held = ::CreateFileW(w.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  ASSERT_TRUE(w.Form().actSave.Execute());
-  ::CloseHandle(held);
-  EXPECT_TRUE(w.Form().InEditMode());
-  EXPECT_EQ(w.Form().ledTitle.Text(), L"Typed title");
-  EXPECT_EQ(w.Form().ledExec.Text(), L"typed.exe");
-  ASSERT_EQ(w.prompts.messages.size(), 1u);
-  EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
-  EXPECT_NE(w.prompts.messages[0].text.find(L"could not be saved"), std::wstring::npos);
-  EXPECT_EQ(ReadAll(w.Path()), before);
-  // Once the file is free again, the same save goes through.
-  ASSERT_TRUE(w.Form().actSave.Execute());
-  EXPECT_FALSE(w.Form().InEditMode());
-  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"A", "Typed title"}));
 }
 
 }  // namespace
@@ -538,12 +417,12 @@ TEST(Editor, LeavingTheEditorGivesTheListItsBoundsBack) {
   Pump();
   const RECT list = ScreenRect(w.Form().Handle());
   for (int round = 0; round < 3; ++round) {
-    w.Form().BeginEdit(L"E2", emEdit);
+    BeginEdit(w.Form(), L"E2", emEdit);
     Pump();
     ASSERT_TRUE(w.Form().InEditMode());
     const RECT editing = ScreenRect(w.Form().Handle());
     EXPECT_GT(editing.bottom - editing.top, list.bottom - list.top) << "round " << round;
-    w.Form().ledTitle.SetText(L"Two " + std::to_wstring(round));
+    w.Form().Editor.ledTitle.SetText(L"Two " + std::to_wstring(round));
     ASSERT_TRUE(w.Form().actSave.Execute());
     Pump();
     ASSERT_FALSE(w.Form().InEditMode());
@@ -555,9 +434,9 @@ TEST(Editor, LeavingTheEditorGivesTheListItsBoundsBack) {
 
   // A save the file refuses keeps the editor; the save that then goes
   // through still puts the list back where it was.
-  w.Form().BeginEdit(L"E2", emEdit);
+  BeginEdit(w.Form(), L"E2", emEdit);
   Pump();
-  w.Form().ledTitle.SetText(L"Two again");
+  w.Form().Editor.ledTitle.SetText(L"Two again");
   HANDLE held = ::CreateFileW(w.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   ASSERT_TRUE(w.Form().actSave.Execute());
@@ -577,19 +456,19 @@ TEST(Editor, TheParametersButtonAppendsTheFileAsOneArgument) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({}));
   w.Form().Show();
-  w.Form().BeginEdit(L"", emNew);
+  BeginEdit(w.Form(), L"", emNew);
   Pump();
-  w.Form().ledParams.SetText(L"/p");
+  w.Form().Editor.ledParams.SetText(L"/p");
   w.prompts.openAnswers.push_back(L"C:\\docs\\My Notes\\a b.txt");
-  ASSERT_TRUE(::PostMessageW(w.Form().sbParams.Handle(), BM_CLICK, 0, 0));
+  ASSERT_TRUE(::PostMessageW(w.Form().Editor.sbParams.Handle(), BM_CLICK, 0, 0));
   Pump();
   ASSERT_EQ(w.prompts.openPrompts.size(), 1u);
-  EXPECT_EQ(w.Form().ledParams.Text(), L"/p \"C:\\docs\\My Notes\\a b.txt\"");
-  EXPECT_EQ(w.Form().ledExec.Text(), L"");
+  EXPECT_EQ(w.Form().Editor.ledParams.Text(), L"/p \"C:\\docs\\My Notes\\a b.txt\"");
+  EXPECT_EQ(w.Form().Editor.ledExec.Text(), L"");
   w.prompts.openAnswers.push_back(L"C:\\docs\\c.txt");
-  ASSERT_TRUE(::PostMessageW(w.Form().sbParams.Handle(), BM_CLICK, 0, 0));
+  ASSERT_TRUE(::PostMessageW(w.Form().Editor.sbParams.Handle(), BM_CLICK, 0, 0));
   Pump();
-  EXPECT_EQ(w.Form().ledParams.Text(), L"/p \"C:\\docs\\My Notes\\a b.txt\" C:\\docs\\c.txt");
+  EXPECT_EQ(w.Form().Editor.ledParams.Text(), L"/p \"C:\\docs\\My Notes\\a b.txt\" C:\\docs\\c.txt");
 }
 
 // A right-click chooses the row the menu is about, a separator too, and
@@ -604,10 +483,11 @@ TEST(Editor, ASeparatorRightClickedIsTheOneRemoved) {
   ASSERT_TRUE(::PostMessageW(w.List(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y)));
   Pump();
   EXPECT_EQ(w.Form().ListBox.Selected(), 1);
-  TMenuItem* remove = w.Form().PopupMenu.Find(L"pmRemoveitem");
-  ASSERT_NE(remove, nullptr);
   bool offered = false;
   SetPopupChooserForTesting([&](const TPopupMenu& menu, int, int) -> UINT {
+    // The menu is built as it opens.
+    const TMenuItem* remove = menu.Find(L"pmRemoveitem");
+    if (!remove) return 0;
     const UINT state = ::GetMenuState(menu.Handle(), remove->Id(), MF_BYCOMMAND);
     offered = (state & (MF_GRAYED | MF_DISABLED)) == 0;
     return remove->Id();

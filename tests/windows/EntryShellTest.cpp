@@ -156,12 +156,13 @@ MenuSeen RightClickRow(WindowFixture& w, int row, bool choose) {
   const POINT at = w.RowCentre(row);
   EXPECT_TRUE(::PostMessageW(w.List(), WM_RBUTTONDOWN, MK_RBUTTON, At(at)));
   Pump();
-  TMenuItem* location = w.Form().PopupMenu.Find(L"pmOpenfilelocation");
-  EXPECT_NE(location, nullptr);
   MenuSeen seen;
-  if (!location) return seen;
   SetPopupChooserForTesting([&](const TPopupMenu& menu, int, int) -> UINT {
     seen.shown = true;
+    // The menu is built as it opens.
+    const TMenuItem* location = menu.Find(L"pmOpenfilelocation");
+    EXPECT_NE(location, nullptr);
+    if (!location) return 0;
     const UINT state = ::GetMenuState(menu.Handle(), location->Id(), MF_BYCOMMAND);
     seen.offered = (state & (MF_GRAYED | MF_DISABLED)) == 0;
     for (const auto& item : menu.Items()) seen.items.push_back(item->Name());
@@ -250,20 +251,6 @@ TEST_F(OpenLocation, ChoosingItShowsTheEntrysPathInItsFolderAndClosesThePopup) {
     EXPECT_TRUE(w.prompts.messages.empty()) << c.what;
     EXPECT_FALSE(w.Alive()) << c.what;
   }
-}
-
-TEST_F(OpenLocation, AFolderThatCouldNotBeOpenedIsReportedAndThePopupStays) {
-  WindowFixture w;
-  ASSERT_TRUE(w.Open(Rows()));
-  w.Form().Show();
-  Pump();
-  w.shell.showAnswers.push_back({false, TReason::Verbatim(L"The shell said no.")});
-  ASSERT_TRUE(RightClickRow(w, 0, true).offered);
-  ASSERT_EQ(w.shell.shownInFolder.size(), 1u);
-  ASSERT_EQ(w.prompts.messages.size(), 1u);
-  EXPECT_EQ(w.prompts.messages[0].text, L"The entry's folder could not be opened.\r\nThe shell said no.");
-  EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
-  EXPECT_TRUE(w.Alive());
 }
 
 // ---- the real shell ----

@@ -26,6 +26,7 @@
 #include "platform/Text.h"
 #include "ui/Services_win.h"
 #include "ui/TaskbarIdentity_win.h"
+#include "ui/Desktop_win.h"
 #include "windows/WindowTestUtil.h"
 
 namespace dorvane::test {
@@ -100,17 +101,15 @@ HICON WindowIcon(HWND window, WPARAM which) {
 TEST(LauncherIconMenu, ChangeLauncherIconSitsUnderMakeNewLauncherInListModeOnly) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({Entry("E1", "A")}));
-  const auto& items = w.Form().PopupMenu.Items();
+  const std::vector<MenuItemSeen> items = OpenContextMenu(w.Form());
   std::size_t at = items.size();
   for (std::size_t i = 0; i < items.size(); ++i)
-    if (items[i]->Name() == L"pmMakenewlauncher") at = i;
+    if (items[i].name == L"pmMakenewlauncher") at = i;
   ASSERT_LT(at + 1, items.size());
-  EXPECT_EQ(items[at + 1]->Name(), L"pmChangelaunchericon");
-  wchar_t caption[64] = {};
-  ::GetMenuStringW(w.Form().PopupMenu.Handle(), items[at + 1]->Id(), caption, 64, MF_BYCOMMAND);
-  EXPECT_STREQ(caption, L"Change launcher icon...");
+  EXPECT_EQ(items[at + 1].name, L"pmChangelaunchericon");
+  EXPECT_EQ(items[at + 1].text, L"Change launcher icon...");
   EXPECT_TRUE(w.Form().actLauncherIcon.Enabled());
-  w.Form().BeginEdit(L"E1", emEdit);
+  BeginEdit(w.Form(), L"E1", emEdit);
   EXPECT_FALSE(w.Form().actLauncherIcon.Enabled());
   // An empty launcher can have an icon too.
   WindowFixture empty;
@@ -200,8 +199,9 @@ TEST_F(LauncherIcon, AnImageThatCannotBeReadChangesNothingAndSaysWhy) {
   Choose(bad);
   ASSERT_EQ(w.prompts.messages.size(), 1u);
   EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
-  EXPECT_EQ(w.prompts.messages[0].text,
-            L"The launcher icon was not changed.\r\nNo image could be read from " + bad + L".");
+  // What failed, then why; the presenter's tests hold the words.
+  EXPECT_EQ(w.prompts.messages[0].text.rfind(L"The launcher icon was not changed.\n", 0), 0u)
+      << ToUtf8(w.prompts.messages[0].text);
   EXPECT_EQ(ReadAll(w.Path()), before);
   EXPECT_TRUE(IconFilesBeside().empty());
   EXPECT_TRUE(w.shell.shortcutIcons.empty());
@@ -212,24 +212,12 @@ TEST_F(LauncherIcon, AnImageThatCannotBeReadChangesNothingAndSaysWhy) {
   EXPECT_EQ(ReadAll(w.Path()), before);
 }
 
-TEST_F(LauncherIcon, AShortcutThatCannotTakeTheIconIsReportedAndTheIconStaysStored) {
-  w.shell.shortcutIconAnswer = {false, TReason::Verbatim(L"Access is denied.")};
-  Choose(ImagePath(L"alpha-3x2.png"));
-  ASSERT_EQ(w.prompts.messages.size(), 1u);
-  EXPECT_EQ(w.prompts.messages[0].type, TMsgDlgType::Error);
-  EXPECT_EQ(w.prompts.messages[0].text,
-            L"The launcher icon is stored, but not every shortcut of the launcher could be given it.\r\nAccess is denied.");
-  EXPECT_TRUE(ParseIco(FileLauncherIcon(w.Path()).bytes));
-  EXPECT_TRUE(FileExists(IconFile()));
-  EXPECT_NE(WindowIcon(w.Form().Handle(), ICON_BIG), nullptr);
-}
-
 TEST_F(LauncherIcon, TheRealDesktopShortcutTakesTheIconFileAndOthersAreLeftAlone) {
   w.shell.writer = [](const TShortcutRequest& r) { return TShellServices().CreateShortcut(r); };
   w.shell.realShortcutIcons = true;
   // The shortcut as "Make new launcher" makes it, renamed by the user, and a
   // copy moved to another folder; beside it another launcher's shortcut.
-  ASSERT_TRUE(w.Form().CreateDesktopShortcut(w.Path()));
+  ASSERT_TRUE(TWindowsDesktop(w.shell).MakeLauncherShortcuts(w.Path()).ok());
   const std::wstring made = desktop_ + L"\\launcher.lnk";
   ASSERT_TRUE(FileExists(made));
   const std::wstring renamed = desktop_ + L"\\My tools.lnk";

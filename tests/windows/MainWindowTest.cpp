@@ -95,16 +95,15 @@ struct Expectation {
   bool enabled;
 };
 
+// The actions' states, and the menu's as it opens now.
 void ExpectStates(WindowFixture& w, const std::vector<Expectation>& expected, const char* mode) {
+  const std::vector<MenuItemSeen> menu = OpenContextMenu(w.Form());
   for (const auto& e : expected) {
     TAction* action = w.Form().ActionList.Find(FromUtf8(e.action));
     ASSERT_NE(action, nullptr) << e.action;
     EXPECT_EQ(action->Enabled(), e.enabled) << mode << ": " << e.action;
     if (*e.menuItem) {
-      TMenuItem* item = w.Form().PopupMenu.Find(FromUtf8(e.menuItem));
-      ASSERT_NE(item, nullptr) << e.menuItem;
-      const UINT state = ::GetMenuState(w.Form().PopupMenu.Handle(), item->Id(), MF_BYCOMMAND);
-      EXPECT_EQ((state & (MF_GRAYED | MF_DISABLED)) == 0, e.enabled) << mode << ": " << e.menuItem;
+      EXPECT_EQ(ItemNamed(menu, FromUtf8(e.menuItem)).enabled, e.enabled) << mode << ": " << e.menuItem;
     }
   }
 }
@@ -115,7 +114,8 @@ std::vector<Expectation> States(bool main, bool itemActions, bool edit) {
       {"actSeparator", "pmSeparator", itemActions}, {"actEdit", "pmEdititem", itemActions},
       {"actDelete", "pmRemoveitem", itemActions},   {"actLauncher", "pmMakenewlauncher", main},
       {"actLauncherIcon", "pmChangelaunchericon", main},
-      {"actLanguage", "pmLanguage", main},     {"actHelp", "pmHelp", true},
+      // The language menu is offered only where there are catalogues.
+      {"actLanguage", "", main},               {"actHelp", "pmHelp", true},
       {"actNavigate", "", edit},               {"actCancel", "", edit},
       {"actSave", "", edit},                   {"actIcon", "", edit},
       {"actDialog", "", edit},
@@ -126,13 +126,13 @@ TEST(MainWindow, ActionsAndMenuItemsFollowTheMode) {
   WindowFixture w;
   ASSERT_TRUE(w.Open({Entry("E1", "A")}));
   ExpectStates(w, States(true, true, false), "list mode");
-  EXPECT_FALSE(w.Form().btnSave.Enabled());
+  EXPECT_FALSE(w.Form().Editor.btnSave.Enabled());
 
-  w.Form().BeginEdit(L"E1", emEdit);
+  BeginEdit(w.Form(), L"E1", emEdit);
   ExpectStates(w, States(false, false, true), "edit mode");
   // Buttons follow their actions.
-  EXPECT_TRUE(w.Form().btnSave.Enabled());
-  EXPECT_TRUE(w.Form().btnCancel.Enabled());
+  EXPECT_TRUE(w.Form().Editor.btnSave.Enabled());
+  EXPECT_TRUE(w.Form().Editor.btnCancel.Enabled());
 
   (void)w.Form().actSave.Execute();
   ExpectStates(w, States(true, true, false), "after save");
@@ -389,8 +389,8 @@ TEST(MainWindow, KeysInTheListNeverLaunchOrLoseTheEditorsInput) {
   ASSERT_TRUE(w.Open(KeyboardRows()));
   w.Form().Show();
   Pump();
-  w.Form().BeginEdit(L"E2", emEdit);
-  w.Form().ledTitle.SetText(L"typed, not saved");
+  BeginEdit(w.Form(), L"E2", emEdit);
+  w.Form().Editor.ledTitle.SetText(L"typed, not saved");
   struct Step {
     const char* what;
     WPARAM key;
@@ -410,7 +410,7 @@ TEST(MainWindow, KeysInTheListNeverLaunchOrLoseTheEditorsInput) {
     EXPECT_TRUE(w.shell.launches.empty()) << s.what;
     ASSERT_TRUE(w.Alive()) << s.what;
     EXPECT_TRUE(w.Form().InEditMode()) << s.what;
-    EXPECT_EQ(w.Form().ledTitle.Text(), L"typed, not saved") << s.what;
+    EXPECT_EQ(w.Form().Editor.ledTitle.Text(), L"typed, not saved") << s.what;
   }
 }
 
@@ -440,7 +440,6 @@ TEST_P(CtrlDragMoves, ReorderTheEntriesAndSaveThem) {
 }
 
 std::vector<EntrySpec> Abcd() { return {Entry("Ea", "A"), Entry("Eb", "B"), Entry("Ec", "C"), Entry("Ed", "D")}; }
-std::vector<EntrySpec> AbSc() { return {Entry("Ea", "A"), Entry("Eb", "B"), Separator("Eb8"), Entry("Ec", "C")}; }
 std::vector<EntrySpec> AsBc() {
   return {Entry("Ea", "A", "a.exe"), Separator("Ea8"), Entry("Eb", "B", "b.exe"), Entry("Ec", "C", "c.exe")};
 }
@@ -448,15 +447,11 @@ std::vector<EntrySpec> AsB() { return {Entry("Ea", "A"), Separator("Ea8"), Entry
 
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, CtrlDragMoves,
+    // Where a move lands is the model's rule, tested natively; these show
+    // that a drag of the real list reaches it, down, up and onto a separator.
     ::testing::Values(MoveCase{"BOntoDDown", Abcd(), 1, 3, {"A", "C", "D", "B"}},
                       MoveCase{"DOntoBUp", Abcd(), 3, 1, {"A", "D", "B", "C"}},
-                      MoveCase{"AOntoBAdjacent", Abcd(), 0, 1, {"B", "A", "C", "D"}},
-                      MoveCase{"BOntoAAdjacent", Abcd(), 1, 0, {"B", "A", "C", "D"}},
-                      MoveCase{"AOntoBWithSeparator", AbSc(), 0, 1, {"B", "S", "A", "C"}},
-                      MoveCase{"COntoBWithSeparator", AbSc(), 3, 1, {"A", "C", "S", "B"}},
-                      MoveCase{"AOntoCPastItsSeparator", AsBc(), 0, 3, {"S", "B", "C", "A"}},
-                      MoveCase{"BOntoSeparatorUp", AsB(), 2, 1, {"A", "B", "S"}},
-                      MoveCase{"AOntoSeparatorDown", AsB(), 0, 1, {"S", "A", "B"}}),
+                      MoveCase{"BOntoSeparatorUp", AsB(), 2, 1, {"A", "B", "S"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedDrag {
@@ -552,7 +547,7 @@ TEST(MainWindow, MouseActivationWithCtrlStartsADragAndEatsThePress) {
 TEST(MainWindow, NoDragStartsInEditMode) {
   WindowFixture w;
   ASSERT_TRUE(w.Open(Abcd()));
-  w.Form().BeginEdit(L"", emNew);
+  BeginEdit(w.Form(), L"", emNew);
   CtrlDrag(w.List(), w.RowCentre(0), w.RowCentre(2));
   Pump();
   EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"A", "B", "C", "D"}));
@@ -575,7 +570,7 @@ TEST(MainWindow, LosingActivationClosesTheWindowOnlyInListMode) {
   for (const auto& s : steps) {
     WindowFixture w;
     ASSERT_TRUE(w.Open({Entry("E1", "A")}));
-    if (s.editFirst) w.Form().BeginEdit(L"E1", emEdit);
+    if (s.editFirst) BeginEdit(w.Form(), L"E1", emEdit);
     if (s.saveAfterEdit) (void)w.Form().actSave.Execute();
     ::SendMessageW(w.Form().Handle(), WM_ACTIVATEAPP, FALSE, 0);
     Pump();
@@ -587,8 +582,8 @@ TEST(MainWindow, TheKeyboardComesBackToItsControlAfterAnotherWindowOfTheProgram)
   for (const bool edit : {false, true}) {
     WindowFixture w;
     ASSERT_TRUE(w.Open({Entry("E1", "A"), Entry("E2", "B")}));
-    if (edit) w.Form().BeginEdit(L"E1", emEdit);
-    HWND control = edit ? w.Form().ledParams.Handle() : w.List();
+    if (edit) BeginEdit(w.Form(), L"E1", emEdit);
+    HWND control = edit ? w.Form().Editor.ledParams.Handle() : w.List();
     ::SetFocus(control);
     ASSERT_EQ(::GetFocus(), control);
     // Stands in for a message or a file prompt: a window of the program that
@@ -613,8 +608,8 @@ TEST(MainWindow, EscClosesTheWindowInListModeAndInEditMode) {
   for (const bool edit : {false, true}) {
     WindowFixture w;
     ASSERT_TRUE(w.Open({Entry("E1", "A")}));
-    if (edit) w.Form().BeginEdit(L"E1", emEdit);
-    ::PostMessageW(edit ? w.Form().ledTitle.Handle() : w.List(), WM_KEYDOWN, VK_ESCAPE, 0);
+    if (edit) BeginEdit(w.Form(), L"E1", emEdit);
+    ::PostMessageW(edit ? w.Form().Editor.ledTitle.Handle() : w.List(), WM_KEYDOWN, VK_ESCAPE, 0);
     Pump();
     EXPECT_FALSE(w.Alive()) << (edit ? "edit mode" : "list mode");
     EXPECT_TRUE(w.shell.launches.empty()) << (edit ? "edit mode" : "list mode");
@@ -630,18 +625,18 @@ TEST(MainWindow, EditingRewritesTheEntryAndReturnsToListMode) {
   e.folder = "C:\\Dir";
   ASSERT_TRUE(w.Open({e, Entry("E2", "Other")}));
   const RECT before = w.Form().BoundsRect();
-  w.Form().BeginEdit(L"E1", emEdit);
+  BeginEdit(w.Form(), L"E1", emEdit);
   EXPECT_EQ(w.Form().CurrentKey(), L"E1");
-  EXPECT_EQ(w.Form().ledTitle.Text(), L"Old");
-  EXPECT_EQ(w.Form().ledExec.Text(), L"old.exe");
-  EXPECT_EQ(w.Form().ledParams.Text(), L"-p");
-  EXPECT_EQ(w.Form().ledFolder.Text(), L"C:\\Dir");
+  EXPECT_EQ(w.Form().Editor.ledTitle.Text(), L"Old");
+  EXPECT_EQ(w.Form().Editor.ledExec.Text(), L"old.exe");
+  EXPECT_EQ(w.Form().Editor.ledParams.Text(), L"-p");
+  EXPECT_EQ(w.Form().Editor.ledFolder.Text(), L"C:\\Dir");
   const RECT grown = w.Form().BoundsRect();
   EXPECT_EQ(grown.bottom - grown.top, before.bottom - before.top + 250);
-  EXPECT_EQ(::GetFocus(), w.Form().ledTitle.Handle());
-  EXPECT_TRUE(w.Form().ledTitle.Visible());
+  EXPECT_EQ(::GetFocus(), w.Form().Editor.ledTitle.Handle());
+  EXPECT_TRUE(w.Form().Editor.ledTitle.Visible());
 
-  w.Form().ledTitle.SetText(L"New");
+  w.Form().Editor.ledTitle.SetText(L"New");
   (void)w.Form().actSave.Execute();
   EXPECT_FALSE(w.Form().InEditMode());
   EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"New", "Other"}));
@@ -653,21 +648,7 @@ TEST(MainWindow, EditingRewritesTheEntryAndReturnsToListMode) {
   EXPECT_EQ(after.bottom, before.bottom);
   EXPECT_EQ(after.left, before.left);
   EXPECT_EQ(after.right, before.right);
-  EXPECT_FALSE(w.Form().ledTitle.Visible());
-}
-
-TEST(MainWindow, ANewEntryGetsATimeKeyAndIsListedLast) {
-  WindowFixture w;
-  ASSERT_TRUE(w.Open({Entry("E20000101000000", "Old")}));
-  w.Form().BeginEdit(L"", emNew);
-  const std::wstring key = w.Form().CurrentKey();
-  ASSERT_EQ(key.size(), 15u);
-  EXPECT_EQ(key[0], L'E');
-  EXPECT_EQ(w.Form().ledTitle.Text(), L"");
-  w.Form().ledExec.SetText(L"calc.exe");
-  (void)w.Form().actSave.Execute();
-  EXPECT_EQ(w.FileCaptions(), (std::vector<std::string>{"Old", "calc.exe"}));
-  EXPECT_EQ(w.FileValue(ToUtf8(key), "CommandLine"), std::optional<std::string>("calc.exe"));
+  EXPECT_FALSE(w.Form().Editor.ledTitle.Visible());
 }
 
 // A 16 x 16, 32-bit ICO file with one image.
@@ -709,8 +690,8 @@ TEST(MainWindow, TheIconBoxNeverKeepsAnIconFromAnEarlierEntry) {
   };
   const Step steps[] = {{L"E1", emEdit, true}, {L"E3", emLike, false}, {L"E1", emLike, true}, {L"E2", emEdit, false}};
   for (const auto& s : steps) {
-    w.Form().BeginEdit(s.key, s.mode);
-    EXPECT_EQ(!w.Form().imgIcon.Empty(), s.hasIcon) << ToUtf8(s.key);
+    BeginEdit(w.Form(), s.key, s.mode);
+    EXPECT_EQ(!w.Form().Editor.imgIcon.Empty(), s.hasIcon) << ToUtf8(s.key);
     (void)w.Form().actSave.Execute();
   }
   // The saves kept every entry's own icon.
@@ -823,7 +804,7 @@ TEST(MainWindow, SizesScaleWithTheMonitorDpi) {
   EXPECT_EQ(w.Form().ListBox.RowHeightAt(0), 60);
   EXPECT_EQ(w.Form().ListBox.RowHeightAt(1), 24);
   EXPECT_EQ(w.Form().ClientHeight(), 60 + 24 + 60 + 1);
-  w.Form().BeginEdit(L"E1", emEdit);
+  BeginEdit(w.Form(), L"E1", emEdit);
   EXPECT_EQ(w.Form().ClientHeight(), 145 + 375);
 }
 

@@ -45,7 +45,7 @@ TEST(OpenEditor, MarksTheWindowOnlyWhileItsEditorIsOpen) {
   ASSERT_TRUE(w.Open({Entry("E1", "A")}));
   const std::wstring id = LauncherAppUserModelId(w.Path());
   EXPECT_EQ(FindOpenEditor(id), nullptr);  // list mode: a second start just opens
-  w.Form().BeginEdit(L"E1", emEdit);
+  BeginEdit(w.Form(), L"E1", emEdit);
   EXPECT_EQ(FindOpenEditor(id), w.Form().Handle());
   // Every spelling of the same file, and no other launcher.
   EXPECT_EQ(FindOpenEditor(LauncherAppUserModelId(Upper(w.Path()))), w.Form().Handle());
@@ -60,7 +60,7 @@ TEST(OpenEditor, TheMarkGoesWithTheWindow) {
     WindowFixture w;
     ASSERT_TRUE(w.Open({Entry("E1", "A")}));
     id = LauncherAppUserModelId(w.Path());
-    w.Form().BeginEdit(L"E1", emEdit);
+    BeginEdit(w.Form(), L"E1", emEdit);
     ASSERT_NE(FindOpenEditor(id), nullptr);
     ASSERT_TRUE(w.Form().actCancel.Execute());
     Pump();
@@ -78,8 +78,8 @@ TEST(OpenEditor, ASecondStartOfTheLauncherBringsItsOpenEditorForward) {
   ASSERT_TRUE(w.Open({Entry("E1", "A")}));
   w.Form().Show();
   Pump();
-  w.Form().BeginEdit(L"E1", emEdit);
-  w.Form().ledTitle.SetText(L"typed, not saved");
+  BeginEdit(w.Form(), L"E1", emEdit);
+  w.Form().Editor.ledTitle.SetText(L"typed, not saved");
   OtherWindow other;
   ASSERT_NE(other.Handle(), nullptr);
   ::SetForegroundWindow(other.Handle());
@@ -111,7 +111,7 @@ TEST(OpenEditor, ASecondStartOfTheLauncherBringsItsOpenEditorForward) {
   EXPECT_EQ(::GetForegroundWindow(), w.Form().Handle());
   ASSERT_TRUE(w.Alive());
   EXPECT_TRUE(w.Form().InEditMode());
-  EXPECT_EQ(w.Form().ledTitle.Text(), L"typed, not saved");
+  EXPECT_EQ(w.Form().Editor.ledTitle.Text(), L"typed, not saved");
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ void ShowPopup(WindowFixture& w) {
 
 // Adds an entry through the editor, as a click on the placeholder does.
 void AddThroughTheEditor(WindowFixture& w, const std::wstring& command) {
-  w.Form().BeginEdit(L"", emNew);
-  w.Form().ledExec.SetText(command);
+  BeginEdit(w.Form(), L"", emNew);
+  w.Form().Editor.ledExec.SetText(command);
   (void)w.Form().actSave.Execute();
   Pump();
 }
@@ -58,7 +58,7 @@ TEST(OpenPlace, AMissingFolderIsNotReportedAndIsMadeByTheFirstAdd) {
   AddThroughTheEditor(w, L"notepad.exe");
   EXPECT_TRUE(w.prompts.messages.empty()) << ToUtf8(w.prompts.messages.front().text);
   EXPECT_EQ(w.FileCaptions(), std::vector<std::string>{"notepad.exe"});
-  EXPECT_FALSE(w.Form().ledExec.Visible());
+  EXPECT_FALSE(w.Form().Editor.ledExec.Visible());
 }
 
 TEST(OpenPlace, APlaceNoSaveCanReachIsSaidOnceAsThePopupOpens) {
@@ -105,20 +105,21 @@ TEST(OpenPlace, APlaceNoSaveCanReachIsSaidOnceAsThePopupOpens) {
   EXPECT_EQ(names, (std::vector<std::string>{"folder.dvx", "foreign.dvx"}));
 }
 
-TEST(OpenPlace, AnAddToAFolderAtThePathFailsWithItsReasonAndKeepsTheEditor) {
+// Where no save can reach, the commands that change the launcher are not
+// offered: the user is not asked to fill in an entry that cannot be kept.
+TEST(OpenPlace, AtAFolderAtThePathTheMenuOffersNoChange) {
   WindowFixture w;
   const fs::path folder = w.Dir().path() / "a.dvx";
   fs::create_directory(folder);
   ASSERT_TRUE(w.OpenAt(folder.wstring()));
   ShowPopup(w);
   ASSERT_EQ(w.prompts.messages.size(), 1u);
-  AddThroughTheEditor(w, L"calc.exe");
-  ASSERT_EQ(w.prompts.messages.size(), 2u);
-  EXPECT_EQ(w.prompts.messages[1].type, TMsgDlgType::Error);
-  EXPECT_NE(w.prompts.messages[1].text.find(L"It is a folder."), std::wstring::npos)
-      << ToUtf8(w.prompts.messages[1].text);
-  EXPECT_TRUE(w.Form().ledExec.Visible());
-  EXPECT_EQ(w.Form().ledExec.Text(), L"calc.exe");
+  const std::vector<MenuItemSeen> menu = OpenContextMenu(w.Form(), L"pmAddnewitem");
+  EXPECT_FALSE(ItemNamed(menu, L"pmAddnewitem").enabled);
+  EXPECT_TRUE(ItemNamed(menu, L"pmHelp").enabled);
+  EXPECT_FALSE(w.Form().actNew.Enabled());
+  EXPECT_FALSE(w.Form().InEditMode());
+  EXPECT_EQ(w.prompts.messages.size(), 1u);
   EXPECT_TRUE(fs::is_empty(folder));
 }
 

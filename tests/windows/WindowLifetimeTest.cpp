@@ -229,20 +229,20 @@ TEST(WindowAtStart, TheStoredLanguageTranslatesTheWholeWindow) {
   EXPECT_EQ(f.actDelete.Caption(), L"Element entfernen");
   EXPECT_EQ(f.actSeparator.Caption(), L"Trennlinie hinzuf\u00fcgen");
   EXPECT_EQ(f.actLanguage.Caption(), L"Sprache ausw\u00e4hlen");
-  EXPECT_EQ(MenuText(f.PopupMenu, f.PopupMenu.Find(L"pmEdititem")->Id()), L"Element bearbeiten");
+  EXPECT_EQ(ItemNamed(OpenContextMenu(f), L"pmEdititem").text, L"Element bearbeiten");
 
   // Edit mode in German: labels and hints.
   (void)f.actEdit.Execute();  // nothing selected: nothing happens
   f.ListBox.SetSelected(0);
   ASSERT_TRUE(f.actEdit.Execute());
   ASSERT_TRUE(f.InEditMode());
-  EXPECT_EQ(WindowText(f.ledTitle.LabelHandle()), L"Titel");
-  EXPECT_EQ(WindowText(f.ledExec.LabelHandle()), L"Datei \u00f6ffnen/starten");
-  EXPECT_EQ(WindowText(f.ledFolder.LabelHandle()), L"Arbeitsordner");
-  EXPECT_EQ(f.ledExec.Hint(), L"Zum Beginnen eine Datei hierher ziehen");
-  EXPECT_EQ(f.btnSave.Hint(), L"\u00c4nderungen speichern");
-  EXPECT_EQ(f.imgIcon.Hint(), L"Klicken, um das Symbol zu \u00e4ndern");
-  EXPECT_EQ(f.ledTitle.Text(), L"A");
+  EXPECT_EQ(WindowText(f.Editor.ledTitle.LabelHandle()), L"Titel");
+  EXPECT_EQ(WindowText(f.Editor.ledExec.LabelHandle()), L"Datei \u00f6ffnen/starten");
+  EXPECT_EQ(WindowText(f.Editor.ledFolder.LabelHandle()), L"Arbeitsordner");
+  EXPECT_EQ(f.Editor.ledExec.Hint(), L"Zum Beginnen eine Datei hierher ziehen");
+  EXPECT_EQ(f.Editor.btnSave.Hint(), L"\u00c4nderungen speichern");
+  EXPECT_EQ(f.Editor.imgIcon.Hint(), L"Klicken, um das Symbol zu \u00e4ndern");
+  EXPECT_EQ(f.Editor.ledTitle.Text(), L"A");
   InitTranslation(w.Path() + L".no-locale", L"en");
 }
 

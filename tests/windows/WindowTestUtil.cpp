@@ -1,6 +1,7 @@
 #include "windows/WindowTestUtil.h"
 
 #include <commctrl.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,6 +75,71 @@ WindowFixture::WindowFixture() {
   // No catalogues: every text shows as written.
   InitTranslation(dir_.File(L"no-locale"), L"en");
   path_ = dir_.File(L"launcher.dvx");
+}
+
+namespace {
+
+void SeeMenu(const TPopupMenu& menu, int depth, std::vector<MenuItemSeen>& seen) {
+  int position = 0;
+  for (const auto& item : menu.Items()) {
+    wchar_t text[128] = {};
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_STRING | MIIM_STATE | MIIM_FTYPE;
+    info.dwTypeData = text;
+    info.cch = 128;
+    EXPECT_TRUE(::GetMenuItemInfoW(menu.Handle(), position++, TRUE, &info));
+    MenuItemSeen one;
+    one.name = item->IsLine ? L"" : item->Name();
+    one.text = text;
+    one.enabled = (info.fState & MFS_DISABLED) == 0;
+    one.checked = (info.fState & MFS_CHECKED) != 0;
+    one.radio = (info.fType & MFT_RADIOCHECK) != 0;
+    one.depth = depth;
+    seen.push_back(one);
+    if (item->Submenu) SeeMenu(*item->Submenu, depth + 1, seen);
+  }
+}
+
+}  // namespace
+
+std::vector<MenuItemSeen> OpenContextMenu(TfrmMain& form, const std::wstring& choose) {
+  std::vector<MenuItemSeen> seen;
+  SetPopupChooserForTesting([&](const TPopupMenu& menu, int, int) -> UINT {
+    SeeMenu(menu, 0, seen);
+    const TMenuItem* item = choose.empty() ? nullptr : menu.Find(choose);
+    if (!item) return 0;
+    // A greyed item cannot be chosen; by command, the state of an item in a
+    // submenu is found too.
+    if (::GetMenuState(menu.Handle(), item->Id(), MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) return 0;
+    return item->Id();
+  });
+  ::SendMessageW(form.ListBox.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.ListBox.Handle()),
+                 MAKELPARAM(-1, -1));
+  SetPopupChooserForTesting(nullptr);
+  return seen;
+}
+
+const MenuItemSeen& ItemNamed(const std::vector<MenuItemSeen>& menu, const std::wstring& name) {
+  static const MenuItemSeen none;
+  for (const MenuItemSeen& item : menu)
+    if (item.name == name) return item;
+  ADD_FAILURE() << "the menu has no item " << ToUtf8(name);
+  return none;
+}
+
+void BeginEdit(TfrmMain& form, const std::wstring& key, TEditMode mode) {
+  if (key.empty()) {
+    form.Presenter().Command(TCommandId::New);
+    return;
+  }
+  for (int row = 0; row < form.Model().RowCount(); ++row) {
+    if (form.Model().Row(row)->key != key) continue;
+    form.ListBox.SetSelected(row);
+    form.Presenter().Command(mode == emLike ? TCommandId::Like : TCommandId::Edit);
+    return;
+  }
+  ADD_FAILURE() << "no row has the key";
 }
 
 WindowFixture::~WindowFixture() {

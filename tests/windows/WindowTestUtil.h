@@ -154,6 +154,10 @@ std::string ConfigXml(const std::vector<EntrySpec>& entries);
 // Handles every waiting message, the form's shortcuts included.
 void Pump();
 
+// Opens the editor as the user does, through the command on the row of key:
+// a new entry for an empty key, else the entry (emEdit) or a copy of it (emLike).
+void BeginEdit(TfrmMain& form, const std::wstring& key, TEditMode mode);
+
 class WindowFixture {
  public:
   WindowFixture();
@@ -196,6 +200,24 @@ class WindowFixture {
   std::wstring path_;
   std::unique_ptr<TfrmMain> form_;
 };
+
+// An item of the context menu as the system's menu showed it.
+struct MenuItemSeen {
+  std::wstring name;  // the item's name ("pmEdititem", "lang_de"); "" for a line
+  std::wstring text;  // as the menu holds it, with its key after a tab
+  bool enabled = false;
+  bool checked = false;
+  bool radio = false;
+  int depth = 0;  // 1 for the items of a submenu
+};
+
+// Opens the list's context menu as the menu key does, and stands in for the
+// user there: records every item, its submenus' included, and chooses the
+// item named choose (an empty name or a greyed item: the menu is dismissed).
+// The items as the menu showed them.
+std::vector<MenuItemSeen> OpenContextMenu(TfrmMain& form, const std::wstring& choose = L"");
+// The item named name of what a menu showed; fails the test when there is none.
+const MenuItemSeen& ItemNamed(const std::vector<MenuItemSeen>& menu, const std::wstring& name);
 
 // The text of a menu's item, as the menu holds it; "<none>" for no such item.
 inline std::wstring MenuText(const TPopupMenu& menu, UINT id) {
