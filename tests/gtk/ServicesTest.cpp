@@ -46,7 +46,7 @@ class LaunchTest : public ::testing::Test {
 TEST_F(LaunchTest, AProgramGetsItsParametersSplitAsAShellWouldWithoutAShell) {
   // Quotes group; nothing a shell would expand or chain is acted on.
   const TLaunchResult started = Launch("mark.sh", "'two words' three \"four  five\" a;b $(echo x) >out", folder);
-  ASSERT_TRUE(started.ok) << started.reason;
+  ASSERT_TRUE(started.ok) << ToUtf8(started.reason.English());
   ASSERT_TRUE(WaitFor([this] { return Exists(marker); })) << "the program never wrote its marker";
   EXPECT_EQ(gtktest::ReadFile(marker), "two words\nthree\nfour  five\na;b\n$(echo\nx)\n>out\n" + folder + "\n");
   EXPECT_FALSE(Exists(folder + "/out"));
@@ -55,7 +55,7 @@ TEST_F(LaunchTest, AProgramGetsItsParametersSplitAsAShellWouldWithoutAShell) {
 TEST_F(LaunchTest, AProgramRunsInItsWorkingFolder) {
   test::TempDir other;
   const TLaunchResult started = Launch(folder + "/mark.sh", "", other.path().string());
-  ASSERT_TRUE(started.ok) << started.reason;
+  ASSERT_TRUE(started.ok) << ToUtf8(started.reason.English());
   ASSERT_TRUE(WaitFor([this] { return Exists(marker); }));
   EXPECT_EQ(gtktest::ReadFile(marker), other.path().string() + "\n");
 }
@@ -64,7 +64,7 @@ TEST_F(LaunchTest, ADesktopEntryStartsItsApplication) {
   const std::string entry = folder + "/marker.desktop";
   Write(entry, "[Desktop Entry]\nType=Application\nName=Marker\nExec=" + folder + "/mark.sh from-desktop-entry\n", 0644);
   const TLaunchResult started = Launch(entry, "", "");
-  ASSERT_TRUE(started.ok) << started.reason;
+  ASSERT_TRUE(started.ok) << ToUtf8(started.reason.English());
   ASSERT_TRUE(WaitFor([this] { return Exists(marker); }));
   EXPECT_EQ(gtktest::ReadFile(marker).substr(0, 19), "from-desktop-entry\n");
 }
@@ -87,7 +87,7 @@ TEST_F(LaunchTest, FoldersDocumentsAndUrisOpenInTheirDefaultApplication) {
     SCOPED_TRACE(c.command);
     g_remove(gtktest::OpenedFile().c_str());
     const TLaunchResult started = Launch(c.command, "", "");
-    ASSERT_TRUE(started.ok) << started.reason;
+    ASSERT_TRUE(started.ok) << ToUtf8(started.reason.English());
     ASSERT_TRUE(WaitFor([] { return Exists(gtktest::OpenedFile()); })) << "the default application never ran";
     EXPECT_EQ(gtktest::ReadFile(gtktest::OpenedFile()), c.opened);
   }
@@ -230,7 +230,7 @@ TEST_F(LaunchTest, AFileIsShownInItsFolderByTheFileManagerElseItsFolderOpens) {
     TFileManager manager;
     ASSERT_TRUE(manager.Owned()) << "the test's file manager could not take its name";
     const TLaunchResult shown = services.ShowInFolder(notes, nullptr);
-    ASSERT_TRUE(shown.ok) << shown.reason;
+    ASSERT_TRUE(shown.ok) << ToUtf8(shown.reason.English());
     EXPECT_EQ(manager.Shown(), (std::vector<std::string>{"file://" + folder + "/notes.txt"}));
   }
   // No file manager on the bus: the folder opens in what opens folders.
@@ -249,7 +249,7 @@ TEST_F(LaunchTest, AFileIsShownInItsFolderByTheFileManagerElseItsFolderOpens) {
     return !owned;
   }));
   const TLaunchResult opened = services.ShowInFolder(notes, nullptr);
-  ASSERT_TRUE(opened.ok) << opened.reason;
+  ASSERT_TRUE(opened.ok) << ToUtf8(opened.reason.English());
   ASSERT_TRUE(WaitFor([] { return Exists(gtktest::OpenedFile()); })) << "the folder never opened";
   EXPECT_EQ(gtktest::ReadFile(gtktest::OpenedFile()), folder + "\n");
 }
