@@ -2,49 +2,16 @@
 
 #include <cstring>
 
+#include "portable/IcoBytes.h"
+
 namespace dorvane::gtktest {
 
-namespace {
-
-void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-}  // namespace
-
-// A one-image ICO whose image is the PNG given, written byte by byte.
 std::vector<std::uint8_t> PngIco(const std::vector<std::uint8_t>& png, int side) {
-  std::vector<std::uint8_t> ico = {0, 0, 1, 0, 1, 0};
-  ico.push_back(static_cast<std::uint8_t>(side == 256 ? 0 : side));
-  ico.push_back(static_cast<std::uint8_t>(side == 256 ? 0 : side));
-  ico.push_back(0);
-  ico.push_back(0);
-  PutLe(ico, 1, 2);
-  PutLe(ico, 32, 2);
-  PutLe(ico, static_cast<std::uint32_t>(png.size()), 4);
-  PutLe(ico, 22, 4);
-  ico.insert(ico.end(), png.begin(), png.end());
-  return ico;
+  return test::IcoFile({test::IcoImage{side, 32, {}, true, png}});
 }
 
-// A one-image ICO of a 2 x 2 32-bit DIB filled with one BGRA colour.
 std::vector<std::uint8_t> DibIco(std::uint8_t b, std::uint8_t g, std::uint8_t r) {
-  std::vector<std::uint8_t> image;
-  PutLe(image, 40, 4);  // BITMAPINFOHEADER
-  PutLe(image, 2, 4);   // width
-  PutLe(image, 4, 4);   // height: colour and mask rows together
-  PutLe(image, 1, 2);
-  PutLe(image, 32, 2);
-  for (int i = 0; i < 6; ++i) PutLe(image, 0, 4);
-  for (int px = 0; px < 4; ++px) image.insert(image.end(), {b, g, r, 255});
-  for (int row = 0; row < 2; ++row) PutLe(image, 0, 4);  // the AND mask, rows padded to 32 bits
-  std::vector<std::uint8_t> ico = {0, 0, 1, 0, 1, 0, 2, 2, 0, 0};
-  PutLe(ico, 1, 2);
-  PutLe(ico, 32, 2);
-  PutLe(ico, static_cast<std::uint32_t>(image.size()), 4);
-  PutLe(ico, 22, 4);
-  ico.insert(ico.end(), image.begin(), image.end());
-  return ico;
+  return test::SolidIco(2, 0xff000000u | std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b);
 }
 
 // The PNG bytes of a square of one colour, as gdk-pixbuf's encoder writes them.
