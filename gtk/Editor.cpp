@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "gtk/Icons.h"
+#include "gtk/Services.h"
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
 #include "model/Design.h"
@@ -130,6 +131,13 @@ TEditor::TEditor(GtkWindow* parent, TEditMode mode, const TEditorFields& fields)
   // runs first); the window stays for its owner to let go.
   g_signal_connect(dialog_, "delete-event", G_CALLBACK(gtk_true), nullptr);
   g_signal_connect(dialog_, "key-press-event", G_CALLBACK(KeyPress), this);
+  // A file dropped on the dialog, or on the launch field its hint invites
+  // to, fills the entry as a chosen one does, rather than its URI typed in.
+  GtkTargetEntry uris{const_cast<gchar*>("text/uri-list"), 0, 0};
+  for (GtkWidget* target : {dialog_, launch_}) {
+    gtk_drag_dest_set(target, GTK_DEST_DEFAULT_ALL, &uris, 1, GDK_ACTION_COPY);
+    g_signal_connect(target, "drag-data-received", G_CALLBACK(DragReceived), this);
+  }
   gtk_widget_show_all(dialog_);
   gtk_widget_grab_focus(title_);
   gtk_window_present(w);
@@ -173,6 +181,14 @@ gboolean TEditor::KeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
     if (gtk_widget_has_focus(e->FieldWidget(f))) field = f;
   e->ChooseFileFor(field);
   return TRUE;
+}
+
+void TEditor::DragReceived(GtkWidget* target, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                           gpointer self) {
+  auto* e = static_cast<TEditor*>(self);
+  // The launch field's own handler would insert the URI as text.
+  g_signal_stop_emission_by_name(target, "drag-data-received");
+  if (e->OnFilesDropped) e->OnFilesDropped(DroppedFiles(data));
 }
 
 void TEditor::Command(TCommandId id) {

@@ -47,10 +47,14 @@ class TEditor {
   std::function<void(TCommandId)> OnCommand;
   // A "..." beside a field, or Ctrl+O in one.
   std::function<void(TEditorField)> OnChooseFile;
+  // Files dropped on the dialog or its launch field, as paths.
+  std::function<void(const std::vector<std::wstring>&)> OnFilesDropped;
 
  private:
   static void Response(GtkDialog*, gint response, gpointer self);
   static gboolean KeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
+  static void DragReceived(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                           gpointer self);
   GtkWidget* FieldWidget(TEditorField field) const noexcept;
   void Command(TCommandId id);
   void ChooseFileFor(TEditorField field);

@@ -332,15 +332,7 @@ void TPopup::DragReceived(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionD
                           gpointer self) {
   auto* p = static_cast<TPopup*>(self);
   if (p->closed_) return;
-  std::vector<std::wstring> files;
-  if (gchar** uris = gtk_selection_data_get_uris(data)) {
-    for (gchar** u = uris; *u; ++u) {
-      // Only what is a file here can be started from here.
-      TGString path(g_filename_from_uri(*u, nullptr, nullptr));
-      if (path.get()) files.push_back(FromUtf8(path.get()));
-    }
-    g_strfreev(uris);
-  }
+  const std::vector<std::wstring> files = DroppedFiles(data);
   p->presenter_.FilesDropped(files);
 }
 

@@ -193,6 +193,18 @@ bool TDesktopServices::Ask(GtkWindow* parent, const std::string& title, const st
   return yes;
 }
 
+std::vector<std::wstring> DroppedFiles(GtkSelectionData* data) {
+  std::vector<std::wstring> files;
+  if (gchar** uris = gtk_selection_data_get_uris(data)) {
+    for (gchar** u = uris; *u; ++u) {
+      TGString path(g_filename_from_uri(*u, nullptr, nullptr));
+      if (path.get()) files.push_back(FromUtf8(path.get()));
+    }
+    g_strfreev(uris);
+  }
+  return files;
+}
+
 std::vector<TFileFilter> ParseFileFilter(const std::string& text) {
   std::vector<TFileFilter> filters;
   gchar** parts = g_strsplit(text.c_str(), "|", -1);

@@ -43,6 +43,10 @@ struct TFileFilter {
 };
 std::vector<TFileFilter> ParseFileFilter(const std::string& text);
 
+// The local files a drop's URI list names, as paths; URIs of anything else
+// are left out, as nothing could start them from here.
+std::vector<std::wstring> DroppedFiles(GtkSelectionData* data);
+
 // The dialogs of the popup and its editor, modal above parent (nullptr
 // before there is a window); each returns once the user answered.
 class IPopupDialogs {

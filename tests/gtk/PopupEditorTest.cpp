@@ -341,5 +341,33 @@ TEST_F(EditorTest, DroppedFilesAndADesktopEntryBecomeEntries) {
   EXPECT_TRUE(services.errors.empty());
 }
 
+// A file dropped on the editor's launch field fills the entry as a chosen
+// one does, rather than its URI typed into the field; the first of several.
+TEST_F(EditorTest, AFileDroppedOnTheEditorFillsItAsAChosenOneDoes) {
+  OpenSample();
+  ShowAndWait();
+  const std::string tool = WriteFile(L"tool.sh", {'#'});
+  const std::string other = WriteFile(L"other.txt", {'x'});
+  TEditor& editor = OpenEditor("Edit item");
+  std::vector<std::string> uris;
+  for (const std::string& path : {tool, other}) {
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    uris.push_back(uri);
+    g_free(uri);
+  }
+  GtkSelectionData* data = UriListSelection(uris);
+  ASSERT_NE(data, nullptr);
+  g_signal_emit_by_name(editor.LaunchField(), "drag-data-received", nullptr, 10, 10, data, 0u, 0u);
+  gtk_selection_data_free(data);
+  Settle();
+  EXPECT_EQ(TextOf(editor.LaunchField()), tool);
+  EXPECT_EQ(TextOf(editor.TitleField()), "tool.sh");
+  // The working folder typed stays; the entry's stored icon goes with its file.
+  EXPECT_EQ(TextOf(editor.FolderField()), "/srv");
+  EXPECT_TRUE(editor.Icon().empty());
+  EXPECT_EQ(popup->Editor(), &editor);
+  EXPECT_EQ(TitlesInFile(dir.File(L"sample.dvx"))[0], L"Alpha editor");
+}
+
 }  // namespace
 }  // namespace dorvane
