@@ -163,18 +163,21 @@ void TPopup::BuildMenu() {
     gtk_widget_set_sensitive(item, entry.enabled);
     if (entry.id == TCommandId::Language) {
       GtkWidget* languages = gtk_menu_new();
-      GSList* group = nullptr;
       for (const TLanguageChoice& language : entry.languages) {
-        GtkWidget* choice = gtk_radio_menu_item_new_with_label(group, ToUtf8(language.code).c_str());
-        group = gtk_radio_menu_item_get_group(GTK_RADIO_MENU_ITEM(choice));
+        // Drawn as radio items, but not a radio group: a group always marks
+        // one, the first when none is the language in use; shown as marked
+        // exactly what the presenter marks,
+        GtkWidget* choice = gtk_check_menu_item_new_with_label(ToUtf8(language.code).c_str());
+        gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(choice), TRUE);
+        // and a screen reader hears them as one choice of several.
+        atk_object_set_role(gtk_widget_get_accessible(choice), ATK_ROLE_RADIO_MENU_ITEM);
         // Marked before the handler is there: marking an item activates it.
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(choice), language.current);
         g_object_set_data_full(G_OBJECT(choice), "dv-code", g_strdup(ToUtf8(language.code).c_str()), g_free);
         g_signal_connect(choice, "activate", G_CALLBACK(+[](GtkMenuItem* chosen, gpointer self) {
-                           // The item a choice unmarks is told too.
-                           if (!gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(chosen))) return;
                            const auto* code = static_cast<const char*>(g_object_get_data(G_OBJECT(chosen), "dv-code"));
-                           static_cast<TPopup*>(self)->presenter_.LanguageChosen(FromUtf8(code));
+                           auto* popup = static_cast<TPopup*>(self);
+                           if (!popup->closed_) popup->presenter_.LanguageChosen(FromUtf8(code));
                          }),
                          this);
         gtk_menu_shell_append(GTK_MENU_SHELL(languages), choice);

@@ -278,6 +278,17 @@ TEST_F(MenuTest, CtrlDragMovesAnEntryToTheRowItIsDroppedOn) {
   EXPECT_FALSE(popup->IsClosed());
 }
 
+// The items of a menu shown marked.
+std::vector<std::string> MarkedIn(GtkMenu* menu) {
+  std::vector<std::string> marked;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* c = children; c; c = c->next)
+    if (GTK_IS_CHECK_MENU_ITEM(c->data) && gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(c->data)))
+      marked.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(c->data)));
+  g_list_free(children);
+  return marked;
+}
+
 TEST_F(MenuTest, TheLanguageMenuStoresTheChoiceAndCloses) {
   // The other tests read the message IDs as they are written.
   struct TEnglishAfter {
@@ -295,9 +306,18 @@ TEST_F(MenuTest, TheLanguageMenuStoresTheChoiceAndCloses) {
   GtkMenuItem* german = ItemOf(submenu, "de");
   ASSERT_NE(english, nullptr);
   ASSERT_NE(german, nullptr);
-  // The language in use is marked.
+  // The language in use is marked, and it alone.
   EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(english)));
   EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(german)));
+  EXPECT_EQ(MarkedIn(submenu), (std::vector<std::string>{"en"}));
+  // A language in use that none of the listed codes spells: none is marked.
+  gtk_menu_popdown(popup->Menu());
+  SwitchLanguage(L"eo");
+  Key(GDK_KEY_Menu);
+  submenu = GTK_MENU(gtk_menu_item_get_submenu(ItemOf(popup->Menu(), "Select language")));
+  EXPECT_EQ(MarkedIn(submenu), (std::vector<std::string>{}));
+  german = ItemOf(submenu, "de");
+  ASSERT_NE(german, nullptr);
   gtk_menu_popdown(popup->Menu());
   gtk_menu_item_activate(german);
   Settle();
