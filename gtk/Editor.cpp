@@ -174,6 +174,10 @@ void TEditor::Response(GtkDialog*, gint response, gpointer self) {
 gboolean TEditor::KeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
   auto* e = static_cast<TEditor*>(self);
   const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
+  if (mods == 0 && (event->keyval == GDK_KEY_F1 || event->keyval == GDK_KEY_Help)) {
+    e->Command(TCommandId::Help);
+    return TRUE;
+  }
   if (mods != GDK_CONTROL_MASK || (event->keyval != GDK_KEY_o && event->keyval != GDK_KEY_O)) return FALSE;
   // As the "..." of the field with the caret; the title has none.
   TEditorField field = TEditorField::Title;

@@ -43,7 +43,8 @@ class TEditor {
   // and puts the caret in field.
   void ShowProblem(TEditorField field, const std::wstring& text);
 
-  // OK (Save), Cancel, Esc or the close button (Cancel), the icon (Icon).
+  // OK (Save), Cancel, Esc or the close button (Cancel), the icon (Icon),
+  // F1 (Help).
   std::function<void(TCommandId)> OnCommand;
   // A "..." beside a field, or Ctrl+O in one.
   std::function<void(TEditorField)> OnChooseFile;

@@ -280,6 +280,13 @@ TEST_F(EditorTest, TheListWaitsWhileTheEditorIsOpen) {
   ASSERT_NE(popup->Menu(), nullptr);
   for (const TMenuItemState& item : ItemsOf(popup->Menu()))
     EXPECT_EQ(item.sensitive, item.caption == "Getting Help") << item.caption;
+  gtk_menu_popdown(popup->Menu());
+  Settle();
+  // F1 in the editor opens the help, and the editor stays.
+  Key(GDK_KEY_F1, GdkModifierType(0), editor.Window());
+  EXPECT_EQ(services.documents.size(), 1u);
+  EXPECT_EQ(popup->Editor(), &editor);
+  EXPECT_FALSE(popup->IsClosed());
 }
 
 TEST_F(EditorTest, ThePlaceholderOpensTheEditor) {
