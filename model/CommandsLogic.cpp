@@ -113,10 +113,38 @@ bool IsAbsolutePath(const std::wstring& path, PathStyle style) {
 
 }  // namespace
 
+bool IsForeignPath(const std::wstring& path, PathStyle style) {
+  if (style == PathStyle::Windows) return false;
+  const std::wstring trimmed = Trimmed(path);
+  // Backslashes are no delimiters here, so "C:\x" or "\\server\x" would
+  // otherwise pass for a name in the current folder.
+  const bool drive = trimmed.size() >= 3 &&
+                     ((trimmed[0] >= L'a' && trimmed[0] <= L'z') || (trimmed[0] >= L'A' && trimmed[0] <= L'Z')) &&
+                     trimmed[1] == L':' && (trimmed[2] == L'\\' || trimmed[2] == L'/');
+  const bool share = trimmed.size() >= 3 && trimmed[0] == L'\\' && trimmed[1] == L'\\';
+  return drive || share;
+}
+
+TReason UnavailableReason(const TLaunchCommand& command, const TLocationProbe* probe, PathStyle style) {
+  if (IsForeignPath(command.CommandLine, style)) return TReason(kNotOnThisSystem);
+  if (!probe) return {};
+  const std::wstring path = ExpandVariables(Trimmed(command.CommandLine), probe->environment);
+  // A URL, or a bare name the search path may find, has no file to look at.
+  if (path.empty() || LooksLikeUri(path)) return {};
+  std::wstring full = path;
+  if (!IsAbsolutePath(path, style)) {
+    const std::wstring folder = ExpandVariables(Trimmed(command.WorkingDir), probe->environment);
+    if (!IsAbsolutePath(folder, style) || IsForeignPath(folder, style)) return {};
+    full = WithDelimiter(folder, style) + path;
+  }
+  if (probe->kindOf(full) == TFileKind::Missing) return TReason(kFileNotFound);
+  return {};
+}
+
 std::optional<std::wstring> FileLocationOf(const TLaunchCommand& command, const TLocationProbe& probe,
                                            PathStyle style) {
   std::wstring path = ExpandVariables(Trimmed(command.CommandLine), probe.environment);
-  if (path.empty() || LooksLikeUri(path)) return std::nullopt;
+  if (path.empty() || LooksLikeUri(path) || IsForeignPath(path, style)) return std::nullopt;
   if (!IsAbsolutePath(path, style)) {
     const std::wstring folder = ExpandVariables(Trimmed(command.WorkingDir), probe.environment);
     if (!IsAbsolutePath(folder, style)) return std::nullopt;

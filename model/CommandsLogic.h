@@ -9,6 +9,7 @@
 #include "catalogue/uCatalogue.h"
 #include "model/Launch.h"
 #include "platform/FileSystem.h"
+#include "platform/Reason.h"
 
 namespace dorvane {
 
@@ -61,6 +62,25 @@ std::wstring ExpandVariables(const std::wstring& text,
 // the path alone).
 std::optional<std::wstring> FileLocationOf(const TLaunchCommand& command, const TLocationProbe& probe,
                                            PathStyle style = kNativePathStyle);
+
+// Said of an entry whose file is named as another system names files (a
+// launcher written on Windows, opened elsewhere).
+inline constexpr const wchar_t* kNotOnThisSystem =
+    N_(L"This path belongs to another system and is not available on this system.");
+// Said of an entry whose file is not there; the store's words for a missing file.
+inline constexpr const wchar_t* kFileNotFound = N_(L"The file was not found");
+
+// A path absolute only on the other kind of system: a drive or a share
+// (C:\x, \\server\x) where paths are POSIX ones. It is never joined to a
+// folder here: the result would name a file in the current folder.
+bool IsForeignPath(const std::wstring& path, PathStyle style = kNativePathStyle);
+
+// Why an entry's file cannot be opened here, as far as can be told without
+// starting it: a path of another system, and, with probe, a file that is not
+// there. Empty when nothing is known against it (a URL, a bare name the
+// search path may find, a file that is there).
+TReason UnavailableReason(const TLaunchCommand& command, const TLocationProbe* probe,
+                          PathStyle style = kNativePathStyle);
 
 // The launcher's icon file beside its configuration file: the same folder
 // and name, with ".ico" for the extension ("D:\L\Work.dvx" gives "D:\L\Work.ico").

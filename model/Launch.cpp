@@ -1,5 +1,6 @@
 #include "model/Launch.h"
 
+#include "model/CommandsLogic.h"
 #include "platform/Text.h"
 
 namespace dorvane {
@@ -44,6 +45,9 @@ TLaunchPlan PlanLaunch(const TLaunchCommand& command, const TLaunchProbe& probe)
   TLaunchPlan plan;
   plan.parameters = command.Parameters;
   plan.folder = Trimmed(command.WorkingDir);
+  // A working folder of another system is none here: joined to a name it
+  // would point into the current folder, and started in, it would fail.
+  if (IsForeignPath(plan.folder, PathStyle::Posix)) plan.folder.clear();
   std::wstring target = Trimmed(command.CommandLine);
   if (LooksLikeUri(target)) {
     plan.target = target;

@@ -239,6 +239,20 @@ int TLauncherModel::ListHeight(int dpi) const {
   return total + 1;
 }
 
+bool ChangesTheLauncher(TCommandId id) noexcept {
+  switch (id) {
+    case TCommandId::New:
+    case TCommandId::Like:
+    case TCommandId::Edit:
+    case TCommandId::Delete:
+    case TCommandId::Separator:
+    case TCommandId::LauncherIcon:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool TLauncherModel::Enabled(TCommandId id, int selected) const noexcept {
   const TCommandInfo info = CommandInfo(id);
   const bool listMode = mode_ == TMode::List;
@@ -246,6 +260,9 @@ bool TLauncherModel::Enabled(TCommandId id, int selected) const noexcept {
       CategorySwitch(info.category, listMode ? category::Main : category::Edit, listMode ? category::Edit : category::Main, true);
   // Help is in neither mode's category: always offered.
   if (state.has_value() && !*state) return false;
+  // A launcher no change can ever be saved to offers no change: the user
+  // would fill in an entry only to be told it cannot be kept.
+  if (!cannotSave_.empty() && ChangesTheLauncher(id)) return false;
   if (!info.onItem) return true;
   // The item commands would work on the placeholder, which is no entry.
   if (placeholder_) return false;
@@ -260,6 +277,18 @@ bool TLauncherModel::Enabled(TCommandId id, int selected) const noexcept {
     }
   }
   return true;
+}
+
+TLaunchCommand TLauncherModel::LaunchCommandAt(int index) const {
+  const TRow* r = Row(index);
+  if (!r || r->kind != TRowKind::Entry || !store_) return {};
+  return ReadLaunchCommand(*store_, r->key);
+}
+
+TReason TLauncherModel::Unavailable(int index, bool lookAtDisk) const {
+  const TRow* r = Row(index);
+  if (!r || r->kind != TRowKind::Entry || !store_) return {};
+  return UnavailableReason(ReadLaunchCommand(*store_, r->key), lookAtDisk ? &probe_ : nullptr);
 }
 
 std::optional<std::wstring> TLauncherModel::FileLocation(int index) const {

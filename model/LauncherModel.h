@@ -66,6 +66,10 @@ struct TCommandInfo {
   bool onItem;
 };
 TCommandInfo CommandInfo(TCommandId id) noexcept;
+// The commands that write to the launcher file: offered only where a save
+// can reach it. Choosing a language is not one of them: it changes the
+// language shown even where it cannot be kept, and says so.
+bool ChangesTheLauncher(TCommandId id) noexcept;
 
 // What a command that changes the launcher came to.
 struct [[nodiscard]] TOutcome {
@@ -206,7 +210,9 @@ class TLauncherModel {
   // A command's state, derived: Main commands in list mode, Edit commands in
   // edit mode, Help always; an item command only on a row that is an
   // entry (a separator takes Remove and Add Separator, not Edit or New like
-  // this) and never while the list has no entry. selected: the selected row,
+  // this) and never while the list has no entry; the commands that change
+  // the launcher never where it cannot be saved (CannotSaveReason).
+  // selected: the selected row,
   // -1 for none (the commands then stay offered while there are entries, and
   // do nothing when run). Open file location also asks for a file or folder
   // that is there (FileLocation), so it looks at the disk: a front end asks
@@ -220,6 +226,13 @@ class TLauncherModel {
   // nothing for a separator, the placeholder, and an entry whose file is not
   // there (see FileLocationOf).
   std::optional<std::wstring> FileLocation(int index) const;
+  // Why the entry of a row cannot be opened here, as far as is known
+  // without starting it (see UnavailableReason); empty when nothing is known
+  // against it, and for what is no entry. lookAtDisk: a missing file too,
+  // which a front end asks only once the list is painted.
+  TReason Unavailable(int index, bool lookAtDisk) const;
+  // The launch command of a row's entry; empty for what is no entry.
+  TLaunchCommand LaunchCommandAt(int index) const;
 
   // ---- list mode ----
   // A click, or Enter, on a row with the modifier keys held: exactly Ctrl

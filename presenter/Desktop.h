@@ -47,6 +47,9 @@ struct TFileDetails {
   // Its icon as ICO bytes, where the system gives one to keep; empty for
   // none (the view then shows the file's own icon as the list will).
   std::vector<std::uint8_t> icon;
+  // A shortcut or a desktop entry: it stands for what it starts, so its
+  // name and icon are the entry's even where the user typed its path.
+  bool link = false;
   // A shortcut to another file: what it starts.
   struct TTarget {
     std::wstring file;

@@ -25,6 +25,25 @@ bool Blank(const std::wstring& text) {
 
 std::wstring T(const wchar_t* msgid) { return TranslateText(msgid); }
 
+// Longer than this, a title or path named in a question or message is
+// shortened: a dialog as wide as a 300-character title runs off the screen.
+constexpr std::size_t kSubjectLength = 60;
+constexpr wchar_t kEllipsis = L'\u2026';
+
+// A title cut at its end.
+std::wstring ShortTitle(const std::wstring& title) {
+  if (title.size() <= kSubjectLength) return title;
+  return title.substr(0, kSubjectLength - 1) + kEllipsis;
+}
+
+// A path cut in its middle: its start says where, its end which file.
+std::wstring ShortPath(const std::wstring& path) {
+  if (path.size() <= kSubjectLength) return path;
+  const std::size_t head = (kSubjectLength - 1) / 3;
+  const std::size_t tail = kSubjectLength - 1 - head;
+  return path.substr(0, head) + kEllipsis + path.substr(path.size() - tail);
+}
+
 TFileRequest OpenFileRequest(const wchar_t* title, const wchar_t* filter, const wchar_t* extension,
                              const std::wstring& folder) {
   TFileRequest request;
@@ -79,15 +98,27 @@ void TLauncherPresenter::RowActivated(int row, TModifiers mods) {
     case TClick::Action::Nothing:
       return;
     case TClick::Action::NewEntry:
+      // Where nothing can be saved the editor is not offered; the reason is
+      // said again instead of a click that does nothing.
+      if (!model_.Enabled(TCommandId::New)) {
+        Shown();
+        return;
+      }
       BeginEdit(emNew);
       return;
     case TClick::Action::Launch:
-      Launch(click);
+      Launch(row, click);
       return;
   }
 }
 
-void TLauncherPresenter::Launch(const TClick& click) {
+void TLauncherPresenter::Launch(int row, const TClick& click) {
+  // A file of another system is not handed to this one: it would look for
+  // it in the current folder and name that in its error.
+  if (const TReason foreign = model_.Unavailable(row, false); !foreign.empty()) {
+    TellNotOpened(row, foreign);
+    return;
+  }
   const TStartOutcome started = desktop_.Start(click.command, click.verb);
   switch (started.result) {
     case TStartResult::Started:
@@ -99,9 +130,17 @@ void TLauncherPresenter::Launch(const TClick& click) {
       return;
     case TStartResult::Failed:
       // The popup stays, so the entry can be mended or another one chosen.
-      if (!started.reason.empty()) TellError(msg::LaunchFailed, started.reason);
+      if (!started.reason.empty()) TellNotOpened(row, started.reason);
       return;
   }
+}
+
+void TLauncherPresenter::TellNotOpened(int row, const TReason& why) {
+  const TRow* entry = model_.Row(row);
+  std::wstring text = T(msg::LaunchFailed);
+  if (entry) text += L"\n" + ShortTitle(entry->title) + L" (" + ShortPath(model_.LaunchCommandAt(row).CommandLine) + L")";
+  text += L"\n" + why.Format(TranslateText);
+  view_.Tell(TMessageKind::Error, L"", text);
 }
 
 void TLauncherPresenter::Escape() {
@@ -217,12 +256,17 @@ void TLauncherPresenter::BeginEdit(TEditMode mode) {
   }
   const std::optional<TEditorContent> content = model_.BeginEdit(key, mode, clock_());
   if (!content) return;
+  // An entry's stored file is as the user left it: nothing to complete.
+  completedFile_ = content->entry.CommandLine;
   view_.OpenEditor(mode, FieldsOf(content->entry));
 }
 
 void TLauncherPresenter::Save() {
   if (model_.Mode() != TMode::Edit) return;
-  const TOutcome outcome = model_.Save(EntryOf(view_.EditorFields()));
+  // Saved straight from the launch field: the typed file is completed first.
+  TEditorFields fields = view_.EditorFields();
+  if (CompleteTypedFile(fields)) view_.SetEditorFields(fields);
+  const TOutcome outcome = model_.Save(EntryOf(fields));
   if (outcome.refused()) {
     // Said where the missing text goes; the rest of what was typed stays.
     view_.ShowFieldProblem(TEditorField::LaunchFile, outcome.reason.Format(TranslateText));
@@ -274,7 +318,33 @@ void TLauncherPresenter::ChooseFileFor(TEditorField field) {
   view_.FocusField(TEditorField::Parameters);
 }
 
+void TLauncherPresenter::LaunchFieldLeft() {
+  if (model_.Mode() != TMode::Edit) return;
+  TEditorFields fields = view_.EditorFields();
+  if (CompleteTypedFile(fields)) view_.SetEditorFields(fields);
+}
+
+bool TLauncherPresenter::CompleteTypedFile(TEditorFields& fields) {
+  if (Blank(fields.launchFile) || fields.launchFile == completedFile_) return false;
+  completedFile_ = fields.launchFile;
+  const std::optional<TFileDetails> details = desktop_.FileDetails(fields.launchFile);
+  if (!details) return false;
+  const TEditorFields before = fields;
+  if (details->link) {
+    // A shortcut or desktop entry stands for what it starts, as when chosen.
+    FillFromFile(fields, fields.launchFile);
+    completedFile_ = fields.launchFile;
+    return fields != before;
+  }
+  // What the user typed or chose elsewhere stays theirs.
+  if (fields.icon.empty()) fields.icon = details->icon;
+  if (Blank(fields.title)) fields.title = details->displayName;
+  if (Blank(fields.folder)) fields.folder = FolderPart(fields.launchFile);
+  return fields != before;
+}
+
 void TLauncherPresenter::FillFromFile(TEditorFields& fields, const std::wstring& file) {
+  completedFile_ = file;
   const std::optional<TFileDetails> details = desktop_.FileDetails(file);
   // Nothing of an earlier file's icon stays: this file's, or none (the view
   // then shows the file's own, as the list will).
@@ -285,6 +355,7 @@ void TLauncherPresenter::FillFromFile(TEditorFields& fields, const std::wstring&
     fields.launchFile = details->shortcut->file;
     fields.folder = details->shortcut->folder;
     fields.parameters = details->shortcut->arguments;
+    completedFile_ = fields.launchFile;
     return;
   }
   fields.launchFile = file;
@@ -315,7 +386,7 @@ void TLauncherPresenter::Remove() {
   if (const std::size_t at = question.find(L"%s"); at != std::wstring::npos)
     // A separator has no title; the question names it for what it is
     // rather than asking about "".
-    question.replace(at, 2, subject->separator ? T(msg::SeparatorName) : subject->caption);
+    question.replace(at, 2, subject->separator ? T(msg::SeparatorName) : ShortTitle(subject->caption));
   if (!view_.Ask(T(msg::ConfirmRemoval), question)) return;
   ShowChange(model_.Remove(subject->key), {});
 }
@@ -351,8 +422,14 @@ void TLauncherPresenter::ShowLocation() {
   const std::optional<std::wstring> path = model_.FileLocation(view_.SelectedRow());
   if (!path) return;
   if (const TStepResult shown = desktop_.ShowInFolder(*path); !shown.ok()) {
-    TellError(msg::LocationFailed, StepReason(shown));
-    return;
+    // A file manager that cannot select the file may still open its
+    // folder: the user gets there all the same, and hears of it only when
+    // that fails too.
+    const TStartOutcome opened = desktop_.OpenDocument(FolderPart(*path));
+    if (opened.result != TStartResult::Started) {
+      TellError(msg::LocationFailed, StepReason(shown));
+      return;
+    }
   }
   // The user went to the file's folder, as a launch goes to the entry.
   view_.Close();
@@ -402,7 +479,7 @@ void TLauncherPresenter::ChangeLauncherIcon() {
   // window, not the shortcuts.
   const std::vector<std::uint8_t> icon = desktop_.LauncherIconFrom(*file);
   if (icon.empty()) {
-    TellError(msg::LauncherIconNotChanged, TReason(msg::NoIconIn, {TReason::Verbatim(*file)}));
+    TellError(msg::LauncherIconNotChanged, TReason(msg::NoIconIn, {TReason::Verbatim(ShortPath(*file))}));
     return;
   }
   if (const TOutcome stored = model_.StoreLauncherIcon(icon); !stored.done()) {

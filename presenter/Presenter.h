@@ -67,6 +67,10 @@ class TLauncherPresenter {
   // the launch file fills the editor, a folder becomes the working folder,
   // and in any other field the file is added to the parameters.
   void ChooseFileFor(TEditorField field);
+  // The caret left the launch field: a typed file gets what a chosen one
+  // gets, without taking what the user typed elsewhere (a title, a folder,
+  // an icon of their own).
+  void LaunchFieldLeft();
 
  private:
   void BeginEdit(TEditMode mode);
@@ -79,9 +83,13 @@ class TLauncherPresenter {
   void MakeLauncher();
   void ChangeLauncherIcon();
   void OpenHelp();
-  void Launch(const TClick& click);
+  void Launch(int row, const TClick& click);
+  // An entry that could not be opened: which one, its file, and why.
+  void TellNotOpened(int row, const TReason& why);
   // The editor's fields as a chosen or dropped file fills them.
   void FillFromFile(TEditorFields& fields, const std::wstring& file);
+  // The editor's fields as a typed file completes them; true when any changed.
+  bool CompleteTypedFile(TEditorFields& fields);
   // After a change of the launcher: the rows read again and shown, the row
   // wanted selected (else the one the user was on); a failure is told first,
   // and the list then shows what the file holds.
@@ -97,6 +105,9 @@ class TLauncherPresenter {
   ILauncherDesktop& desktop_;
   TPlatformTexts texts_;
   std::function<TLocalTime()> clock_ = TLocalTime::Now;
+  // The launch file the editor was last filled from or completed for, so
+  // leaving the field again changes nothing the user changed since.
+  std::wstring completedFile_;
   std::vector<std::wstring> languages_;
   bool languagesListed_ = false;
 };

@@ -178,5 +178,44 @@ TEST(FileLocation, AnEntrysFileIsShownOnlyWhenItIsThere) {
   EXPECT_EQ(FileLocationOf({L"C:\\x.exe", L"", L""}, posix, PathStyle::Posix), std::nullopt);
 }
 
+TEST(FileLocation, AFileOfAnotherSystemOrOneThatIsGoneIsToldBeforeItIsStarted) {
+  const std::map<std::wstring, TFileKind> disk = {{L"/usr/bin/xterm", TFileKind::Executable},
+                                                  {L"/home/ann/notes", TFileKind::File}};
+  TLocationProbe probe{TestVariable, [&](const std::wstring& path) {
+                         const auto it = disk.find(path);
+                         return it == disk.end() ? TFileKind::Missing : it->second;
+                       }};
+  const std::wstring foreign = L"This path belongs to another system and is not available on this system.";
+  const std::wstring gone = L"The file was not found";
+  struct Case {
+    const wchar_t* file;
+    const wchar_t* folder;
+    std::wstring withoutDisk, withDisk;  // the reason in English, "" for none
+  };
+  const Case cases[] = {
+      {L"C:\\windows\\notepad.exe", L"C:\\Users\\Bob", foreign, foreign},
+      {L"  d:/tools/x.exe", L"", foreign, foreign},
+      {L"\\\\server\\share\\plan.doc", L"", foreign, foreign},
+      {L"/usr/bin/xterm", L"", L"", L""},
+      {L"notes", L"/home/ann", L"", L""},
+      {L"/usr/bin/gone", L"", L"", gone},
+      {L"gone", L"/home/ann", L"", gone},
+      // Nothing to look at: the search path may find a bare name, and a
+      // folder of another system is no folder to look in.
+      {L"xterm", L"", L"", L""},
+      {L"xterm", L"C:\\Users\\Bob", L"", L""},
+      {L"https://example.org/", L"", L"", L""},
+      // A double slash is a path from the root here, not a share.
+      {L"//usr/bin/xterm", L"", L"", gone},
+  };
+  for (const Case& c : cases) {
+    const TLaunchCommand command{c.file, L"", c.folder};
+    EXPECT_EQ(UnavailableReason(command, nullptr, PathStyle::Posix).English(), c.withoutDisk) << c.file;
+    EXPECT_EQ(UnavailableReason(command, &probe, PathStyle::Posix).English(), c.withDisk) << c.file;
+  }
+  // On Windows these are its own paths: nothing foreign about them.
+  EXPECT_EQ(UnavailableReason({L"C:\\windows\\notepad.exe", L"", L""}, nullptr, PathStyle::Windows).English(), L"");
+}
+
 }  // namespace
 }  // namespace dorvane::test

@@ -23,6 +23,14 @@
 #include "portable/IcoBytes.h"
 #include "portable/TestUtil.h"
 
+namespace dorvane {
+// Fields as a failure shows them.
+void PrintTo(const TEditorFields& f, std::ostream* os) {
+  *os << "{" << ToUtf8(f.title) << " | " << ToUtf8(f.launchFile) << " | " << ToUtf8(f.parameters) << " | "
+      << ToUtf8(f.folder) << " | " << f.icon.size() << " icon bytes}";
+}
+}  // namespace dorvane
+
 namespace dorvane::test {
 namespace {
 
@@ -337,8 +345,8 @@ TEST_F(Presenter, CancelClosesThePopupAndWritesNothing) {
 }
 
 TEST_F(Presenter, AChosenOrDroppedFileFillsTheEditorAsTheShellDescribesIt) {
-  TFileDetails program{L"Editor", {1, 2, 3}, std::nullopt};
-  TFileDetails shortcut{L"Tool", {4, 5}, TFileDetails::TTarget{L"/opt/tool/run", L"--fast", L"/opt/tool"}};
+  TFileDetails program{L"Editor", {1, 2, 3}, false, std::nullopt};
+  TFileDetails shortcut{L"Tool", {4, 5}, true, TFileDetails::TTarget{L"/opt/tool/run", L"--fast", L"/opt/tool"}};
   struct Case {
     const char* name;
     std::wstring file;
@@ -505,8 +513,8 @@ TEST_F(Presenter, ChangesInTheListAreSavedAndAFailureIsToldWithTheFileAsItIs) {
 
 TEST_F(Presenter, FilesDroppedOnTheListBecomeEntriesTheLastOneSelected) {
   Open(Three());
-  desktop.details[L"/usr/bin/editor"] = TFileDetails{L"Editor", {}, std::nullopt};
-  desktop.details[L"/home/u/notes.txt"] = TFileDetails{L"notes.txt", {}, std::nullopt};
+  desktop.details[L"/usr/bin/editor"] = TFileDetails{L"Editor", {}, false, std::nullopt};
+  desktop.details[L"/home/u/notes.txt"] = TFileDetails{L"notes.txt", {}, false, std::nullopt};
   presenter.FilesDropped({L"/usr/bin/editor", L"/home/u/notes.txt"});
   const auto entries = EntriesInFile();
   ASSERT_EQ(entries.size(), 5u);
@@ -534,7 +542,7 @@ TEST_F(Presenter, AClickStartsTheEntryAndOnlyAStartedOneClosesThePopup) {
       {"declined at the elevation prompt", {true, true, false}, {TStartResult::Declined, {}}, false, L""},
       {"failed, the system said why", {}, {TStartResult::Failed, {}}, false, L""},
       {"failed, our words", {}, {TStartResult::Failed, TReason::Verbatim(L"No such file")}, false,
-       L"The entry could not be opened.\nNo such file"},
+       L"The entry could not be opened.\nTwo (E2.exe)\nNo such file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -629,21 +637,39 @@ TEST_F(Presenter, TheMenuListsEveryCommandInItsGroupsWithItsState) {
 
 // ---- beyond the launcher ----
 
-TEST_F(Presenter, OpenFileLocationShowsTheFileAndClosesOrSaysWhyNot) {
+TEST_F(Presenter, OpenFileLocationShowsTheFileOrAtLeastItsFolderAndClosesOrSaysWhyNot) {
   const std::wstring tool = dir_.File(L"tool.exe");
   WriteAll(tool, "x");
-  for (const bool fails : {false, true}) {
-    SCOPED_TRACE(fails);
+  const std::wstring folder = dir_.path().wstring();
+  struct Case {
+    const char* name;
+    TStepResult shown;
+    TStartOutcome opened;
+    std::vector<std::wstring> calls;
+    bool closed;
+    std::wstring message;
+  };
+  const Case cases[] = {
+      {"selected in its folder", TStepResult::Done(), {}, {L"show " + tool}, true, L"<0 messages>"},
+      {"the folder opened where selecting failed", TStepResult::Failure(TReason::Verbatim(L"E_FAIL")),
+       {TStartResult::Started, {}}, {L"show " + tool, L"document " + FileNameOf(folder)}, true, L"<0 messages>"},
+      {"neither", TStepResult::Failure(TReason::Verbatim(L"no file manager")),
+       {TStartResult::Failed, TReason::Verbatim(L"no application")},
+       {L"show " + tool, L"document " + FileNameOf(folder)}, false,
+       L"The entry's folder could not be opened.\nno file manager"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     view = ScriptedView(model);
     desktop.calls.clear();
-    desktop.shown = fails ? TStepResult::Failure(TReason::Verbatim(L"no file manager")) : TStepResult::Done();
+    desktop.shown = c.shown;
+    desktop.document = c.opened;
     Open(L("<E1 type=\"section\"><CommandLine type=\"text\">" + ToUtf8(tool) + "</CommandLine></E1>"));
     view.ShowRows(0);
     presenter.Command(TCommandId::Location);
-    EXPECT_EQ(desktop.calls, (std::vector<std::wstring>{L"show " + tool}));
-    EXPECT_EQ(view.closed, !fails);
-    EXPECT_EQ(view.OnlyMessage(),
-              fails ? L"The entry's folder could not be opened.\nno file manager" : L"<0 messages>");
+    EXPECT_EQ(desktop.calls, c.calls);
+    EXPECT_EQ(view.closed, c.closed);
+    EXPECT_EQ(view.OnlyMessage(), c.message);
   }
 }
 
@@ -793,6 +819,109 @@ TEST_F(Presenter, ALauncherThatCannotBeSavedSaysWhyOnceItIsShown) {
   Open(Three());
   presenter.Shown();
   EXPECT_TRUE(view.told.empty());
+}
+
+TEST_F(Presenter, ATypedLaunchFileIsCompletedAsAChosenOneWithoutTakingWhatTheUserTyped) {
+  desktop.details[L"/windows/notepad.exe"] = TFileDetails{L"Notepad", {1, 2}, false, std::nullopt};
+  desktop.details[L"/home/u/Desktop/Tool.lnk"] =
+      TFileDetails{L"Tool", {4, 5}, true, TFileDetails::TTarget{L"/opt/tool/run", L"--fast", L"/opt/tool"}};
+  desktop.details[L"/usr/share/applications/gimp.desktop"] = TFileDetails{L"GIMP", {6}, true, std::nullopt};
+  struct Case {
+    const char* name;
+    TEditorFields typed, after;
+  };
+  const Case cases[] = {
+      {"a program gets its icon, title and folder", {L"", L"/windows/notepad.exe", L"", L"", {}},
+       {L"Notepad", L"/windows/notepad.exe", L"", L"/windows", {1, 2}}},
+      {"what the user typed stays", {L"My editor", L"/windows/notepad.exe", L"-n", L"/data", {9}},
+       {L"My editor", L"/windows/notepad.exe", L"-n", L"/data", {9}}},
+      {"a shortcut stands for its target", {L"x", L"/home/u/Desktop/Tool.lnk", L"", L"", {}},
+       {L"Tool", L"/opt/tool/run", L"--fast", L"/opt/tool", {4, 5}}},
+      {"a desktop entry brings its name and icon", {L"", L"/usr/share/applications/gimp.desktop", L"", L"", {}},
+       {L"GIMP", L"/usr/share/applications/gimp.desktop", L"", L"/usr/share/applications", {6}}},
+      {"a file the system cannot tell of stays as typed", {L"", L"/nowhere/x", L"", L"", {}},
+       {L"", L"/nowhere/x", L"", L"", {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool byLeaving : {true, false}) {
+      view = ScriptedView(model);
+      Open(Three());
+      presenter.Command(TCommandId::New);
+      view.fields = c.typed;
+      if (byLeaving) {
+        presenter.LaunchFieldLeft();
+        EXPECT_EQ(view.fields, c.after);
+        // Leaving again after the user changed the title keeps their title.
+        view.fields.title = L"Changed";
+        presenter.LaunchFieldLeft();
+        EXPECT_EQ(view.fields.title, L"Changed");
+        continue;
+      }
+      // Saved straight from the field: completed, then written.
+      presenter.Command(TCommandId::Save);
+      if (c.after.title.empty()) {
+        EXPECT_EQ(EntriesInFile().back().second.at("Caption"), ToUtf8(c.after.launchFile));
+      } else {
+        EXPECT_EQ(EntriesInFile().back().second.at("Caption"), ToUtf8(c.after.title));
+      }
+      EXPECT_EQ(EntriesInFile().back().second.at("CommandLine"), ToUtf8(c.after.launchFile));
+      EXPECT_EQ(EntriesInFile().back().second.at("WorkingDir"), ToUtf8(c.after.folder));
+    }
+  }
+}
+
+TEST_F(Presenter, ALauncherThatCanNeverBeSavedOffersNoChangeAndSaysWhyAgain) {
+  const std::wstring folder = dir_.File(L"folder.dvx");
+  std::filesystem::create_directories(folder);
+  model.Open(folder, TXMLConfig::kTextsReadTogether);
+  model.Refresh(L"Add new item");
+  view.ShowRows(0);
+  std::wstring offered;
+  for (const TMenuEntry& m : presenter.Menu())
+    if (m.kind == TMenuEntry::Kind::Command && m.enabled) offered += m.caption + L";";
+  EXPECT_EQ(offered, L"Make new launcher;Select language;Getting Help;");
+  // A click on "Add new item" opens no editor to fill in in vain: the
+  // reason is said again.
+  presenter.RowActivated(0);
+  EXPECT_FALSE(view.editorOpen);
+  ASSERT_EQ(view.told.size(), 1u);
+  EXPECT_EQ(view.told[0].kind, TMessageKind::Warning);
+  presenter.Command(TCommandId::New);
+  presenter.FilesDropped({L"/usr/bin/editor"});
+  EXPECT_FALSE(view.editorOpen);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+TEST_F(Presenter, ALongTitleOrPathIsShortenedInQuestionsAndMessages) {
+  const std::string title(300, 'T');
+  Open(L(E("E1", title)));
+  view.ShowRows(0);
+  presenter.Command(TCommandId::Delete);
+  ASSERT_EQ(view.questions.size(), 1u);
+  const std::wstring expected =
+      L"Remove \"" + std::wstring(59, L'T') + L"\u2026\" from the launcher?";
+  EXPECT_EQ(view.questions[0].second, expected);
+
+  const std::wstring longPath = L"/home/user/" + std::wstring(200, L'p') + L"/picture.png";
+  view.picks.push_back(longPath);
+  presenter.Command(TCommandId::LauncherIcon);
+  EXPECT_EQ(view.OnlyMessage(), L"The launcher icon was not changed.\nNo image could be read from /home/user/pppppppp"
+                                L"\u2026pppppppppppppppppppppppppppp/picture.png.");
+}
+
+TEST_F(Presenter, AnEntryOfAnotherSystemIsNotStartedAndSaysWhich) {
+  if (kNativePathStyle == PathStyle::Windows) GTEST_SKIP() << "a drive letter is this system's own";
+  Open(L("<E1 type=\"section\"><CommandLine type=\"text\">C:\\windows\\notepad.exe</CommandLine>"
+         "<Caption type=\"text\">Notepad</Caption><WorkingDir type=\"text\">C:\\Users\\Bob</WorkingDir></E1>"));
+  presenter.RowActivated(0);
+  EXPECT_TRUE(desktop.calls.empty());
+  EXPECT_FALSE(view.closed);
+  EXPECT_EQ(view.OnlyMessage(),
+            L"The entry could not be opened.\nNotepad (C:\\windows\\notepad.exe)\n"
+            L"This path belongs to another system and is not available on this system.");
+  // Nor is its folder offered to be shown.
+  EXPECT_FALSE(model.Enabled(TCommandId::Location, 0));
 }
 
 }  // namespace
