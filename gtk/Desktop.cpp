@@ -70,6 +70,8 @@ std::optional<TFileDetails> TGtkDesktop::FileDetails(const std::wstring& file) {
   const std::string path = ToUtf8(file);
   if (g_str_has_suffix(path.c_str(), ".desktop") && !g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
     if (TRef<GDesktopAppInfo> app(g_desktop_app_info_new_from_filename(path.c_str())); app) {
+      // An application's entry stands for the application it starts.
+      details.link = true;
       details.displayName = FromUtf8(g_app_info_get_name(G_APP_INFO(app.get())));
       details.icon = IcoFromGIcon(g_app_info_get_icon(G_APP_INFO(app.get())));
     }

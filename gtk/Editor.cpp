@@ -131,6 +131,12 @@ TEditor::TEditor(GtkWindow* parent, TEditMode mode, const TEditorFields& fields)
   // runs first); the window stays for its owner to let go.
   g_signal_connect(dialog_, "delete-event", G_CALLBACK(gtk_true), nullptr);
   g_signal_connect(dialog_, "key-press-event", G_CALLBACK(KeyPress), this);
+  g_signal_connect(launch_, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     auto* e = static_cast<TEditor*>(self);
+                     if (e->OnLaunchFieldLeft) e->OnLaunchFieldLeft();
+                     return FALSE;
+                   }),
+                   this);
   // A file dropped on the dialog, or on the launch field its hint invites
   // to, fills the entry as a chosen one does, rather than its URI typed in.
   GtkTargetEntry uris{const_cast<gchar*>("text/uri-list"), 0, 0};
@@ -144,6 +150,10 @@ TEditor::TEditor(GtkWindow* parent, TEditMode mode, const TEditorFields& fields)
 }
 
 TEditor::~TEditor() {
+  // Nothing the dialog's going does (a field losing the caret) reaches an
+  // editor that is gone.
+  for (GtkWidget* widget : {launch_, folder_, icon_, browse_[0], browse_[1], browse_[2]})
+    g_signal_handlers_disconnect_by_data(widget, this);
   g_signal_handlers_disconnect_by_data(dialog_, this);
   gtk_widget_destroy(dialog_);
   g_object_unref(dialog_);

@@ -48,6 +48,8 @@ class TEditor {
   std::function<void(TCommandId)> OnCommand;
   // A "..." beside a field, or Ctrl+O in one.
   std::function<void(TEditorField)> OnChooseFile;
+  // The caret left the launch field, where a file may have been typed.
+  std::function<void()> OnLaunchFieldLeft;
   // Files dropped on the dialog or its launch field, as paths.
   std::function<void(const std::vector<std::wstring>&)> OnFilesDropped;
 

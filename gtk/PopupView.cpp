@@ -43,6 +43,7 @@ void TPopup::OpenEditor(TEditMode mode, const TEditorFields& fields) {
   editor_ = std::make_unique<TEditor>(Window(), mode, fields);
   editor_->OnCommand = [this](TCommandId id) { presenter_.Command(id); };
   editor_->OnChooseFile = [this](TEditorField field) { presenter_.ChooseFileFor(field); };
+  editor_->OnLaunchFieldLeft = [this] { presenter_.LaunchFieldLeft(); };
   editor_->OnFilesDropped = [this](const std::vector<std::wstring>& files) { presenter_.FilesDropped(files); };
   StackUnderOwnWindows();
 }

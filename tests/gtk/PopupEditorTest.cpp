@@ -376,5 +376,42 @@ TEST_F(EditorTest, AFileDroppedOnTheEditorFillsItAsAChosenOneDoes) {
   EXPECT_EQ(TitlesInFile(dir.File(L"sample.dvx"))[0], L"Alpha editor");
 }
 
+// A file typed into the launch field is completed once the caret leaves
+// it: an application's entry gives its name and icon; what the user typed
+// elsewhere stays.
+TEST_F(EditorTest, AFileTypedInTheLaunchFieldIsCompletedWhenTheCaretLeaves) {
+  OpenSample();
+  ShowAndWait();
+  const std::string blue = WriteFile(L"blue.png", SolidPng(48, 0x0000ffff));
+  const std::string app = WriteFile(L"marker.desktop", {});
+  const std::string text = "[Desktop Entry]\nType=Application\nName=Marker\nExec=true\nIcon=" + blue + "\n";
+  ASSERT_TRUE(g_file_set_contents(app.c_str(), text.c_str(), -1, nullptr));
+  const std::string notes = WriteFile(L"notes.txt", {'x'});
+  TEditor& editor = OpenEditor("Add new item");
+  ASSERT_TRUE(WaitFor([&editor] { return gtk_window_is_active(editor.Window()) != FALSE; }));
+  struct Case {
+    const char* what;
+    std::string typed, title;
+    long colour;  // of the stored icon; -1: none stored
+  };
+  const Case cases[] = {
+      {"an application's entry", app, "Marker", 0x0000ff},
+      {"a plain file, under the title already there", notes, "Marker", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gtk_widget_grab_focus(GTK_WIDGET(editor.LaunchField()));
+    Type(editor.LaunchField(), c.typed.c_str());
+    Settle();
+    gtk_widget_grab_focus(GTK_WIDGET(editor.ParametersField()));
+    ASSERT_TRUE(WaitFor([&] { return TextOf(editor.TitleField()) == c.title; })) << TextOf(editor.TitleField());
+    EXPECT_EQ(TextOf(editor.FolderField()), dir.path().string());
+    if (c.colour >= 0) {
+      EXPECT_EQ(IcoCentreColour(editor.Icon()), c.colour);
+    }
+  }
+  EXPECT_EQ(TextOf(editor.LaunchField()), notes);
+}
+
 }  // namespace
 }  // namespace dorvane

@@ -185,7 +185,8 @@ TEST_F(PopupTest, AFailedLaunchTellsWhyAndTheListStays) {
   Key(GDK_KEY_Return);
   ASSERT_EQ(services.launched.size(), 1u);
   ASSERT_EQ(services.errors.size(), 1u);
-  EXPECT_EQ(services.errors[0], "The entry could not be opened.\nPermission denied");
+  // Which entry, its file, and why.
+  EXPECT_EQ(services.errors[0], "The entry could not be opened.\nAlpha editor (/usr/bin/alpha)\nPermission denied");
   EXPECT_EQ(services.errorParent, popup->Window());
   EXPECT_FALSE(popup->IsClosed());
   EXPECT_EQ(closedCalls, 0);

@@ -178,23 +178,30 @@ TEST_F(MenuTest, ANewLauncherWhoseDesktopEntryFailsIsNotAnnounced) {
   EXPECT_FALSE(popup->IsClosed());
 }
 
+// The file shown selected in its folder; where the file manager cannot,
+// its folder opened; where neither works, the user is told and the list stays.
 TEST_F(MenuTest, OpenFileLocationShowsTheEntrysFileInItsFolderAndCloses) {
   OpenSample();
   ShowAndWait();
-  // A file manager that does not answer: the user is told, the list stays.
+  const std::string parent = dir.path().parent_path().string();
   services.showFails = true;
+  services.fail = true;
   popup->Select(3);
   Key(GDK_KEY_Menu);
   Choose("Open file location");
   EXPECT_EQ(services.shown, (std::vector<std::wstring>{FromUtf8(dir.path().string())}));
+  ASSERT_EQ(services.documents.size(), 1u);
+  EXPECT_EQ(ToUtf8(services.documents[0]).substr(0, parent.size()), parent);
   EXPECT_EQ(services.errors, (std::vector<std::string>{"The entry's folder could not be opened.\nNo file manager answered"}));
   EXPECT_FALSE(popup->IsClosed());
   EXPECT_EQ(popup->Selected(), 3);
 
-  services.showFails = false;
+  services.fail = false;
   Key(GDK_KEY_Menu);
   Choose("Open file location");
   EXPECT_EQ(services.shown.size(), 2u);
+  EXPECT_EQ(services.documents.size(), 2u);
+  EXPECT_EQ(services.errors.size(), 1u);
   EXPECT_TRUE(popup->IsClosed());
   EXPECT_TRUE(services.launched.empty());
 }
