@@ -1,7 +1,7 @@
 // The program entry: one popup window per start; closing it ends the process.
 #include <windows.h>
 
-#include "catalogue/uCatalogue.h"
+#include "model/LauncherFile.h"
 #include "i18n/Translation.h"
 #include "platform/CommandLine.h"
 #include "platform/FileSystem.h"

@@ -6,13 +6,10 @@
 
 #include "platform/Collation.h"
 #include "platform/FileSystem.h"
-#include "platform/Folders.h"
 #include "platform/Text.h"
 
 namespace dorvane {
 namespace {
-
-bool IsAppDataTrim(wchar_t c) { return c <= L' '; }
 
 // The child elements of "Launchers" whose names begin with prefix (ASCII case
 // ignored), as the store's lookups compare names.
@@ -46,41 +43,6 @@ void MakeRoom(TXMLConfig& store, const std::wstring& key, std::vector<TRename>& 
 }
 
 }  // namespace
-
-TLocalTime TLocalTime::Now() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-#ifdef _WIN32
-  localtime_s(&tm, &t);
-#else
-  localtime_r(&t, &tm);
-#endif
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
-
-std::wstring GetLocalAppDataPath() {
-  std::wstring path = ShellLocalAppDataFolder();
-  const auto first = std::find_if_not(path.begin(), path.end(), IsAppDataTrim);
-  const auto last = std::find_if_not(path.rbegin(), path.rend(), IsAppDataTrim).base();
-  path = first < last ? std::wstring(first, last) : std::wstring();
-  if (path.empty()) return {};
-  if (path.back() != kPathDelimiter) path += kPathDelimiter;
-  return path;
-}
-
-std::wstring ConfigFileName(const std::vector<std::wstring>& args, const std::wstring& exePath,
-                            const std::wstring& localAppDataPath) {
-  if (!args.empty()) return args.front();
-  std::wstring name = FileNameOf(exePath);
-  const std::size_t dot = name.rfind(L'.');
-  if (dot != std::wstring::npos) name.resize(dot);
-  return localAppDataPath + name + names::ConfigExtension;
-}
-
-std::wstring ConfigFileName(const std::vector<std::wstring>& args, const std::wstring& exePath) {
-  if (!args.empty()) return args.front();
-  return ConfigFileName(args, exePath, GetLocalAppDataPath());
-}
 
 std::wstring EntrySection(const TXMLConfig& store, const std::wstring& key) {
   return std::wstring(names::Launchers) + store.FPathDelimiter + key;
@@ -232,28 +194,41 @@ std::wstring FreeKeyFrom(TXMLConfig& store, const std::wstring& plannedKey) {
 
 }  // namespace
 
-bool WriteEntry(TXMLConfig& store, const std::wstring& key, const TLauncherEntry& entry) {
-  if (IsBlank(entry.CommandLine)) return false;
-  // All values in one save; an entry another writer removed meanwhile is
-  // written again, so nothing typed is lost.
-  return store.Update([&](TXMLConfig& s) { PutEntry(s, key, entry); }).ok;
+namespace {
+
+TCatalogueResult Done(std::wstring key = {}) { return {TCatalogueResult::Status::Done, {}, std::move(key)}; }
+TCatalogueResult NothingToDo() { return {TCatalogueResult::Status::NothingToDo, {}, {}}; }
+
+// A save that did not go through, with the store's reason; a store that
+// gave none is named by its file, so the user is never told nothing.
+TCatalogueResult Failed(const TXMLConfig& store, const TStoreResult& saved) {
+  return {TCatalogueResult::Status::Failed, saved.reason.empty() ? TReason::Verbatim(store.FFileName) : saved.reason,
+          {}};
 }
 
-std::optional<std::wstring> AddEntry(TXMLConfig& store, const std::wstring& plannedKey, const TLauncherEntry& entry) {
-  if (IsBlank(entry.CommandLine) || store.ReadOnly()) return std::nullopt;
+}  // namespace
+
+TCatalogueResult WriteEntry(TXMLConfig& store, const std::wstring& key, const TLauncherEntry& entry) {
+  if (IsBlank(entry.CommandLine)) return NothingToDo();
+  // All values in one save; an entry another writer removed meanwhile is
+  // written again, so nothing typed is lost.
+  const TStoreResult r = store.Update([&](TXMLConfig& s) { PutEntry(s, key, entry); });
+  return r ? Done(key) : Failed(store, r);
+}
+
+TCatalogueResult AddEntry(TXMLConfig& store, const std::wstring& plannedKey, const TLauncherEntry& entry) {
+  if (IsBlank(entry.CommandLine)) return NothingToDo();
   std::wstring used;
   const TStoreResult r = store.Update([&](TXMLConfig& s) {
     used = FreeKeyFrom(s, plannedKey);
     PutEntry(s, used, entry);
   });
-  if (!r) return std::nullopt;
-  return used;
+  return r ? Done(std::move(used)) : Failed(store, r);
 }
 
-std::optional<std::wstring> AddSeparator(TXMLConfig& store, const std::wstring& key) {
-  // A read-only store would drop the separator in memory only.
-  if (store.ReadOnly()) return std::nullopt;
+TCatalogueResult AddSeparator(TXMLConfig& store, const std::wstring& key) {
   const std::wstring separatorKey = key + L"8";
+  // A read-only store refuses the change before it is made, with its reason.
   const TStoreResult r = store.Update([&](TXMLConfig& s) {
     // An ordinary entry may hold that key already (one moved up onto a
     // separator); it moves down its own group instead of becoming a separator.
@@ -264,20 +239,20 @@ std::optional<std::wstring> AddSeparator(TXMLConfig& store, const std::wstring& 
     }
     s.WriteBool(EntrySection(s, separatorKey), names::Separator, true);
   });
-  if (!r) return std::nullopt;
-  return separatorKey;
+  return r ? Done(separatorKey) : Failed(store, r);
 }
 
-bool RemoveEntry(TXMLConfig& store, const std::wstring& key) {
-  // A read-only store would remove it from memory only, not from the file.
-  if (store.ReadOnly() || !EntryExists(store, key)) return false;
+TCatalogueResult RemoveEntry(TXMLConfig& store, const std::wstring& key) {
+  if (!EntryExists(store, key)) return NothingToDo();
   // An entry another writer removed meanwhile is simply gone.
-  return store.Update([&](TXMLConfig& s) {
+  const TStoreResult r = store.Update([&](TXMLConfig& s) {
     if (EntryExists(s, key)) (void)s.EraseSection(EntrySection(s, key));
-  }).ok;
+  });
+  return r ? Done(key) : Failed(store, r);
 }
 
-bool MoveEntry(TXMLConfig& store, const std::wstring& dragged, const std::wstring& target, bool movingDown) {
+TCatalogueResult MoveEntry(TXMLConfig& store, const std::wstring& dragged, const std::wstring& target,
+                           bool movingDown) {
   bool moved = false;
   // Worked out on the list as it is when the save is made: another writer's
   // entries may have come or gone since the user began to drag.
@@ -296,9 +271,11 @@ bool MoveEntry(TXMLConfig& store, const std::wstring& dragged, const std::wstrin
       plan.push_back({targetNode, below});
       plan.push_back({draggedNode, targetName});
     }
+    // A refused rename refuses the whole change, which the result then says.
     moved = s.RenameNodes(plan);
   });
-  return r.ok && moved;
+  if (!r) return Failed(store, r);
+  return moved ? Done() : NothingToDo();
 }
 
 }  // namespace dorvane

@@ -1,36 +1,18 @@
 #pragma once
-// The launcher catalogue: which configuration file a run uses, and the entries
-// of one launcher (programs, documents, folders, separators) as the store holds
-// them under "Launchers". Stateless: every function reads or writes the store it
-// is given at the moment it is called.
+// The launcher catalogue: the entries of one launcher (programs, documents,
+// folders, separators) as the store holds them under "Launchers". Stateless:
+// every function reads or writes the store it is given at the moment it is
+// called.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "config/uXMLConfig.h"
+#include "platform/LauncherEntry.h"
+#include "platform/Reason.h"
 
 namespace dorvane {
-
-struct TLauncherEntry {
-  std::wstring Caption;
-  std::wstring CommandLine;
-  std::wstring Parameters;
-  std::wstring WorkingDir;
-  std::vector<std::uint8_t> Icon;  // the bytes of an ICO file; empty for none
-};
-
-struct TLaunchCommand {
-  std::wstring CommandLine;
-  std::wstring Parameters;
-  std::wstring WorkingDir;
-};
-
-// Local date and time, as the clock gives it when the editor opens.
-struct TLocalTime {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  static TLocalTime Now();
-};
 
 // Names that must never be translated or changed: they are the file format.
 namespace names {
@@ -44,15 +26,7 @@ inline constexpr const wchar_t* WorkingDir = L"WorkingDir";
 inline constexpr const wchar_t* Icon = L"Icon";
 inline constexpr const wchar_t* Separator = L"Separator";
 inline constexpr const wchar_t* TextType = L"text";
-inline constexpr const wchar_t* ConfigExtension = L".dvx";
 }  // namespace names
-
-// args: the command-line arguments after the program's own path.
-std::wstring ConfigFileName(const std::vector<std::wstring>& args, const std::wstring& exePath);
-std::wstring ConfigFileName(const std::vector<std::wstring>& args, const std::wstring& exePath,
-                            const std::wstring& localAppDataPath);
-// The local application-data folder with a trailing delimiter, or "".
-std::wstring GetLocalAppDataPath();
 
 std::wstring EntrySection(const TXMLConfig& store, const std::wstring& key);
 std::vector<std::wstring> ListEntries(TXMLConfig& store);
@@ -75,20 +49,40 @@ TLauncherEntry ReadEntry(TXMLConfig& store, const std::wstring& key);
 std::wstring ReadEntryCaption(TXMLConfig& store, const std::wstring& key, const std::wstring& defaultCaption);
 std::vector<std::uint8_t> ReadEntryIcon(TXMLConfig& store, const std::wstring& key);
 TLaunchCommand ReadLaunchCommand(TXMLConfig& store, const std::wstring& key);
-// The writing functions are false (or empty) when nothing was written, or when
-// the save failed: the store's LastError() then says why. Each is one save
-// (all of it or nothing), made on the file as it is then (see TXMLConfig::Update).
-// An entry another writer removed meanwhile is written again.
-[[nodiscard]] bool WriteEntry(TXMLConfig& store, const std::wstring& key, const TLauncherEntry& entry);
+// What a writing function came to. Done: one save made it, all of it or
+// nothing (see TXMLConfig::Update), on the file as it was then. NothingToDo:
+// nothing was written and nothing needed to be (an entry with nothing to
+// launch, a move whose entries are gone). Failed: nothing was written, and
+// reason says why (the store's own reason: the path and the system's message,
+// or why the store cannot write at all).
+struct [[nodiscard]] TCatalogueResult {
+  enum class Status { Done, NothingToDo, Failed };
+  Status status = Status::NothingToDo;
+  TReason reason;    // Failed: why, never empty
+  std::wstring key;  // Done, for AddEntry and AddSeparator: the key written
+
+  bool done() const noexcept { return status == Status::Done; }
+  bool failed() const noexcept { return status == Status::Failed; }
+  explicit operator bool() const noexcept { return done(); }
+};
+
+// Writes the entry's values under key. An entry another writer removed
+// meanwhile is written again, so nothing typed is lost.
+[[nodiscard]] TCatalogueResult WriteEntry(TXMLConfig& store, const std::wstring& key, const TLauncherEntry& entry);
 // Writes a new entry under plannedKey (from NewEntryKey), or, when another
-// writer has taken that key meanwhile, under the next free key: the key used.
-[[nodiscard]] std::optional<std::wstring> AddEntry(TXMLConfig& store, const std::wstring& plannedKey,
-                                                   const TLauncherEntry& entry);
-// The key of the new separator.
-[[nodiscard]] std::optional<std::wstring> AddSeparator(TXMLConfig& store, const std::wstring& key);
-[[nodiscard]] bool RemoveEntry(TXMLConfig& store, const std::wstring& key);
-// movingDown: the dragged entry is listed above the target.
-[[nodiscard]] bool MoveEntry(TXMLConfig& store, const std::wstring& dragged, const std::wstring& target,
-                             bool movingDown);
+// writer has taken that key meanwhile, under the next free key: Done with
+// the key used.
+[[nodiscard]] TCatalogueResult AddEntry(TXMLConfig& store, const std::wstring& plannedKey,
+                                        const TLauncherEntry& entry);
+// A separator after the entry of key: Done with the separator's key.
+[[nodiscard]] TCatalogueResult AddSeparator(TXMLConfig& store, const std::wstring& key);
+// NothingToDo when no entry has that key; one another writer removed while
+// this save waited is simply gone, which is Done.
+[[nodiscard]] TCatalogueResult RemoveEntry(TXMLConfig& store, const std::wstring& key);
+// movingDown: the dragged entry is listed above the target. Worked out on the
+// list as it is when the save is made: NothingToDo when either entry is gone
+// by then, or both are one.
+[[nodiscard]] TCatalogueResult MoveEntry(TXMLConfig& store, const std::wstring& dragged, const std::wstring& target,
+                                         bool movingDown);
 
 }  // namespace dorvane

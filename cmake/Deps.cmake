@@ -13,7 +13,13 @@ if(WIN32 OR DORVANE_FUZZ OR DORVANE_SANITIZE)
 else()
   find_package(pugixml REQUIRED)
   add_library(pugixml_dv INTERFACE)
-  target_link_libraries(pugixml_dv INTERFACE pugixml::pugixml)
+  # Debian's static archive (built position-independent) where it is there:
+  # one shared library fewer to load and relocate at every start.
+  if(TARGET pugixml::static)
+    target_link_libraries(pugixml_dv INTERFACE pugixml::static)
+  else()
+    target_link_libraries(pugixml_dv INTERFACE pugixml::pugixml)
+  endif()
 endif()
 
 # GoogleTest: Debian's package natively, built from /usr/src/googletest for Windows.

@@ -57,8 +57,43 @@ inline unsigned TextMarkBytes(const char* p) {
   // The high bit of each byte too: the sign of a character outside ASCII.
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_or_si128(end, amp), bracket), v)));
 }
+// What the serializer must look at in text: control characters (line breaks
+// among them), "&", "<", ">", the lead byte of U+FFFE and U+FFFF, in
+// attribute values also the quote, and for an encoding that lacks characters
+// every byte outside ASCII.
+inline unsigned EscapeBytes(const char* p, bool attribute, bool narrow) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i m = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xEF))));
+  if (attribute) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+  if (narrow) m = _mm_or_si128(m, v);
+  return static_cast<unsigned>(_mm_movemask_epi8(m));
+}
+// Where the line layout acts: ">", carriage return, line feed.
+inline unsigned LineBytes(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')),
+                                 _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                              _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(m));
+}
 #else
 inline constexpr std::size_t kBlock = 8;
+inline unsigned EscapeBytes(const char* p, bool attribute, bool narrow) {
+  const std::uint64_t v = Load8(p);
+  std::uint64_t hit =
+      HasByteBelow(v, 0x20) | HasByte(v, '&') | HasByte(v, '<') | HasByte(v, '>') | HasByte(v, 0xEF);
+  if (attribute) hit |= HasByte(v, '"');
+  if (narrow) hit |= v & kHighs;
+  return hit ? 0xFFu : 0u;
+}
+inline unsigned LineBytes(const char* p) {
+  const std::uint64_t v = Load8(p);
+  return (HasByte(v, '>') | HasByte(v, '\r') | HasByte(v, '\n')) ? 0xFFu : 0u;
+}
 inline unsigned ControlOrEfBytes(const char* p) {
   const std::uint64_t v = Load8(p);
   return (HasByteBelow(v, 0x20) | HasByte(v, 0xEF)) ? 0xFFu : 0u;
@@ -68,5 +103,11 @@ inline unsigned TextMarkBytes(const char* p) {
   return (HasZeroByte(v) | HasByte(v, '&') | HasByte(v, ']') | (v & kHighs)) ? 0xFFu : 0u;
 }
 #endif
+
+// The offset of the first byte a mask marks (0xFF, the fallback's, marks the
+// block's first).
+inline std::size_t FirstMarked(unsigned mask) {
+  return static_cast<std::size_t>(__builtin_ctz(mask));
+}
 
 }  // namespace dorvane::xmltext::bytes

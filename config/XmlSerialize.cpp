@@ -4,6 +4,7 @@
 #include "config/XmlText.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "config/XmlBytes.h"
@@ -16,17 +17,15 @@ using namespace bytes;
 
 namespace {
 
-// The first position from i on whose word might hold an escaped byte.
-// narrow: the target encoding when it lacks characters, else null.
+// The serializer's piece of text, laid out into the file's text once full.
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+// The first position from i on that might hold a byte to escape, a block of
+// bytes at a time. narrow: the target encoding when it lacks characters.
 std::size_t SkipPlainText(std::string_view text, std::size_t i, bool attribute, const FileEncoding* narrow) {
-  while (i + 8 <= text.size()) {
-    const std::uint64_t v = Load8(text.data() + i);
-    std::uint64_t hit =
-        HasByteBelow(v, 0x20) | HasByte(v, '&') | HasByte(v, '<') | HasByte(v, '>') | HasByte(v, 0xEF);
-    if (attribute) hit |= HasByte(v, '"');
-    if (narrow) hit |= v & kHighs;
-    if (hit) break;
-    i += 8;
+  while (i + kBlock <= text.size()) {
+    if (const unsigned hit = EscapeBytes(text.data() + i, attribute, narrow != nullptr)) return i + FirstMarked(hit);
+    i += kBlock;
   }
   return i;
 }
@@ -175,13 +174,26 @@ void AppendOpen(std::string& out, const pugi::xml_node& n, const FileEncoding* n
 
 }  // namespace
 
-std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint, const FileEncoding& target, bool* lost) {
+namespace {
+
+// Writes the document through layout into out; flush is called whenever
+// the layout has added a piece, and may hand out on and empty it.
+template <class Flush>
+bool SerializeInto(const pugi::xml_document& doc, const FileEncoding& target, bool* lost, LineLayout& layout,
+                   Flush flush) {
   const FileEncoding* narrow = target.HoldsAll() ? nullptr : &target;
-  std::string out;
-  out.reserve(sizeHint);
+  // Nodes are written into a small piece that stays in the cache and is laid
+  // out into the file's text as it fills: no second copy of the whole text.
+  std::string piece;
+  piece.reserve(kPieceSize + 4096);
   pugi::xml_node node = doc.first_child();
   while (node) {
-    AppendOpen(out, node, narrow, lost);
+    AppendOpen(piece, node, narrow, lost);
+    if (piece.size() >= kPieceSize) {
+      layout.Feed(piece);
+      piece.clear();
+      if (!flush()) return false;
+    }
     if (node.type() == pugi::node_element && node.first_child()) {
       node = node.first_child();
       continue;
@@ -189,14 +201,41 @@ std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint, const
     // Climb until a node with a next sibling, closing elements on the way.
     while (node && !node.next_sibling()) {
       node = node.parent();
-      if (!node || node.type() == pugi::node_document) return out;
-      out += "</";
-      out += node.name();
-      out += '>';
+      if (!node || node.type() == pugi::node_document) {
+        node = pugi::xml_node();
+        break;
+      }
+      piece += "</";
+      piece += node.name();
+      piece += '>';
     }
-    node = node.next_sibling();
+    if (node) node = node.next_sibling();
   }
+  layout.Feed(piece);
+  layout.Finish();
+  return flush();
+}
+
+}  // namespace
+
+std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint, const FileEncoding& target, bool* lost) {
+  std::string out;
+  out.reserve(sizeHint);
+  LineLayout layout(out);
+  SerializeInto(doc, target, lost, layout, [] { return true; });
   return out;
+}
+
+bool SerializeTo(const pugi::xml_document& doc, const std::function<bool(std::string_view)>& write) {
+  std::string out;
+  out.reserve(2 * kPieceSize);
+  LineLayout layout(out);
+  return SerializeInto(doc, FileEncoding(), nullptr, layout, [&] {
+    if (out.size() < kPieceSize) return true;
+    const bool written = write(out);
+    out.clear();
+    return written;
+  }) && (out.empty() || write(out));
 }
 
 void NormalizeText(std::string& text) {
@@ -239,40 +278,69 @@ void NormalizeText(std::string& text) {
   text.swap(out);
 }
 
-std::string LayOutLines(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8 + 2);
+void LineLayout::Feed(std::string_view text) {
   const std::size_t n = text.size();
+  if (n == 0) return;
+  const std::size_t before = out_.size();
   std::size_t start = 0;  // copy runs of ordinary bytes in one go
+  if (afterCr_ && text[0] == '\n') start = 1;  // the rest of a CR LF already written
+  if (afterGt_ && text[0] == '<') out_ += "\r\n";
+  afterCr_ = afterGt_ = false;
   const auto skip = [&](std::size_t i) {
-    while (i + 8 <= n) {
-      const std::uint64_t v = Load8(text.data() + i);
-      if (HasByte(v, '>') | HasByte(v, '\r') | HasByte(v, '\n')) break;
-      i += 8;
+    while (i + kBlock <= n) {
+      if (const unsigned hit = LineBytes(text.data() + i)) return i + FirstMarked(hit);
+      i += kBlock;
     }
     return i;
   };
-  for (std::size_t i = skip(0); i < n; ++i) {
+  for (std::size_t i = skip(start); i < n; ++i) {
     const char c = text[i];
     if (c != '>' && c != '\r' && c != '\n') {
       if ((i & 7) == 7) i = skip(i + 1) - 1;
       continue;
     }
     if (c == '>') {
-      if (i + 1 < n && text[i + 1] == '<') {
-        out.append(text.data() + start, i + 1 - start);
-        out += "\r\n";
+      if (i + 1 == n) {
+        afterGt_ = true;
+      } else if (text[i + 1] == '<') {
+        out_.append(text.data() + start, i + 1 - start);
+        out_ += "\r\n";
         start = i + 1;
       }
-    } else if (c == '\r' || c == '\n') {
-      out.append(text.data() + start, i - start);
-      out += "\r\n";
+    } else {
+      out_.append(text.data() + start, i - start);
+      out_ += "\r\n";
       if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+      if (c == '\r' && i + 1 == n) afterCr_ = true;
       start = i + 1;
     }
   }
-  out.append(text.data() + start, n - start);
-  if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) out += "\r\n";
+  out_.append(text.data() + start, n - start);
+  // What was written last, since the caller may hand out on and empty it.
+  const std::size_t added = out_.size() - before;
+  if (added >= 2) {
+    tail_[0] = out_[out_.size() - 2];
+    tail_[1] = out_.back();
+  } else if (added == 1) {
+    tail_[0] = tail_[1];
+    tail_[1] = out_.back();
+  }
+}
+
+void LineLayout::Finish() {
+  if (tail_[0] != '\r' || tail_[1] != '\n') {
+    out_ += "\r\n";
+    tail_[0] = '\r';
+    tail_[1] = '\n';
+  }
+}
+
+std::string LayOutLines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8 + 2);
+  LineLayout layout(out);
+  layout.Feed(text);
+  layout.Finish();
   return out;
 }
 

@@ -2,6 +2,7 @@
 // Byte-level helpers of the configuration store: names, encodings, and the
 // store's own serializer with its line layout.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,13 +52,17 @@ Decoded DecodeFile(std::string bytes);
 // encoding (Serialize with that encoding leaves none in text).
 bool EncodeFile(std::string_view utf8, const FileEncoding& encoding, std::string& out);
 
-// The whole document as text, declaration included, with no formatting of its
-// own; deep trees are walked without recursion. sizeHint: the expected size.
+// The whole document as the file's text, declaration included, laid out in
+// lines as LayOutLines does and with no other formatting of its own; deep
+// trees are walked without recursion. sizeHint: the expected size.
 // Characters the target encoding lacks are written as character references
 // in text and attribute values; where no reference is allowed (names,
 // comments, processing instructions, CDATA) *lost is set to true.
 std::string Serialize(const pugi::xml_document& doc, std::size_t sizeHint = 0,
                       const FileEncoding& target = FileEncoding(), bool* lost = nullptr);
+// The same text in UTF-8 handed to write a piece at a time as it is made, so
+// that it is never whole in memory; false as soon as write returns false.
+bool SerializeTo(const pugi::xml_document& doc, const std::function<bool(std::string_view)>& write);
 
 // Where an XML reader must refuse what pugixml lets through.
 struct StrictCheck {
@@ -99,5 +104,21 @@ void NormalizeText(std::string& utf8);
 // The store's line layout: CR LF between every "><", every line break made CR
 // LF, and the last line ended.
 std::string LayOutLines(std::string_view text);
+
+// The same layout of a text handed over in pieces, appended to out: the
+// pieces laid out one after another give what the whole text would.
+class LineLayout {
+ public:
+  explicit LineLayout(std::string& out) : out_(out) {}
+  void Feed(std::string_view piece);
+  // After the last piece: ends the last line.
+  void Finish();
+
+ private:
+  std::string& out_;
+  bool afterGt_ = false;  // the last piece ended in ">": a "<" next breaks the line
+  bool afterCr_ = false;  // the last piece ended in CR, written as CR LF: a LF next is part of it
+  char tail_[2] = {0, 0};  // the last two bytes written
+};
 
 }  // namespace dorvane::xmltext

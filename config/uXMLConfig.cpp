@@ -45,10 +45,6 @@ bool IsNameChar(char32_t c) {
 EXMLConfigError::EXMLConfigError(Kind kind, TReason reason)
     : EReasonError(reason, ToUtf8(reason.English())), kind_(kind), message_(reason.English()) {}
 
-bool IsBlank(std::wstring_view text) {
-  return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c <= L' '; });
-}
-
 bool IsValidXmlName(std::string_view name) {
   if (name.empty() || !IsValidUtf8(name)) return false;
   const std::wstring w = FromUtf8(name);
@@ -146,5 +142,13 @@ void TXMLConfig::NewDocument() {
 }
 
 TXMLConfig::~TXMLConfig() = default;
+
+TStoreResult TXMLConfig::Save() { return Update([](TXMLConfig& self) { self.FDirty = true; }); }
+
+TReason TXMLConfig::CannotSaveReason() const {
+  if (FReadOnly)
+    return FLastError.empty() ? TReason(N_(L"\"%s\" is opened read-only"), {Shown(FFileName)}) : FLastError;
+  return FFailed ? FLastError : TReason();
+}
 
 }  // namespace dorvane

@@ -21,6 +21,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Reason.h"
+#include "platform/Text.h"
 
 namespace dorvane {
 
@@ -86,9 +87,6 @@ struct TMemoryStream {
   std::size_t position = 0;
 };
 
-// True when text is empty once every character up to U+0020 is removed from both ends.
-bool IsBlank(std::wstring_view text);
-
 // True for a name that the XML 1.0 Name production accepts.
 bool IsValidXmlName(std::string_view utf8Name);
 
@@ -126,6 +124,9 @@ class TXMLConfig {
   // Saves the whole document to fileName; to the store's own file, under its
   // lock and on top of another writer's change like every change is.
   void SaveToFile(const std::wstring& fileName, const std::wstring& backupExt);
+  // Saves the whole document to the store's own file now, as SaveToFile
+  // does, and says how that went.
+  [[nodiscard]] TStoreResult Save();
 
   // Makes every write that change makes (WriteString, WriteBool,
   // WriteBinaryStream, EraseSection, RenameNodes) in memory only, then saves
@@ -148,8 +149,7 @@ class TXMLConfig {
 
   std::wstring ReadString(const std::wstring& section, const std::wstring& ident, const std::wstring& defaultValue);
   // The single writes are each a change of their own (see Update); inside an
-  // Update they change memory only. Failed() and LastError() tell the same
-  // as the result, for callers that look there.
+  // Update they change memory only. The result says how the change went.
   TStoreResult WriteString(const std::wstring& section, const std::wstring& ident, const std::wstring& value,
                            const std::wstring& valueType = L"");
   bool ReadBool(const std::wstring& section, const std::wstring& ident, bool defaultValue);
@@ -188,12 +188,22 @@ class TXMLConfig {
   const std::wstring FTrueText = L"yes";
   const std::wstring FFalseText = L"no";
 
-  bool Failed() const noexcept { return FFailed; }
   bool ReadOnly() const noexcept { return FReadOnly; }
   bool ForeignRoot() const noexcept { return FForeignRoot; }
-  // Why the last save (or the write or erase that saved) failed: the system's
-  // message and the path, or why the store cannot write at all. Empty after a
-  // successful save; reads leave it alone.
+  // Why no change can be saved as things stand: the store is read-only
+  // (opened so, a file whose root is not "Configuration", a place where no
+  // save can ever go), or its last save failed and said why (at opening, a
+  // new file that could not be made). Empty while the next save may go
+  // through, also when a killed save's temporary was recovered but could not
+  // be moved into place: the next save writes the file. Reads never change it.
+  TReason CannotSaveReason() const;
+
+  // The last save (or the write or erase that saved) failed, and why: the
+  // system's message and the path, or why the store cannot write at all.
+  // The results of the writes say the same; these are the store's record of
+  // it, for tests and tools. Reads leave both alone: a value that is not
+  // there is its default, no failure.
+  bool Failed() const noexcept { return FFailed; }
   const TReason& LastError() const noexcept { return FLastError; }
 
   // Makes the next RenameNode calls fail after `succeeding` more successes
@@ -220,8 +230,8 @@ class TXMLConfig {
   TStoreResult Fail(TReason why);
   TStoreResult Succeed();
   // Serializes the document and replaces fileName with it (a backup first,
-  // when asked); empty on success. written: the bytes, for the digest.
-  TReason WriteTo(const std::wstring& fileName, const std::wstring& backupExt, std::string& written);
+  // when asked); empty on success. written: the digest of the bytes written.
+  TReason WriteTo(const std::wstring& fileName, const std::wstring& backupExt, TContentDigest& written);
   bool ApplyRenames(const std::vector<TRename>& renames);
 
   // What this store last read from or wrote to its file, to tell another
@@ -237,6 +247,7 @@ class TXMLConfig {
   };
   enum class FileCheck { Same, Changed };
   void Remember(const FileIdentity& identity, const std::string* bytes);
+  void Remember(const FileIdentity& identity, const TContentDigest& digest);
   FileCheck CheckFile();
   // Reads a large UTF-8 file without its long binary texts, which are read
   // from the file when asked for. False, with nothing loaded, when the file

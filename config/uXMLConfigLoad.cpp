@@ -330,25 +330,39 @@ bool TXMLConfig::TDocument::ReadDeferred(std::size_t first, std::size_t last, st
 bool TXMLConfig::MakeWhole() {
   if (FDoc->deferred.empty()) return true;
   std::vector<TDocument::Deferred>& texts = FDoc->deferred;
-  const std::uint64_t start = texts.front().fileOffset;
-  std::string all;
-  if (!FDoc->ReadDeferred(0, texts.size() - 1, all)) {
-    FState = DocState::Closed;
-    FLastError = TReason(
-        N_(L"\"%s\" has changed on disk since it was read in, so this change was not saved; it is read in again"),
-        {Shown(FFileName)});
-    return false;
-  }
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    pugi::xml_node text = texts[i].node.append_child(pugi::node_pcdata);
-    if (!text || !text.set_value(all.data() + (texts[i].fileOffset - start), texts[i].length)) {
-      // Out of memory: the document stays as it was, every text still deferred.
-      for (std::size_t j = 0; j <= i; ++j) {
-        if (pugi::xml_node added = texts[j].node.first_child()) texts[j].node.remove_child(added);
-      }
-      FLastError = TReason(N_(L"Not enough memory to read in \"%s\" whole"), {Shown(FFileName)});
+  // Read a block at a time: the texts are the most of a large file, and the
+  // document takes a copy of each, so reading them all at once would need
+  // the file's size twice over.
+  std::string block;
+  std::size_t done = 0;
+  const auto undo = [&] {
+    for (std::size_t j = 0; j < done; ++j) {
+      if (pugi::xml_node added = texts[j].node.first_child()) texts[j].node.remove_child(added);
+    }
+  };
+  for (std::size_t first = 0; first < texts.size();) {
+    const std::size_t last = FDoc->BlockLast(first, texts.size());
+    if (!FDoc->ReadDeferred(first, last, block)) {
+      undo();
+      FState = DocState::Closed;
+      FLastError = TReason(
+          N_(L"\"%s\" has changed on disk since it was read in, so this change was not saved; it is read in again"),
+          {Shown(FFileName)});
       return false;
     }
+    const std::uint64_t start = texts[first].fileOffset;
+    for (std::size_t i = first; i <= last; ++i) {
+      pugi::xml_node text = texts[i].node.append_child(pugi::node_pcdata);
+      if (!text || !text.set_value(block.data() + (texts[i].fileOffset - start), texts[i].length)) {
+        // Out of memory: the document stays as it was, every text still deferred.
+        if (text) texts[i].node.remove_child(text);
+        undo();
+        FLastError = TReason(N_(L"Not enough memory to read in \"%s\" whole"), {Shown(FFileName)});
+        return false;
+      }
+      ++done;
+    }
+    first = last + 1;
   }
   FDoc->ForgetDeferred();
   return true;

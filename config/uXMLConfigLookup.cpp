@@ -81,7 +81,6 @@ bool TXMLConfig::ValueExists(const std::wstring& section, const std::wstring& id
 
 void TXMLConfig::ReadSections(const std::wstring& section, std::vector<std::wstring>& list) {
   list.clear();
-  FFailed = true;
   const pugi::xml_node s = TDocument::FindSection(*this, ToUtf8(section), false);
   if (!s) return;
   for (pugi::xml_node child = s.first_child(); child; child = child.next_sibling()) {
@@ -89,7 +88,6 @@ void TXMLConfig::ReadSections(const std::wstring& section, std::vector<std::wstr
     if (child.type() == pugi::node_element && first && first.type() != pugi::node_pcdata)
       list.push_back(FromUtf8(child.name()));
   }
-  FFailed = false;
 }
 
 TStoreResult TXMLConfig::EraseSection(const std::wstring& path) {

@@ -41,6 +41,14 @@ void TXMLConfig::Remember(const FileIdentity& identity, const std::string* bytes
   if (FKnown.haveDigest) FKnown.digest = DigestOf(*bytes);
 }
 
+void TXMLConfig::Remember(const FileIdentity& identity, const TContentDigest& digest) {
+  FKnown.exists = true;
+  FKnown.identity = identity;
+  FKnown.ambiguous = !Settled(identity, FileClockNow());
+  FKnown.haveDigest = FKnown.ambiguous;
+  FKnown.digest = digest;
+}
+
 TXMLConfig::FileCheck TXMLConfig::CheckFile() {
   TFileReader file(FFileName);
   if (!file.IsOpen()) {
@@ -144,13 +152,13 @@ TStoreResult TXMLConfig::Update(const std::function<void(TXMLConfig&)>& change) 
   }
   if (!dirty) return Succeed();
 
-  std::string written;
+  TContentDigest written;
   if (TReason failed = WriteTo(FFileName, FBackupExt, written); !failed.empty()) {
     RollBack();
     return Fail(std::move(failed));
   }
   if (TFileReader file(FFileName); file.IsOpen()) {
-    Remember(file.Identity(), &written);
+    Remember(file.Identity(), written);
   } else {
     FKnown = TKnownFile();
   }
@@ -180,7 +188,7 @@ void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& ba
     FLastError = why;
     return;
   }
-  std::string written;
+  TContentDigest written;
   if (TReason failed = WriteTo(fileName, backupExt, written); !failed.empty()) {
     FLastError = std::move(failed);
     return;
@@ -189,52 +197,7 @@ void TXMLConfig::SaveToFile(const std::wstring& fileName, const std::wstring& ba
   FLastError = TReason();
 }
 
-TReason TXMLConfig::WriteTo(const std::wstring& fileName, const std::wstring& backupExt, std::string& bytes) {
-  // The file is written in the encoding it was read in. Characters that
-  // encoding lacks go into text as references; where no reference can stand
-  // (a name, a comment, a processing instruction, CDATA) the file is written
-  // in UTF-8 instead, its declaration saying so, so that nothing is lost.
-  xmltext::FileEncoding target = FDoc->encoding;
-  // UTF-8 is written without a byte-order mark, unless the mark is what made
-  // the file UTF-8 against a declaration that names something else.
-  if (target.encoding == xmltext::Encoding::Utf8Bom) {
-    const pugi::xml_node decl = FDoc->document.first_child();
-    const char* declared = decl.type() == pugi::node_declaration ? decl.attribute("encoding").value() : "";
-    if (xmltext::FromDeclaredName(declared) == xmltext::Encoding::Utf8) target = xmltext::FileEncoding();
-  }
-  bool lost = false;
-  // The last text read in is a good guess for the size of this one.
-  // The file's last size is a good guess for the size of this one (the text
-  // read in lacks a large file's icons).
-  const std::size_t sizeHint =
-      std::max<std::size_t>(FDoc->buffer.size(), static_cast<std::size_t>(FKnown.identity.size)) + 4096;
-  std::string laidOut = xmltext::LayOutLines(xmltext::Serialize(FDoc->document, sizeHint, target, &lost));
-  bytes.clear();
-  const auto asUtf8 = [&] {
-    pugi::xml_node decl = FDoc->document.first_child();
-    if (decl.type() == pugi::node_declaration) {
-      pugi::xml_attribute enc = decl.attribute("encoding");
-      if (!enc) enc = decl.insert_attribute_after("encoding", decl.attribute("version"));
-      enc.set_value("UTF-8");
-    }
-    target = xmltext::FileEncoding();
-    bytes = xmltext::LayOutLines(xmltext::Serialize(FDoc->document, sizeHint));
-  };
-  if (target.encoding == xmltext::Encoding::Utf8) {
-    // The document holds only what the reader accepts (every name checked
-    // when it was read or added, every text escaped by the serializer), so
-    // its UTF-8 text is the file as it is.
-    bytes = std::move(laidOut);
-  } else if (lost || !xmltext::EncodeFile(laidOut, target, bytes)) {
-    asUtf8();
-  } else {
-    // Another encoding's bytes must give back this very text, in that
-    // encoding, when they are read in; a charset that does not map back
-    // gets UTF-8 instead.
-    const xmltext::Decoded again = xmltext::DecodeFile(bytes);
-    if (!again.ok || again.encoding.encoding != target.encoding || again.utf8 != laidOut) asUtf8();
-  }
-
+TReason TXMLConfig::WriteTo(const std::wstring& fileName, const std::wstring& backupExt, TContentDigest& digest) {
   if (!IsBlank(backupExt) && FileExists(fileName)) {
     // The backup is a copy, so the file itself is only ever replaced whole.
     std::wstring backup = fileName.substr(0, fileName.size() - FileNameOf(fileName).size());
@@ -248,8 +211,66 @@ TReason TXMLConfig::WriteTo(const std::wstring& fileName, const std::wstring& ba
     if (TFileResult r = WriteFileAtomically(backup, *old); !r) return std::move(r.reason);
   }
 
+  // The file is written in the encoding it was read in. Characters that
+  // encoding lacks go into text as references; where no reference can stand
+  // (a name, a comment, a processing instruction, CDATA) the file is written
+  // in UTF-8 instead, its declaration saying so, so that nothing is lost.
+  xmltext::FileEncoding target = FDoc->encoding;
+  // UTF-8 is written without a byte-order mark, unless the mark is what made
+  // the file UTF-8 against a declaration that names something else.
+  if (target.encoding == xmltext::Encoding::Utf8Bom) {
+    const pugi::xml_node decl = FDoc->document.first_child();
+    const char* declared = decl.type() == pugi::node_declaration ? decl.attribute("encoding").value() : "";
+    if (xmltext::FromDeclaredName(declared) == xmltext::Encoding::Utf8) target = xmltext::FileEncoding();
+  }
+  TDigester digester;
+  if (target.encoding == xmltext::Encoding::Utf8) {
+    // The document holds only what the reader accepts (every name checked
+    // when it was read or added, every text escaped by the serializer), so
+    // its UTF-8 text is the file as it is: written as it is made, never
+    // whole in memory beside the document.
+    const TFileResult written = WriteFileAtomicallyFrom(fileName, [&](const TByteSink& write) {
+      return xmltext::SerializeTo(FDoc->document, [&](std::string_view piece) {
+        digester.Add(piece);
+        return write(piece);
+      });
+    });
+    if (!written) return written.reason;
+    FDoc->encoding = target;
+    digest = digester.Finish();
+    return {};
+  }
+
+  bool lost = false;
+  // The file's last size is a good guess for the size of this one (the text
+  // read in lacks a large file's icons).
+  const std::size_t sizeHint =
+      std::max<std::size_t>(FDoc->buffer.size(), static_cast<std::size_t>(FKnown.identity.size)) + 4096;
+  std::string laidOut = xmltext::Serialize(FDoc->document, sizeHint, target, &lost);
+  std::string bytes;
+  const auto asUtf8 = [&] {
+    pugi::xml_node decl = FDoc->document.first_child();
+    if (decl.type() == pugi::node_declaration) {
+      pugi::xml_attribute enc = decl.attribute("encoding");
+      if (!enc) enc = decl.insert_attribute_after("encoding", decl.attribute("version"));
+      enc.set_value("UTF-8");
+    }
+    target = xmltext::FileEncoding();
+    bytes = xmltext::Serialize(FDoc->document, sizeHint);
+  };
+  if (lost || !xmltext::EncodeFile(laidOut, target, bytes)) {
+    asUtf8();
+  } else {
+    // Another encoding's bytes must give back this very text, in that
+    // encoding, when they are read in; a charset that does not map back
+    // gets UTF-8 instead.
+    const xmltext::Decoded again = xmltext::DecodeFile(bytes);
+    if (!again.ok || again.encoding.encoding != target.encoding || again.utf8 != laidOut) asUtf8();
+  }
+
   if (TFileResult written = WriteFileAtomically(fileName, bytes); !written) return std::move(written.reason);
   FDoc->encoding = target;
+  digest = DigestOf(bytes);
   return {};
 }
 

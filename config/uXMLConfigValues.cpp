@@ -23,19 +23,15 @@ bool TXMLConfig::BoolFromText(std::wstring_view stored) const {
 
 std::wstring TXMLConfig::ReadString(const std::wstring& section, const std::wstring& ident,
                                     const std::wstring& defaultValue) {
-  FFailed = true;
   const std::optional<std::string_view> text =
       FDoc->TextOf(TDocument::FindValue(*this, ToUtf8(section), ToUtf8(ident)));
   if (!text) return defaultValue;
-  std::wstring result = StringFromText(FromUtf8(*text));
-  FFailed = false;
-  return result;
+  return StringFromText(FromUtf8(*text));
 }
 
 std::vector<TSectionValues> TXMLConfig::ReadSectionValues(const std::wstring& section,
                                                           const std::vector<std::wstring>& idents) {
   std::vector<TSectionValues> out;
-  FFailed = true;
   const pugi::xml_node s = TDocument::FindSection(*this, ToUtf8(section), false);
   if (!s) return out;
   std::vector<std::string> wanted;
@@ -60,7 +56,6 @@ std::vector<TSectionValues> TXMLConfig::ReadSectionValues(const std::wstring& se
     }
     out.push_back(std::move(entry));
   }
-  FFailed = false;
   return out;
 }
 
@@ -108,11 +103,9 @@ TStoreResult TXMLConfig::WriteString(const std::wstring& section, const std::wst
 }
 
 bool TXMLConfig::ReadBool(const std::wstring& section, const std::wstring& ident, bool defaultValue) {
-  FFailed = true;
   const std::optional<std::string_view> text =
       FDoc->TextOf(TDocument::FindValue(*this, ToUtf8(section), ToUtf8(ident)));
   if (!text) return defaultValue;
-  FFailed = false;
   return BoolFromText(FromUtf8(*text));
 }
 
@@ -160,20 +153,17 @@ std::int64_t TXMLConfig::ReadBinaryStream(const std::wstring& section, const std
                                           TMemoryStream& stream) {
   // Icons are read on every drawn row: plain ASCII digits, which unescaping
   // would leave as they are, are decoded straight from the document.
-  FFailed = true;
   const pugi::xml_node n = TDocument::FindValue(*this, ToUtf8(section), ToUtf8(ident));
   if (n && FDoc->deferredAt.count(n.internal_object())) {
     // A left-out text is digits only.
     const std::optional<std::string_view> text = FDoc->TextOf(n);
     if (!text) return 0;
-    FFailed = false;
     return DecodeHexInto(*text, stream);
   }
   if (n && IsTextElement(n)) {
     const char* raw = n.first_child().value();
     const xmltext::TextMarks marks = xmltext::ScanText(raw, FDoc->buffer);
     if (!marks.reference && !marks.nonAscii) {
-      FFailed = false;
       return marks.size == 0 ? 0 : DecodeHexInto(std::string_view(raw, marks.size), stream);
     }
   }

@@ -5,6 +5,8 @@
 // first window exists, so the popup is drawn that way from its first paint.
 #include <gtk/gtk.h>
 
+#include <string>
+
 namespace dorvane {
 
 struct TDesktopLook {
@@ -14,6 +16,10 @@ struct TDesktopLook {
 
 // What the desktop asks for; nothing when its schemas are not installed.
 TDesktopLook ReadDesktopLook();
+
+// The same read from dconf's user database file alone (a missing file holds
+// nothing), as GSettings reads it under dconf's default profile.
+TDesktopLook ReadDesktopLookFromDconf(const std::string& database);
 
 // Dark asks the theme for its dark variant; high contrast picks GTK's own
 // high-contrast theme (its inverse when dark as well).

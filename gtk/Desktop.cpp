@@ -45,7 +45,12 @@ std::wstring TGtkDesktop::FullPath(const std::wstring& path) {
 }
 
 TStepResult TGtkDesktop::MakeLauncherShortcuts(const std::wstring& launcherPath) {
-  return Step(system_.MakeDesktopEntries(launcherPath));
+  return MakeLauncherShortcutsWithIcon(launcherPath, {});
+}
+
+TStepResult TGtkDesktop::MakeLauncherShortcutsWithIcon(const std::wstring& launcherPath,
+                                                       const std::vector<std::uint8_t>& icon) {
+  return Step(system_.MakeDesktopEntries(launcherPath, icon));
 }
 
 std::vector<std::uint8_t> TGtkDesktop::LauncherIconFrom(const std::wstring& file) {
@@ -53,13 +58,14 @@ std::vector<std::uint8_t> TGtkDesktop::LauncherIconFrom(const std::wstring& file
 }
 
 TStepResult TGtkDesktop::WriteLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) {
-  return Step(system_.WriteLauncherIcon(launcherPath, icon), LauncherIconFileIn(UserLauncherIconsFolder(), launcherPath));
+  writtenIcon_ = icon;
+  return Step(system_.WriteLauncherIcon(launcherPath, icon),
+              LauncherIconFileIn(UserLauncherIconsFolder(), launcherPath, icon));
 }
 
 TStepResult TGtkDesktop::GiveLauncherIcon(const std::wstring& launcherPath, const std::wstring&) {
-  // The entries are given the icon file named for the launcher, the one
-  // just written.
-  return Step(system_.GiveLauncherIcon(launcherPath));
+  // The file just written is named by the launcher and its icon.
+  return Step(system_.GiveLauncherIcon(launcherPath, writtenIcon_));
 }
 
 std::vector<std::uint8_t> TGtkDesktop::EntryIconFrom(const std::wstring& file) { return IconFromFile(ToUtf8(file)); }

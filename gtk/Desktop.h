@@ -20,8 +20,11 @@ class TGtkDesktop : public ILauncherDesktop {
   TStartOutcome OpenDocument(const std::wstring& file) override;
   TStepResult ShowInFolder(const std::wstring& path) override;
   std::wstring FullPath(const std::wstring& path) override;
-  // The desktop entries in the user's applications and on the desktop.
+  // The desktop entries in the user's applications and on the desktop,
+  // showing the launcher's own icon where it has one.
   TStepResult MakeLauncherShortcuts(const std::wstring& launcherPath) override;
+  TStepResult MakeLauncherShortcutsWithIcon(const std::wstring& launcherPath,
+                                            const std::vector<std::uint8_t>& icon) override;
   std::vector<std::uint8_t> LauncherIconFrom(const std::wstring& file) override;
   TStepResult WriteLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) override;
   TStepResult GiveLauncherIcon(const std::wstring& launcherPath, const std::wstring& iconFile) override;
@@ -35,6 +38,9 @@ class TGtkDesktop : public ILauncherDesktop {
 
  private:
   TDesktopServices system_;
+  // The icon last written for the launcher: its file's name is made from
+  // it, and the entries are given that file.
+  std::vector<std::uint8_t> writtenIcon_;
 };
 
 }  // namespace dorvane

@@ -3,8 +3,10 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "gtk/Icons.h"
@@ -12,6 +14,7 @@
 #include "platform/AppUserModelId.h"
 
 #include "i18n/Messages.h"
+#include "model/CommandsLogic.h"
 #include "model/DesktopEntry.h"
 #include "platform/FileSystem.h"
 #include "platform/Reason.h"
@@ -98,8 +101,38 @@ TFileResult GiveDesktopEntriesIcon(const std::wstring& launcherPath, const std::
   return GiveEntryIcon(desktopFolder + L"/" + name, launcherPath, iconFile);
 }
 
-std::wstring LauncherIconFileIn(const std::wstring& iconsFolder, const std::wstring& launcherPath) {
-  return iconsFolder + L"/" + AppUserModelIdFor(launcherPath) + L".png";
+std::wstring LauncherIconFileIn(const std::wstring& iconsFolder, const std::wstring& launcherPath,
+                                const std::vector<std::uint8_t>& icon) {
+  return iconsFolder + L"/" + AppUserModelIdFor(launcherPath) + L"." + ContentTag(icon) + L".png";
+}
+
+void ForgetEarlierLauncherIcons(const std::wstring& iconsFolder, const std::wstring& launcherPath,
+                                const std::wstring& keep, const std::vector<std::wstring>& entryFolders) {
+  // The icons every entry there names, read as the desktop reads them.
+  std::vector<std::string> named;
+  for (const std::wstring& folder : entryFolders) {
+    for (const DirEntry& entry : ListDirectory(folder)) {
+      if (entry.isDirectory || ExtensionPart(entry.name) != L".desktop") continue;
+      GKeyFile* keys = g_key_file_new();
+      if (g_key_file_load_from_file(keys, ToUtf8(folder + L"/" + entry.name).c_str(), G_KEY_FILE_NONE, nullptr)) {
+        if (gchar* icon = g_key_file_get_string(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_ICON, nullptr)) {
+          named.emplace_back(icon);
+          g_free(icon);
+        }
+      }
+      g_key_file_free(keys);
+    }
+  }
+  const std::wstring stem = AppUserModelIdFor(launcherPath);
+  for (const DirEntry& entry : ListDirectory(iconsFolder)) {
+    if (entry.isDirectory) continue;
+    const std::wstring path = iconsFolder + L"/" + entry.name;
+    if (path == keep) continue;
+    if (!IsContentNamed(entry.name, stem, L".png", PathStyle::Posix) && entry.name != stem + L".png") continue;
+    if (std::find(named.begin(), named.end(), ToUtf8(path)) != named.end()) continue;
+    (void)g_unlink(ToUtf8(path).c_str());
+  }
+  (void)::utimensat(AT_FDCWD, ToUtf8(iconsFolder).c_str(), nullptr, 0);
 }
 
 TFileResult WriteLauncherIconFile(const std::vector<std::uint8_t>& icon, const std::wstring& file) {

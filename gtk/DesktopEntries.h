@@ -29,8 +29,21 @@ TFileResult GiveDesktopEntriesIcon(const std::wstring& launcherPath, const std::
 
 // Where the desktop finds a launcher's own icon: a PNG in iconsFolder named
 // by the launcher's identity, so two launchers of the same name in different
-// folders keep theirs apart.
-std::wstring LauncherIconFileIn(const std::wstring& iconsFolder, const std::wstring& launcherPath);
+// folders keep theirs apart, and by the icon's content tag (icon: the
+// launcher's icon as stored), so a dock or shell that keeps pictures by
+// their file's name meets a new name for a new picture:
+// "<folder>/Dorvane.Launcher.<hash>.<tag>.png".
+std::wstring LauncherIconFileIn(const std::wstring& iconsFolder, const std::wstring& launcherPath,
+                                const std::vector<std::uint8_t>& icon);
+
+// Removes the launcher's earlier icon files from iconsFolder (those named
+// after their content for it, and the one named by its identity alone that
+// earlier versions wrote), all but keep, that no desktop entry in
+// entryFolders names any more, be it ours or the user's own; nothing else
+// there is touched. Then marks the folder changed (its time stamp, as
+// gtk-update-icon-cache users do) so icon caches look again.
+void ForgetEarlierLauncherIcons(const std::wstring& iconsFolder, const std::wstring& launcherPath,
+                                const std::wstring& keep, const std::vector<std::wstring>& entryFolders);
 
 // The launcher's icon (ICO bytes) written as that PNG, its largest image at
 // its own size; the folder is made when missing.

@@ -31,7 +31,7 @@ struct TArgv {
 };
 
 TLaunchResult Failed(const char* why) {
-  return TLaunchResult{false, why && *why ? TReason::Verbatim(FromUtf8(why)) : TReason()};
+  return TLaunchResult{false, TReason::Verbatim(why ? FromUtf8(why) : std::wstring())};
 }
 
 TRef<GAppLaunchContext> LaunchContext(GdkDisplay* display) {
@@ -137,20 +137,33 @@ void TDesktopServices::Tell(GtkWindow* parent, TMessageKind kind, const std::str
   gtk_widget_destroy(dialog);
 }
 
-TFileResult TDesktopServices::MakeDesktopEntries(const std::wstring& launcherPath) {
-  // A launcher that already has its own icon on this desktop keeps it.
-  const std::wstring icon = LauncherIconFileIn(UserLauncherIconsFolder(), launcherPath);
-  return WriteDesktopEntries(ExecutablePath(), launcherPath, UserApplicationsFolder(), UserDesktopFolder(),
-                             FileExists(icon) ? icon : std::wstring());
+TFileResult TDesktopServices::MakeDesktopEntries(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) {
+  // A launcher that has its own icon shows it from the start. Its file is
+  // named after the icon, so one already there is that very picture; one
+  // that cannot be written leaves the program's icon, as for a launcher
+  // without one: the entry matters more than its picture.
+  std::wstring file;
+  if (!icon.empty()) {
+    file = LauncherIconFileIn(UserLauncherIconsFolder(), launcherPath, icon);
+    if (!FileExists(file) && !WriteLauncherIconFile(icon, file)) file.clear();
+  }
+  return WriteDesktopEntries(ExecutablePath(), launcherPath, UserApplicationsFolder(), UserDesktopFolder(), file);
 }
 
 TFileResult TDesktopServices::WriteLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) {
-  return WriteLauncherIconFile(icon, LauncherIconFileIn(UserLauncherIconsFolder(), launcherPath));
+  return WriteLauncherIconFile(icon, LauncherIconFileIn(UserLauncherIconsFolder(), launcherPath, icon));
 }
 
-TFileResult TDesktopServices::GiveLauncherIcon(const std::wstring& launcherPath) {
-  return GiveDesktopEntriesIcon(launcherPath, LauncherIconFileIn(UserLauncherIconsFolder(), launcherPath),
-                                UserApplicationsFolder(), UserDesktopFolder());
+TFileResult TDesktopServices::GiveLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) {
+  const std::wstring file = LauncherIconFileIn(UserLauncherIconsFolder(), launcherPath, icon);
+  TFileResult given = GiveDesktopEntriesIcon(launcherPath, file, UserApplicationsFolder(), UserDesktopFolder());
+  // An entry that kept its earlier icon keeps that file too.
+  if (given) {
+    std::vector<std::wstring> entryFolders = {UserApplicationsFolder()};
+    if (const std::wstring desktop = UserDesktopFolder(); !desktop.empty()) entryFolders.push_back(desktop);
+    ForgetEarlierLauncherIcons(UserLauncherIconsFolder(), launcherPath, file, entryFolders);
+  }
+  return given;
 }
 
 TLaunchResult TDesktopServices::ShowInFolder(const std::wstring& path, GdkDisplay* display) {

@@ -19,7 +19,7 @@ namespace dorvane {
 
 struct [[nodiscard]] TLaunchResult {
   bool ok = false;
-  TReason reason;  // the system's message when not ok
+  TReason reason;  // when not ok: the system's message, shown as it stands
   explicit operator bool() const noexcept { return ok; }
 };
 
@@ -80,18 +80,20 @@ class TDesktopServices : public IPopupDialogs {
   bool Ask(GtkWindow* parent, const std::string& title, const std::string& text) override;
   std::optional<std::string> ChooseFile(GtkWindow* parent, const TFileQuestion& question) override;
   // A new launcher's desktop entries (launcherPath absolute): in the user's
-  // applications and on the desktop; not ok, with the reason, when they
-  // could not be written.
-  TFileResult MakeDesktopEntries(const std::wstring& launcherPath);
+  // applications and on the desktop, showing the launcher's own icon (as
+  // stored; empty: the program's); not ok, with the reason, when they could
+  // not be written.
+  TFileResult MakeDesktopEntries(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon);
   // Through the file manager's D-Bus interface (org.freedesktop.FileManager1),
   // else the folder opened in its default application.
   TLaunchResult ShowInFolder(const std::wstring& path, GdkDisplay* display);
   // The launcher's own icon (ICO bytes, already stored in the launcher)
   // written where the desktop reads it.
   TFileResult WriteLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon);
-  // The launcher's desktop entries given that icon; not ok, with the reason,
+  // The launcher's desktop entries given that icon's file, and its earlier
+  // icon files no entry names any more removed; not ok, with the reason,
   // when an entry of the launcher could not be changed.
-  TFileResult GiveLauncherIcon(const std::wstring& launcherPath);
+  TFileResult GiveLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon);
 };
 
 }  // namespace dorvane

@@ -72,7 +72,7 @@ inline constexpr const wchar_t* IconFileFailed =
     N_(L"The launcher icon is stored, but its icon file could not be written.");
 inline constexpr const wchar_t* IconNotScaled = N_(L"The image could not be scaled to the taskbar's sizes.");
 inline constexpr const wchar_t* ShortcutIconFailed =
-    N_(L"The launcher icon is stored, but the desktop shortcut could not be given it.");
+    N_(L"The launcher icon is stored, but not every shortcut of the launcher could be given it.");
 
 // Said when an entry could not be started or opened; the system's reason
 // follows on the next line.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/Sha256.h"
+#include "platform/AppUserModelId.h"
+
 namespace dorvane {
 
 namespace {
@@ -155,8 +158,54 @@ std::optional<std::wstring> FileLocationOf(const TLaunchCommand& command, const 
   return path;
 }
 
-std::wstring LauncherIconFileFor(const std::wstring& configPath, PathStyle style) {
-  return configPath.substr(0, NameStart(configPath, style)) + NameWithExtension(configPath, L".ico", style);
+std::wstring ContentTag(std::span<const std::uint8_t> bytes) { return Sha256Hex(bytes).substr(0, 8); }
+
+namespace {
+
+// The configuration file's name without its extension: the part every file
+// of the launcher's is named after.
+std::wstring LauncherStem(const std::wstring& configPath, PathStyle style) {
+  return NameWithExtension(configPath, L"", style);
+}
+
+// Windows finds a file whatever the case of its name's letters.
+bool SameNameIn(const std::wstring& a, const std::wstring& b, PathStyle style) {
+  return style == PathStyle::Windows ? NormalizePathForId(a) == NormalizePathForId(b) : a == b;
+}
+
+}  // namespace
+
+std::wstring LauncherIconFileFor(const std::wstring& configPath, std::span<const std::uint8_t> icon, PathStyle style) {
+  return configPath.substr(0, NameStart(configPath, style)) + LauncherStem(configPath, style) + L"." +
+         ContentTag(icon) + L".ico";
+}
+
+bool IsContentNamed(const std::wstring& name, const std::wstring& stem, const std::wstring& extension,
+                    PathStyle style) {
+  constexpr std::size_t kTag = 8;
+  if (name.size() != stem.size() + 1 + kTag + extension.size()) return false;
+  if (!SameNameIn(name.substr(0, stem.size()), stem, style) || name[stem.size()] != L'.') return false;
+  if (!SameNameIn(name.substr(stem.size() + 1 + kTag), extension, style)) return false;
+  const std::wstring tag = name.substr(stem.size() + 1, kTag);
+  return std::all_of(tag.begin(), tag.end(), [](wchar_t c) {
+    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+  });
+}
+
+std::vector<std::wstring> EarlierLauncherIconFiles(const std::wstring& configPath, const std::wstring& newIcon,
+                                                   const TIconFolderUse& use, PathStyle style) {
+  const std::wstring folder = configPath.substr(0, NameStart(configPath, style));
+  const std::wstring stem = LauncherStem(configPath, style);
+  const std::wstring newName = newIcon.substr(NameStart(newIcon, style));
+  std::vector<std::wstring> earlier;
+  for (const std::wstring& name : use.names) {
+    if (SameNameIn(name, newName, style)) continue;
+    const std::wstring path = folder + name;
+    const bool ours = IsContentNamed(name, stem, L".ico", style) ||
+                      (SameNameIn(name, stem + L".ico", style) && use.wasLaunchers && use.wasLaunchers(path));
+    if (ours && !(use.inUse && use.inUse(path))) earlier.push_back(path);
+  }
+  return earlier;
 }
 
 }  // namespace dorvane

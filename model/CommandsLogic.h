@@ -3,10 +3,13 @@
 // file are, decided without a window or a shell, so each rule is checked on
 // its own.
 #include <functional>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
-#include "catalogue/uCatalogue.h"
+#include "platform/LauncherEntry.h"
 #include "model/Launch.h"
 #include "platform/FileSystem.h"
 #include "platform/Reason.h"
@@ -82,8 +85,40 @@ bool IsForeignPath(const std::wstring& path, PathStyle style = kNativePathStyle)
 TReason UnavailableReason(const TLaunchCommand& command, const TLocationProbe* probe,
                           PathStyle style = kNativePathStyle);
 
-// The launcher's icon file beside its configuration file: the same folder
-// and name, with ".ico" for the extension ("D:\L\Work.dvx" gives "D:\L\Work.ico").
-std::wstring LauncherIconFileFor(const std::wstring& configPath, PathStyle style = kNativePathStyle);
+// The tag that names a file after its content: the first eight hexadecimal
+// digits, lower case, of the SHA-256 of its bytes, as `sha256sum` prints them.
+// A cache that keeps a picture by its file's path (the shell's icon cache,
+// a dock's) then meets a new path for every new picture.
+std::wstring ContentTag(std::span<const std::uint8_t> bytes);
+
+// The launcher's icon file beside its configuration file, named after the
+// icon: the same folder and name, with "." and the icon's content tag before
+// ".ico" ("D:\L\Work.dvx" with an icon tagged 1a2b3c4d gives
+// "D:\L\Work.1a2b3c4d.ico"). icon is the launcher's icon as it is stored.
+std::wstring LauncherIconFileFor(const std::wstring& configPath, std::span<const std::uint8_t> icon,
+                                 PathStyle style = kNativePathStyle);
+
+// True when name (a file name, no folder) is stem, ".", a content tag (eight
+// hexadecimal digits) and extension: a file named after its content for stem.
+// Letters compare in any case for Windows, as its file names do.
+bool IsContentNamed(const std::wstring& name, const std::wstring& stem, const std::wstring& extension,
+                    PathStyle style = kNativePathStyle);
+
+// The launcher's folder as a change of its icon leaves it.
+struct TIconFolderUse {
+  std::vector<std::wstring> names;  // the names of the files in the folder
+  // A shortcut of this launcher named the file (a full path) before the change.
+  std::function<bool(const std::wstring&)> wasLaunchers;
+  // A shortcut (of any program) names the file now.
+  std::function<bool(const std::wstring&)> inUse;
+};
+// The files (full paths) of earlier icons of the launcher that no shortcut
+// uses any more, to be removed: every icon file named after its content for
+// the launcher but newIcon, and the plain "<name>.ico" earlier versions wrote
+// when a shortcut of the launcher named it (a file of that name that no
+// shortcut of ours named may be the user's own picture). A file a shortcut
+// still names stays, and so does everything else in the folder.
+std::vector<std::wstring> EarlierLauncherIconFiles(const std::wstring& configPath, const std::wstring& newIcon,
+                                                   const TIconFolderUse& use, PathStyle style = kNativePathStyle);
 
 }  // namespace dorvane

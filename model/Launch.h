@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/uCatalogue.h"
+#include "platform/LauncherEntry.h"
 
 namespace dorvane {
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "catalogue/uCatalogue.h"
 #include "config/uXMLConfig.h"
 #include "i18n/Messages.h"
+#include "model/LauncherFile.h"
 #include "i18n/Translation.h"
 #include "platform/Collation.h"
 #include "platform/IcoFile.h"
@@ -50,8 +52,27 @@ const std::vector<std::uint8_t> kNoIcon;
 
 // A file that is no launcher is never written: its reason, or none.
 std::optional<TReason> NotALauncher(const TXMLConfig& store) {
-  if (store.ForeignRoot()) return StoreReason(store);
+  if (store.ForeignRoot()) return store.CannotSaveReason();
   return std::nullopt;
+}
+
+// Why a change of the store was not saved, as the user is told: the store's
+// reason, or the file's name where the store gave none.
+TReason SaveFailure(const TXMLConfig& store, const TStoreResult& saved) {
+  return saved.reason.empty() ? TReason::Verbatim(store.FFileName) : saved.reason;
+}
+
+// What a change of the catalogue came to, as the model reports it.
+TOutcome OutcomeOf(const TCatalogueResult& written) {
+  switch (written.status) {
+    case TCatalogueResult::Status::Done:
+      return TOutcome::Done();
+    case TCatalogueResult::Status::NothingToDo:
+      return TOutcome::NothingToDo();
+    case TCatalogueResult::Status::Failed:
+      break;
+  }
+  return TOutcome::Failure(written.reason);
 }
 
 }  // namespace
@@ -59,12 +80,6 @@ std::optional<TReason> NotALauncher(const TXMLConfig& store) {
 // Said when a launcher icon is asked to be stored from bytes that are no icon
 // of one 32-bit image.
 inline constexpr const wchar_t* kNoLauncherIcon = N_(L"The image is no icon of one 32-bit picture.");
-
-TReason StoreReason(const TXMLConfig& store) {
-  // The one place the store's reason becomes the model's.
-  if (store.LastError().empty()) return TReason::Verbatim(store.FFileName);
-  return store.LastError();
-}
 
 TLauncherModel::TLauncherModel() = default;
 TLauncherModel::~TLauncherModel() = default;
@@ -75,9 +90,7 @@ void TLauncherModel::Open(const std::wstring& path, std::size_t firstTexts) {
   icons_.clear();
   cannotSave_ = TReason();
   store_ = std::make_unique<TXMLConfig>(path, false, firstTexts);
-  // A store that failed without a word has recovered a killed save's
-  // temporary it could not move into place: its next save writes the file.
-  if (store_->ReadOnly() || (store_->Failed() && !store_->LastError().empty())) cannotSave_ = StoreReason(*store_);
+  cannotSave_ = store_->CannotSaveReason();
   // A stored choice wins; with none, the user's locale or its language part.
   // Whether one is stored is asked, since a value read with a default cannot tell.
   std::optional<std::wstring> stored;
@@ -99,12 +112,11 @@ TOutcome TLauncherModel::PrepareOther(const std::wstring& path) {
     return TOutcome::Failure(e.reason());
   }
   if (const std::optional<TReason> why = NotALauncher(*other)) return TOutcome::Failure(*why);
-  if (other->ReadOnly() || other->Failed()) return TOutcome::Failure(StoreReason(*other));
+  if (TReason why = other->CannotSaveReason(); !why.empty()) return TOutcome::Failure(std::move(why));
   // A new launcher in a missing folder is only written at its first change:
   // the launcher made must be there when the window closes.
   if (!FileExists(path)) {
-    other->SaveToFile(path, L"");
-    if (other->Failed()) return TOutcome::Failure(StoreReason(*other));
+    if (const TStoreResult saved = other->Save(); !saved) return TOutcome::Failure(SaveFailure(*other, saved));
   }
   other_ = std::move(other);
   return TOutcome::Done();
@@ -122,14 +134,15 @@ bool TLauncherModel::SwitchToOther(const std::wstring& placeholderText) {
 void TLauncherModel::DropOther() { other_.reset(); }
 
 TOutcome TLauncherModel::StoreLanguage(const std::wstring& code) {
-  if (!store_) return {};
+  if (!store_) return TOutcome::NothingToDo();
   try {
-    store_->WriteString(names::Options, names::Language, code, names::TextType);
+    if (const TStoreResult written = store_->WriteString(names::Options, names::Language, code, names::TextType);
+        !written)
+      return TOutcome::Failure(SaveFailure(*store_, written));
   } catch (const EXMLConfigError& e) {
     // A hand-made section where the value belongs.
     return TOutcome::Failure(e.reason());
   }
-  if (store_->Failed()) return FailedSave();
   return TOutcome::Done();
 }
 
@@ -317,24 +330,16 @@ TClick TLauncherModel::Click(int index, TModifiers mods) const {
   return click;
 }
 
-TReason TLauncherModel::StoreFailure() const {
-  if (!store_) return {};
-  return StoreReason(*store_);
-}
-
 TOutcome TLauncherModel::Move(int dragIndex, int targetIndex) {
   const TRow* dragged = Row(dragIndex);
   const TRow* target = Row(targetIndex);
   if (!store_ || !dragged || !target || dragIndex == targetIndex || dragged->kind == TRowKind::Placeholder ||
       target->kind == TRowKind::Placeholder)
-    return {};
-  const std::wstring draggedKey = dragged->key, targetKey = target->key;
-  currentKey_ = draggedKey;
-  const bool moved = MoveEntry(*store_, draggedKey, targetKey, dragIndex < targetIndex);
-  if (moved && !store_->Failed()) return RowsChanged(TOutcome::Done());
-  // Entries that are gone change nothing and are no failure to report.
-  if (!moved && (!EntryExists(*store_, draggedKey) || !EntryExists(*store_, targetKey))) return {};
-  return FailedSave();
+    return TOutcome::NothingToDo();
+  currentKey_ = dragged->key;
+  // Entries that are gone by the time of the save change nothing, and are no
+  // failure to report.
+  return RowsChanged(OutcomeOf(MoveEntry(*store_, dragged->key, target->key, dragIndex < targetIndex)));
 }
 
 std::optional<TRemovalSubject> TLauncherModel::RemovalSubject(int index) const {
@@ -348,17 +353,16 @@ std::optional<TRemovalSubject> TLauncherModel::RemovalSubject(int index) const {
 }
 
 TOutcome TLauncherModel::Remove(const std::wstring& key) {
-  if (!store_ || key.empty() || !EntryExists(*store_, key)) return {};
-  if (!RemoveEntry(*store_, key) || store_->Failed()) return FailedSave();
-  return RowsChanged(TOutcome::Done());
+  if (!store_ || key.empty() || !EntryExists(*store_, key)) return TOutcome::NothingToDo();
+  return RowsChanged(OutcomeOf(RemoveEntry(*store_, key)));
 }
 
 TOutcome TLauncherModel::AddSeparatorAfter(int index) {
   const std::optional<std::wstring> key = EntryKeyAt(index);
-  if (!key) return {};
-  const std::optional<std::wstring> added = AddSeparator(*store_, *key);
-  if (!added || store_->Failed()) return FailedSave();
-  currentKey_ = *added;
+  if (!key) return TOutcome::NothingToDo();
+  const TCatalogueResult added = AddSeparator(*store_, *key);
+  if (!added) return OutcomeOf(added);
+  currentKey_ = added.key;
   return RowsChanged(TOutcome::Done());
 }
 
@@ -378,33 +382,39 @@ std::optional<TEditorContent> TLauncherModel::BeginEdit(const std::wstring& key,
 }
 
 TOutcome TLauncherModel::Save(const TLauncherEntry& entry) {
-  if (!store_ || mode_ != TMode::Edit) return {};
+  if (!store_ || mode_ != TMode::Edit) return TOutcome::NothingToDo();
   // An entry with nothing to launch would be a row that does nothing; the
   // editor stays so that what was typed is not thrown away.
   if (IsBlank(entry.CommandLine)) return TOutcome::Refusal(TReason(msg::LaunchFileMissing));
-  if (adding_) {
-    // Another writer may have added an entry under the planned key meanwhile.
-    const std::optional<std::wstring> used = AddEntry(*store_, currentKey_, entry);
-    if (!used) return FailedSave();
-    currentKey_ = *used;
-  } else if (!WriteEntry(*store_, currentKey_, entry)) {
-    return FailedSave();
-  }
+  // Another writer may have added an entry under the planned key meanwhile:
+  // a new entry then goes under the next free key, which becomes the current one.
+  const TCatalogueResult written =
+      adding_ ? AddEntry(*store_, currentKey_, entry) : WriteEntry(*store_, currentKey_, entry);
+  if (!written) return OutcomeOf(written);
+  currentKey_ = written.key;
   mode_ = TMode::List;
   return RowsChanged(TOutcome::Done());
 }
 
 void TLauncherModel::Cancel() { mode_ = TMode::List; }
 
-std::vector<std::uint8_t> TLauncherModel::LauncherIcon() const {
-  if (!store_ || !store_->ValueExists(names::Options, names::Icon)) return {};
+namespace {
+
+std::vector<std::uint8_t> StoredLauncherIcon(TXMLConfig* store) {
+  if (!store || !store->ValueExists(names::Options, names::Icon)) return {};
   TMemoryStream stream;
-  if (store_->ReadBinaryStream(names::Options, names::Icon, stream) <= 0) return {};
+  if (store->ReadBinaryStream(names::Options, names::Icon, stream) <= 0) return {};
   return std::move(stream.bytes);
 }
 
+}  // namespace
+
+std::vector<std::uint8_t> TLauncherModel::LauncherIcon() const { return StoredLauncherIcon(store_.get()); }
+
+std::vector<std::uint8_t> TLauncherModel::OtherLauncherIcon() const { return StoredLauncherIcon(other_.get()); }
+
 TOutcome TLauncherModel::StoreLauncherIcon(const std::vector<std::uint8_t>& icon) {
-  if (!store_) return {};
+  if (!store_) return TOutcome::NothingToDo();
   const TIcoParseResult ico = ParseIco(icon);
   if (!ico || ico.images.size() != 1 || ico.images[0].bitCount != 32 || !ico.images[0].drawable)
     return TOutcome::Refusal(TReason(kNoLauncherIcon));
@@ -412,7 +422,7 @@ TOutcome TLauncherModel::StoreLauncherIcon(const std::vector<std::uint8_t>& icon
   stream.bytes = icon;
   try {
     if (const TStoreResult written = store_->WriteBinaryStream(names::Options, names::Icon, stream); !written)
-      return TOutcome::Failure(written.reason.empty() ? StoreFailure() : written.reason);
+      return TOutcome::Failure(SaveFailure(*store_, written));
   } catch (const EXMLConfigError& e) {
     // A hand-made section where the value belongs.
     return TOutcome::Failure(e.reason());

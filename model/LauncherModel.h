@@ -2,25 +2,27 @@
 // The launcher window as every front end sees it, without a window: the
 // launcher file it owns (opened, switched, the language stored in it), the
 // rows of the item list, the mode, which commands are enabled, and what each
-// command that changes the launcher did. The Windows window binds to it and
-// only carries out its answers; another front end can bind to it the same way.
+// command that changes the launcher did. Both front ends, the Windows window
+// and the GTK popup, bind to it and only carry out its answers.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "catalogue/uCatalogue.h"
 #include "model/CommandsLogic.h"
 #include "model/Design.h"
 #include "model/Services.h"
 #include "model/WindowLogic.h"
 #include "platform/JumpList.h"
+#include "platform/LauncherEntry.h"
 #include "platform/Reason.h"
 
 namespace dorvane {
 
+// The store is the model's own: the views never see it.
 class TXMLConfig;
 
 enum class TRowKind { Entry, Separator, Placeholder };
@@ -82,6 +84,7 @@ struct [[nodiscard]] TOutcome {
   bool failed() const noexcept { return result == Result::Failed; }
   bool refused() const noexcept { return result == Result::Refused; }
   static TOutcome Done() { return {Result::Done, {}}; }
+  static TOutcome NothingToDo() { return {Result::NothingToDo, {}}; }
   static TOutcome Failure(TReason why) { return {Result::Failed, std::move(why)}; }
   static TOutcome Refusal(TReason why) { return {Result::Refused, std::move(why)}; }
 };
@@ -114,10 +117,6 @@ struct TRemovalSubject {
   bool separator = false;
 };
 
-// Why the store failed, as the user is told: the one place the store's reason
-// is taken.
-TReason StoreReason(const TXMLConfig& store);
-
 class TLauncherModel {
  public:
   TLauncherModel();
@@ -128,11 +127,15 @@ class TLauncherModel {
   // ---- the launcher ----
   // Opens the launcher file (a missing one is created; one a killed save left
   // only in a temporary is recovered), switches to the language it stores
-  // (or the start-up rule's). firstTexts: the icons the
-  // first screen can show, read with the file. Throws EXMLConfigError when
-  // the file cannot be read in; the model then has no launcher.
+  // (or the start-up rule's). firstTexts: the icons the first screen can
+  // show, read with the file. Throws the store's load error (an
+  // EReasonError, EXMLConfigError) when the file cannot be read in; the
+  // model then has no launcher.
   // The caller reads the rows (Refresh) once the language is chosen.
   void Open(const std::wstring& path, std::size_t firstTexts);
+  // firstTexts for a first screen of unknown size: as many icons as the
+  // store reads together (it takes no more than that).
+  static constexpr std::size_t kMostFirstTexts = std::numeric_limits<std::size_t>::max();
   bool IsOpen() const noexcept { return store_ != nullptr; }
   // Why no change to the launcher opened can be saved, as found when it was
   // opened (a folder at its path, a share that is not there, a file whose
@@ -148,8 +151,6 @@ class TLauncherModel {
   // Where the prompt for a new launcher's file opens: the user's local
   // application data, where the first launcher lives too.
   static std::wstring NewLauncherFolder();
-  // The store, for tests that look in; the window never reaches it.
-  TXMLConfig* Store() const noexcept { return store_.get(); }
 
   // Another launcher file is made ready for the window to switch to: a
   // missing file is created as an empty launcher (in a missing folder too,
@@ -162,6 +163,9 @@ class TLauncherModel {
   bool SwitchToOther(const std::wstring& placeholderText);
   // The prepared launcher is let go; the one shown stays.
   void DropOther();
+  // The prepared launcher's own icon as stored (see LauncherIcon); empty
+  // when it has none or none is prepared.
+  std::vector<std::uint8_t> OtherLauncherIcon() const;
 
   // Stores the language chosen; Failed, with the store's reason, when the
   // file cannot take it. The caller switches the language shown.
@@ -291,9 +295,9 @@ class TLauncherModel {
   std::vector<TJumpTask> JumpTasks() const;
 
  private:
-  // Why the store failed, as the user is told.
-  TReason StoreFailure() const;
-  TOutcome FailedSave() const { return TOutcome::Failure(StoreFailure()); }
+  // Tests look into the store through it (model/LauncherModelStore.h).
+  friend struct TLauncherModelStore;
+
   // The outcome of a change of the rows, the jump list rebuilt when it was made.
   TOutcome RowsChanged(TOutcome outcome);
   void RebuildJumpList();

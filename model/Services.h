@@ -18,6 +18,7 @@ struct TShortcutRequest {
   std::wstring arguments;
   std::wstring workingDir;
   std::wstring appUserModelId;  // the taskbar identity the shortcut carries
+  std::wstring iconPath;        // the icon file it shows; the program's own when empty
 };
 
 // The verbs an entry is started with, as the shell names them; never translated.
@@ -60,8 +61,10 @@ class IShellServices {
   [[nodiscard]] virtual TShellResult CreateShortcut(const TShortcutRequest& request) = 0;
   // The user's own desktop folder; "" when the shell cannot tell.
   virtual std::wstring DesktopFolder() = 0;
-  // Gives the shortcuts on the user's desktop that start the launcher on
-  // configPath the icon file iconPath; one moved elsewhere is left alone.
+  // Gives every shortcut of the launcher on configPath (on the desktop, in
+  // the Start menu, pinned to the taskbar) the icon file iconPath, and
+  // removes the launcher's earlier icon files that no shortcut uses any
+  // more; one moved elsewhere is left alone.
   [[nodiscard]] virtual TShellResult SetLauncherShortcutIcon(const std::wstring& configPath,
                                                              const std::wstring& iconPath) = 0;
 };

@@ -29,6 +29,15 @@ struct TFileResult {
 
 [[nodiscard]] TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes);
 
+// The same for bytes made as they are written, so that a large file is never
+// whole in memory: produce hands each piece, in order, to the sink it is
+// given, and returns false to fail the save (so does the sink, when a write
+// failed; produce then stops). An exception from produce leaves no
+// temporary behind and is thrown on.
+using TByteSink = std::function<bool(std::string_view)>;
+[[nodiscard]] TFileResult WriteFileAtomicallyFrom(const std::wstring& path,
+                                                  const std::function<bool(const TByteSink&)>& produce);
+
 // What a save to a path would meet, found without writing anything there.
 struct TSavePlace {
   enum class Kind {

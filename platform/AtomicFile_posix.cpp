@@ -98,6 +98,10 @@ mode_t CurrentUmask() {
 }  // namespace
 
 TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes) {
+  return WriteFileAtomicallyFrom(path, [bytes](const TByteSink& write) { return write(bytes); });
+}
+
+TFileResult WriteFileAtomicallyFrom(const std::wstring& path, const std::function<bool(const TByteSink&)>& produce) {
   const WriteFault fault = detail::CurrentWriteFault();
   const std::string target = FinalTarget(ToUtf8(path));
   const std::wstring targetW = FromUtf8(target);
@@ -134,7 +138,18 @@ TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes
     if (!ok && error == 0) error = simulated ? simulated : (errno ? errno : EIO);
     return ok;
   };
-  bool ok = step(fault != WriteFault::Write, ENOSPC) && step(WriteAll(fd, bytes), 0);
+  bool ok = step(fault != WriteFault::Write, ENOSPC);
+  if (ok) {
+    try {
+      ok = produce([&](std::string_view piece) { return step(WriteAll(fd, piece), 0); });
+    } catch (...) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+      throw;
+    }
+    // Made bytes that could not be made: the write fails as an input error would.
+    if (!ok) step(false, EIO);
+  }
   ok = ok && step(fault != WriteFault::Flush, EIO) && step(detail::SkipFlush() || ::fsync(fd) == 0, 0);
   ok = step(::close(fd) == 0, 0) && ok;
   ok = ok && step(fault != WriteFault::Replace, EACCES) && step(::rename(temp.c_str(), target.c_str()) == 0, 0);

@@ -55,6 +55,10 @@ TFileResult Failure(const std::wstring& path, DWORD code) {
 }  // namespace
 
 TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes) {
+  return WriteFileAtomicallyFrom(path, [bytes](const TByteSink& write) { return write(bytes); });
+}
+
+TFileResult WriteFileAtomicallyFrom(const std::wstring& path, const std::function<bool(const TByteSink&)>& produce) {
   const WriteFault fault = detail::CurrentWriteFault();
   // Deep folders: every call below takes the long form of the path.
   const std::wstring target = ExtendedPath(path);
@@ -80,13 +84,28 @@ TFileResult WriteFileAtomically(const std::wstring& path, std::string_view bytes
     return ok;
   };
   bool ok = step(fault != WriteFault::Write, ERROR_DISK_FULL);
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    DWORD wrote = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    ok = step(::WriteFile(f.get(), bytes.data() + done, chunk, &wrote, nullptr) != 0, 0) &&
-         step(wrote == chunk, ERROR_DISK_FULL);
-    done += wrote;
+  const auto write = [&](std::string_view bytes) {
+    bool written = true;
+    std::size_t done = 0;
+    while (written && done < bytes.size()) {
+      DWORD wrote = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+      written = step(::WriteFile(f.get(), bytes.data() + done, chunk, &wrote, nullptr) != 0, 0) &&
+                step(wrote == chunk, ERROR_DISK_FULL);
+      done += wrote;
+    }
+    return written;
+  };
+  if (ok) {
+    try {
+      ok = produce(write);
+    } catch (...) {
+      f.reset();
+      ::DeleteFileW(temp.c_str());
+      throw;
+    }
+    // Made bytes that could not be made: the write fails as an input error would.
+    if (!ok) step(false, ERROR_WRITE_FAULT);
   }
   ok = ok && step(fault != WriteFault::Flush, ERROR_WRITE_FAULT) &&
        step(detail::SkipFlush() || ::FlushFileBuffers(f.get()), 0);

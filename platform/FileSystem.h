@@ -121,6 +121,18 @@ class TFileReader {
   FileIdentity identity_;
 };
 
+// Which file a path names, whatever its spelling (another drive letter for
+// the same folder, a short 8.3 name, a share against its local path): the
+// volume's serial number and the file's index on it, as
+// GetFileInformationByHandle gives them; device and inode natively. Nothing
+// when the file cannot be opened.
+struct TFileKey {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool operator==(const TFileKey&) const = default;
+};
+std::optional<TFileKey> FileKeyOf(const std::wstring& path);
+
 struct DirEntry {
   std::wstring name;
   bool isDirectory = false;

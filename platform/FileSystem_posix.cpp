@@ -57,6 +57,12 @@ std::optional<FileIdentity> FileStampOf(const std::wstring& path) {
   return id;
 }
 
+std::optional<TFileKey> FileKeyOf(const std::wstring& path) {
+  struct stat st {};
+  if (::stat(ToUtf8(path).c_str(), &st) != 0) return std::nullopt;
+  return TFileKey{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 TFileReader::TFileReader(const std::wstring& path) {
   const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;

@@ -70,6 +70,19 @@ std::optional<FileIdentity> FileStampOf(const std::wstring& path) {
   return id;
 }
 
+std::optional<TFileKey> FileKeyOf(const std::wstring& path) {
+  // No access asked: only the file's information is read, so a file that
+  // another program holds open, or that the user may not read, still counts.
+  // Backup semantics lets a folder be opened too.
+  UniqueFile h(::CreateFileW(ExtendedPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
+  return TFileKey{info.dwVolumeSerialNumber,
+                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 TFileReader::TFileReader(const std::wstring& path) {
   HANDLE h = ::CreateFileW(ExtendedPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

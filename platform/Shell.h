@@ -5,6 +5,7 @@
 // nothing.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Reason.h"
 
@@ -31,17 +32,46 @@ struct TShellResult {
 };
 // Writes a shortcut file. With an application user model id the shortcut
 // carries it, so that windows of the program it starts group under it.
+// With iconPath the shortcut shows that icon file's first icon.
 [[nodiscard]] TShellResult WriteShortcut(const std::wstring& linkPath, const std::wstring& target,
                                          const std::wstring& arguments, const std::wstring& workingDir,
-                                         const std::wstring& appUserModelId);
+                                         const std::wstring& appUserModelId, const std::wstring& iconPath = {});
 
-// Gives every shortcut directly in folder that starts the launcher on
-// configPath (its arguments are that path, quoted or not, as Windows compares
-// file names) the icon in iconPath, and tells the shell each one changed. A
-// shortcut the user moved elsewhere is not looked for. ok with *updated (when
-// given) the number changed, 0 when none is there; the failed step otherwise.
-[[nodiscard]] TShellResult SetLauncherShortcutIcons(const std::wstring& folder, const std::wstring& configPath,
-                                                    const std::wstring& iconPath, int* updated = nullptr);
+// A folder where shortcuts to a launcher may be, and whether its subfolders
+// are looked in too.
+struct TShortcutFolder {
+  std::wstring path;
+  bool recursive = false;
+};
+// Where the shell keeps the user's shortcuts to a launcher: the desktop; the
+// Start menu's programs, subfolders too; the taskbar's pinned items
+// ("%APPDATA%\Microsoft\Internet Explorer\Quick Launch\User Pinned\TaskBar"),
+// whose ImplicitAppShortcuts subfolders hold the copies the shell made
+// itself. A folder the system cannot name is left out.
+std::vector<TShortcutFolder> LauncherShortcutFolders();
+
+// What giving the launcher's shortcuts a new icon found.
+struct TShortcutIconChange {
+  int updated = 0;
+  // The icon files the launcher's shortcuts named before (as written in them).
+  std::vector<std::wstring> formerIcons;
+  // The icon files every shortcut looked at names now, the launcher's and
+  // others' alike.
+  std::vector<std::wstring> iconsInUse;
+};
+// Gives every shortcut in folders that starts this program on the launcher
+// file configPath the icon iconPath (beside the launcher file), keeping the
+// rest of each shortcut (its application id among it), and tells the shell
+// of each one changed and of the change as a whole. A shortcut is the
+// launcher's when the file its argument names is configPath, compared by
+// file identity (FileKeyOf) whatever the spelling, and its target is this
+// program. Other shortcuts are only read, never written. The icon goes into
+// the shortcut file's bytes, so everything else it holds stays. ok, also
+// when none is found; otherwise the first failed step, the other shortcuts
+// changed all the same. *change (when given) is filled either way.
+[[nodiscard]] TShellResult SetLauncherShortcutIcons(const std::vector<TShortcutFolder>& folders,
+                                                    const std::wstring& configPath, const std::wstring& iconPath,
+                                                    TShortcutIconChange* change = nullptr);
 
 struct TShellFileInfo {
   std::wstring typeName;     // localized ("Application", "Verknüpfung")

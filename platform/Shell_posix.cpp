@@ -7,12 +7,15 @@ namespace dorvane {
 std::optional<TShortcut> ReadShortcut(const std::wstring&) { return std::nullopt; }
 
 TShellResult WriteShortcut(const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
-                           const std::wstring&) {
+                           const std::wstring&, const std::wstring&) {
   return {false, TReason(N_(L"Shortcut files are not supported on this system."))};
 }
 
-TShellResult SetLauncherShortcutIcons(const std::wstring&, const std::wstring&, const std::wstring&, int* updated) {
-  if (updated) *updated = 0;
+std::vector<TShortcutFolder> LauncherShortcutFolders() { return {}; }
+
+TShellResult SetLauncherShortcutIcons(const std::vector<TShortcutFolder>&, const std::wstring&, const std::wstring&,
+                                      TShortcutIconChange* change) {
+  if (change) *change = {};
   return {false, TReason(N_(L"Shortcut files are not supported on this system."))};
 }
 

@@ -9,8 +9,10 @@
 #include <cwchar>
 
 #include "platform/AppUserModelId.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Imaging.h"
+#include "platform/ShellLinkFile.h"
 #include "platform/Text.h"
 
 namespace dorvane {
@@ -103,7 +105,8 @@ TShellResult ShowInFolder(const std::wstring& path) {
 }
 
 TShellResult WriteShortcut(const std::wstring& linkPath, const std::wstring& target, const std::wstring& arguments,
-                           const std::wstring& workingDir, const std::wstring& appUserModelId) {
+                           const std::wstring& workingDir, const std::wstring& appUserModelId,
+                           const std::wstring& iconPath) {
   ComScope com;
   ComPtr<IShellLinkW> link;
   HRESULT hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.put_void());
@@ -112,6 +115,8 @@ TShellResult WriteShortcut(const std::wstring& linkPath, const std::wstring& tar
   if (FAILED(hr = link->SetArguments(arguments.c_str()))) return {false, StepFailed(N_(L"Setting the arguments"), hr)};
   if (FAILED(hr = link->SetWorkingDirectory(workingDir.c_str())))
     return {false, StepFailed(N_(L"Setting the working folder"), hr)};
+  if (!iconPath.empty() && FAILED(hr = link->SetIconLocation(iconPath.c_str(), 0)))
+    return {false, StepFailed(N_(L"Setting the shortcut's icon"), hr)};
   if (!appUserModelId.empty()) {
     auto store = link.as<IPropertyStore>(IID_IPropertyStore);
     if (!store) return {false, StepFailed(N_(L"Opening the shortcut's properties"), E_NOINTERFACE)};
@@ -139,37 +144,189 @@ TShellResult WriteShortcut(const std::wstring& linkPath, const std::wstring& tar
   return {true, {}};
 }
 
-TShellResult SetLauncherShortcutIcons(const std::wstring& folder, const std::wstring& configPath,
-                                      const std::wstring& iconPath, int* updated) {
-  if (updated) *updated = 0;
-  ComScope com;
-  std::wstring prefix = folder;
-  if (!prefix.empty() && !IsPathDelimiter(prefix.back())) prefix += L'\\';
-  const std::wstring wanted = NormalizePathForId(configPath);
-  int changed = 0;
+std::vector<TShortcutFolder> LauncherShortcutFolders() {
+  std::vector<TShortcutFolder> folders;
+  auto known = [](REFKNOWNFOLDERID id) {
+    CoTaskMemPtr<wchar_t> path;
+    // Not made when missing: a folder that is not there holds no shortcut.
+    if (FAILED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, path.put())) || !path) return std::wstring();
+    std::wstring folder = path.get();
+    while (folder.size() > 3 && IsPathDelimiter(folder.back())) folder.pop_back();
+    return folder;
+  };
+  if (std::wstring desktop = known(FOLDERID_Desktop); !desktop.empty()) folders.push_back({desktop, false});
+  if (std::wstring programs = known(FOLDERID_Programs); !programs.empty()) folders.push_back({programs, true});
+  // The taskbar keeps its own copy of each pinned shortcut here; the
+  // ImplicitAppShortcuts subfolders hold the ones it made itself.
+  if (std::wstring roaming = known(FOLDERID_RoamingAppData); !roaming.empty())
+    folders.push_back({roaming + L"\\Microsoft\\Internet Explorer\\Quick Launch\\User Pinned\\TaskBar", true});
+  return folders;
+}
+
+namespace {
+
+// The shortcut files of a folder and, when asked, of its subfolders. A
+// folder that leads elsewhere (a junction, a symbolic link) is not entered,
+// so no loop of links can keep the walk going.
+void CollectShortcuts(const std::wstring& folder, bool recursive, int depth, std::vector<std::wstring>& out) {
   for (const DirEntry& entry : ListDirectory(folder)) {
-    if (entry.isDirectory || !EqualsAsciiNoCase(ExtensionPart(entry.name), L".lnk")) continue;
-    const std::wstring path = prefix + entry.name;
-    ComPtr<IShellLinkW> link;
-    HRESULT hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.put_void());
-    if (FAILED(hr)) return {false, StepFailed(N_(L"Creating the shell link object"), hr)};
-    auto file = link.as<IPersistFile>(IID_IPersistFile);
-    // Another program's shortcut that cannot be read is none of ours.
-    if (!file || FAILED(file->Load(path.c_str(), STGM_READWRITE))) continue;
-    std::wstring arguments = ReadLinkText([&](wchar_t* b, int n) { return link->GetArguments(b, n); });
-    if (arguments.size() >= 2 && arguments.front() == L'"' && arguments.back() == L'"')
-      arguments = arguments.substr(1, arguments.size() - 2);
-    if (arguments.empty() || NormalizePathForId(arguments) != wanted) continue;
-    if (FAILED(hr = link->SetIconLocation(iconPath.c_str(), 0)))
-      return {false, StepFailed(N_(L"Setting the shortcut's icon"), hr)};
-    if (FAILED(hr = file->Save(path.c_str(), TRUE))) return {false, StepFailed(N_(L"Saving the shortcut"), hr)};
-    // The desktop and a pin made from the shortcut show the new icon without
-    // waiting for the next sign-in.
-    ::SHChangeNotify(SHCNE_UPDATEITEM, SHCNF_PATHW | SHCNF_FLUSHNOWAIT, path.c_str(), nullptr);
-    ++changed;
+    const std::wstring path = folder + L'\\' + entry.name;
+    if (entry.isDirectory) {
+      if (!recursive || depth >= 32) continue;
+      const DWORD attributes = ::GetFileAttributesW(ExtendedPath(path).c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+      CollectShortcuts(path, true, depth + 1, out);
+    } else if (EqualsAsciiNoCase(ExtensionPart(entry.name), L".lnk")) {
+      out.push_back(path);
+    }
   }
-  if (updated) *updated = changed;
-  return {true, {}};
+}
+
+bool IsAbsoluteWindowsPath(const std::wstring& path) {
+  return (path.size() >= 3 && path[1] == L':' && IsPathDelimiter(path[2])) ||
+         (path.size() >= 2 && IsPathDelimiter(path[0]) && IsPathDelimiter(path[1]));
+}
+
+// What one shortcut says, read through the shell's link object.
+struct TLinkFields {
+  std::wstring target;
+  std::wstring arguments;
+  std::wstring workingDir;
+  std::wstring iconLocation;  // environment variables expanded
+  int iconIndex = 0;
+};
+
+std::optional<TLinkFields> ReadLinkFields(const std::wstring& path, HRESULT& created) {
+  ComPtr<IShellLinkW> link;
+  created = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.put_void());
+  if (FAILED(created)) return std::nullopt;
+  auto file = link.as<IPersistFile>(IID_IPersistFile);
+  // Read only: a shortcut that turns out to be another program's is never
+  // opened for writing.
+  if (!file || FAILED(file->Load(path.c_str(), STGM_READ))) return std::nullopt;
+  TLinkFields fields;
+  fields.target = ReadLinkText([&](wchar_t* b, int n) { return link->GetPath(b, n, nullptr, 0); });
+  fields.arguments = ReadLinkText([&](wchar_t* b, int n) { return link->GetArguments(b, n); });
+  fields.workingDir = ReadLinkText([&](wchar_t* b, int n) { return link->GetWorkingDirectory(b, n); });
+  int index = 0;
+  const std::wstring icon = ReadLinkText([&](wchar_t* b, int n) { return link->GetIconLocation(b, n, &index); });
+  fields.iconIndex = index;
+  if (!icon.empty()) {
+    std::wstring expanded(kLinkBuffer, L'\0');
+    const DWORD n = ::ExpandEnvironmentStringsW(icon.c_str(), expanded.data(), kLinkBuffer);
+    fields.iconLocation = n > 0 && n <= static_cast<DWORD>(kLinkBuffer) ? expanded.substr(0, n - 1) : icon;
+  }
+  return fields;
+}
+
+// The launcher file a shortcut's argument names: the whole argument, quotes
+// taken off, counted from the shortcut's working folder when relative.
+std::wstring ArgumentFile(const TLinkFields& fields) {
+  std::wstring argument = fields.arguments;
+  while (!argument.empty() && argument.back() == L' ') argument.pop_back();
+  while (!argument.empty() && argument.front() == L' ') argument.erase(0, 1);
+  if (argument.size() >= 2 && argument.front() == L'"' && argument.back() == L'"')
+    argument = argument.substr(1, argument.size() - 2);
+  if (argument.empty() || argument.find(L'"') != std::wstring::npos) return {};
+  if (!IsAbsoluteWindowsPath(argument) && !fields.workingDir.empty()) {
+    std::wstring folder = fields.workingDir;
+    if (!IsPathDelimiter(folder.back())) folder += L'\\';
+    argument = folder + argument;
+  }
+  return argument;
+}
+
+}  // namespace
+
+TShellResult SetLauncherShortcutIcons(const std::vector<TShortcutFolder>& folders, const std::wstring& configPath,
+                                      const std::wstring& iconPath, TShortcutIconChange* change) {
+  TShortcutIconChange found;
+  const std::optional<TFileKey> config = FileKeyOf(configPath);
+  if (!config) return {false, StepFailed(N_(L"Finding the file"), HRESULT_FROM_WIN32(::GetLastError()))};
+  const std::optional<TFileKey> icon = FileKeyOf(iconPath);
+  if (!icon) return {false, StepFailed(N_(L"Finding the file"), HRESULT_FROM_WIN32(::GetLastError()))};
+  const std::wstring program = ExecutablePath();
+  const std::optional<TFileKey> programKey = FileKeyOf(program);
+  ComScope com;
+
+  std::vector<std::wstring> links;
+  for (const TShortcutFolder& folder : folders) {
+    std::wstring path = folder.path;
+    while (path.size() > 3 && IsPathDelimiter(path.back())) path.pop_back();
+    CollectShortcuts(path, folder.recursive, 0, links);
+  }
+  // What the shell showed each changed shortcut with: the old icon's place
+  // and its image in the system's image list; and the shortcuts changed.
+  struct TShownImage {
+    std::wstring file;
+    int index = 0;
+    int image = -1;
+  };
+  std::vector<TShownImage> shown;
+  std::vector<std::wstring> changed;
+  // A shortcut that cannot take the icon (read-only, say) leaves the others
+  // to take it; the first failure is what the user is told.
+  TShellResult result{true, {}};
+  for (const std::wstring& path : links) {
+    HRESULT created = S_OK;
+    const std::optional<TLinkFields> fields = ReadLinkFields(path, created);
+    if (FAILED(created)) return {false, StepFailed(N_(L"Creating the shell link object"), created)};
+    // Another program's shortcut that cannot be read is none of ours.
+    if (!fields) continue;
+    const std::wstring argument = ArgumentFile(*fields);
+    // The launcher's, by the file its argument opens; started by this
+    // program (or a copy of it by the same name), not by an editor the user
+    // opens launcher files with.
+    const bool launcher = !argument.empty() && FileKeyOf(argument) == config &&
+                          ((programKey && FileKeyOf(fields->target) == programKey) ||
+                           EqualsAsciiNoCase(FileNameOf(fields->target), FileNameOf(program)));
+    if (!launcher) {
+      if (!fields->iconLocation.empty()) found.iconsInUse.push_back(fields->iconLocation);
+      continue;
+    }
+    // The icon file lies beside the launcher file: named through the same
+    // folder the shortcut names the launcher by, it keeps working wherever
+    // that spelling does (another drive letter for it may be gone at the
+    // next sign-in). A hard link elsewhere gets the path as given.
+    std::wstring location = FolderOf(argument) + FileNameOf(iconPath);
+    if (FileKeyOf(location) != icon) location = iconPath;
+    if (!fields->iconLocation.empty()) found.formerIcons.push_back(fields->iconLocation);
+    found.iconsInUse.push_back(location);
+    if (fields->iconLocation == location && fields->iconIndex == 0) continue;
+
+    // A shortcut without an icon of its own shows its target's first one.
+    TShownImage before{fields->iconLocation.empty() ? fields->target : fields->iconLocation,
+                       fields->iconLocation.empty() ? 0 : fields->iconIndex};
+    SHFILEINFOW info{};
+    if (::SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX)) before.image = info.iIcon;
+    const std::optional<std::string> bytes = ReadFileBytes(path);
+    const std::optional<std::string> withIcon =
+        bytes ? LinkWithIconLocation(*bytes, location, 0) : std::optional<std::string>();
+    if (!withIcon) {
+      if (result) result = {false, StepFailed(N_(L"Setting the shortcut's icon"), HRESULT_FROM_WIN32(ERROR_READ_FAULT))};
+      continue;
+    }
+    if (const TFileResult written = WriteFileAtomically(path, *withIcon); !written) {
+      if (result) result = {false, TReason(N_(L"%s failed: %s"), {TReason(N_(L"Saving the shortcut")), written.reason})};
+      continue;
+    }
+    if (before.image >= 0) shown.push_back(std::move(before));
+    changed.push_back(path);
+    ++found.updated;
+  }
+  // The pictures the old icons left in the system's image list are stale
+  // wherever they are still shown, the pinned buttons among them: each is
+  // marked so by the place it was taken from, as the shell asks.
+  for (const TShownImage& image : shown) ::SHUpdateImageW(image.file.c_str(), image.index, 0, image.image);
+  // Each changed shortcut is read again by whatever shows it (the desktop,
+  // the Start menu, the taskbar's pinned button) and found to name an icon
+  // file its cache has no picture for. The last notice waits until all are
+  // delivered: the program may end right after.
+  for (std::size_t i = 0; i < changed.size(); ++i)
+    ::SHChangeNotify(SHCNE_UPDATEITEM, SHCNF_PATHW | (i + 1 == changed.size() ? SHCNF_FLUSH : SHCNF_FLUSHNOWAIT),
+                     changed[i].c_str(), nullptr);
+  if (change) *change = std::move(found);
+  return result;
 }
 
 std::optional<TShellFileInfo> ShellFileInfo(const std::wstring& path) {

@@ -1,5 +1,6 @@
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -159,6 +160,10 @@ std::wstring AsciiLowerCase(std::wstring_view text) {
   std::wstring out(text);
   for (auto& c : out) c = AsciiLower(c);
   return out;
+}
+
+bool IsBlank(std::wstring_view text) {
+  return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c <= L' '; });
 }
 
 }  // namespace dorvane

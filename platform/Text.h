@@ -25,4 +25,7 @@ bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
 bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b);
 std::wstring AsciiLowerCase(std::wstring_view text);
 
+// True when text is empty once every character up to U+0020 is removed from both ends.
+bool IsBlank(std::wstring_view text);
+
 }  // namespace dorvane

@@ -458,7 +458,7 @@ void TLauncherPresenter::MakeLauncher() {
   // Shortcuts that were not written are never announced as made: the user
   // learns why, the new launcher file stays, and the popup stays open on
   // the launcher it shows.
-  if (const TStepResult made = desktop_.MakeLauncherShortcuts(path); !made.ok()) {
+  if (const TStepResult made = desktop_.MakeLauncherShortcutsWithIcon(path, model_.OtherLauncherIcon()); !made.ok()) {
     model_.DropOther();
     TellError(texts_.shortcutsFailed, StepReason(made));
     return;

@@ -4,7 +4,7 @@
 # and checks it as a distribution would: the desktop file with
 # desktop-file-validate, the metainfo with appstreamcli, the package with
 # lintian (no errors), and the installed program started once, headless, from
-# a scratch root.
+# a scratch root. Its times are SOURCE_DATE_EPOCH, by default the commit's.
 # Usage: scripts/package-deb.sh [--no-build] [--build-dir DIR] [--check]
 #        scripts/package-deb.sh --check-deb FILE.deb
 set -euo pipefail
@@ -84,8 +84,12 @@ if [ $build = 1 ]; then
   cmake --build "$build_dir" --target dorvane dv_locale dv_help dv_linux_docs -j 2
 fi
 [ -f "$build_dir/CPackConfig.cmake" ] || die "$build_dir has no CPack configuration (is GTK 3 there?)"
+# Every time in the package is the commit's, so that one commit gives one .deb.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)}
 rm -f "$build_dir"/dist/dorvane_*.deb
-(cd "$build_dir" && cpack -G DEB >/dev/null) || die "cpack failed"
+# CPack gives the archive's members the modes the umask leaves: a fixed one,
+# so that the package is the same whoever builds it.
+(cd "$build_dir" && umask 022 && cpack -G DEB >/dev/null) || die "cpack failed"
 deb=$(ls "$build_dir"/dist/dorvane_*.deb)
 echo "package-deb: $deb ($(stat -c %s "$deb") bytes)"
 if [ $check = 1 ]; then

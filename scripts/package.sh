@@ -6,6 +6,7 @@
 # carries.
 #
 # Usage: scripts/package.sh [--no-build] [--build-dir DIR] [--out DIR] [--check]
+#                           [--keep-stage DIR] [--program EXE]
 #        scripts/package.sh --check-zip FILE.zip
 #        scripts/package.sh --deb [ARGS of scripts/package-deb.sh]
 #   --deb         the Linux package instead (scripts/package-deb.sh)
@@ -13,6 +14,9 @@
 #   --check       after packing, unpack the zip and check it (as --check-zip)
 #   --check-zip   unpack FILE.zip into a folder with blanks in its name and check
 #                 that every file is there, and nothing else
+#   --keep-stage DIR  keep the packed files, unpacked, in DIR (for the installer)
+#   --program EXE     pack EXE as dorvane.exe instead of DIR/bin's (a signed copy)
+# The zip's entry times are SOURCE_DATE_EPOCH, by default the commit's time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,7 +26,7 @@ if [ "${1:-}" = "--deb" ]; then
   exec "$root/scripts/package-deb.sh" "$@"
 fi
 
-build=1 build_dir=$root/build/windows out=$root/build/dist check=0 check_zip=""
+build=1 build_dir=$root/build/windows out=$root/build/dist check=0 check_zip="" keep_stage="" program=""
 while [ $# -gt 0 ]; do
   case $1 in
     --no-build) build=0 ;;
@@ -30,6 +34,8 @@ while [ $# -gt 0 ]; do
     --out) out=$(realpath -m "$2"); shift ;;
     --check) check=1 ;;
     --check-zip) check_zip=$(realpath -m "$2"); shift ;;
+    --keep-stage) keep_stage=$(realpath -m "$2"); shift ;;
+    --program) program=$(realpath -m "$2"); shift ;;
     *) echo "package: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
@@ -126,7 +132,7 @@ name=dorvane-$version-win64
 stage=$out/$name
 rm -rf "$stage"
 mkdir -p "$stage"
-cp "$bin/dorvane.exe" "$stage/"
+cp "${program:-$bin/dorvane.exe}" "$stage/dorvane.exe"
 for code in "${languages[@]}"; do
   mkdir -p "$stage/locale/$code/LC_MESSAGES"
   cp "$bin/locale/$code/LC_MESSAGES/default.mo" "$stage/locale/$code/LC_MESSAGES/"
@@ -142,9 +148,19 @@ crlf "$stage/notices.lf" "$stage/THIRD-PARTY-NOTICES.txt" && rm "$stage/notices.
 
 zip=$out/$name.zip
 rm -f "$zip"
-# Files in a fixed order, without extra attributes, so two packings of the
-# same build hold the same entries.
-(cd "$stage" && expected_files | zip -q -X -D "$zip" -@)
+# The same build packs to the same bytes, whoever packs it and when: entries
+# sorted, no extra attributes (owner, extended times), fixed modes, and every
+# time the commit's (SOURCE_DATE_EPOCH), written as UTC; a zip cannot hold a
+# time before 1980.
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)}
+[ "$epoch" -ge 315532800 ] || epoch=315532800
+find "$stage" -type d -exec chmod 755 {} +
+find "$stage" -type f -exec chmod 644 {} +
+find "$stage" -exec touch -d "@$epoch" {} +
+(cd "$stage" && expected_files | LC_ALL=C sort | TZ=UTC zip -q -X -D "$zip" -@)
+if [ -n "$keep_stage" ]; then
+  rm -rf "$keep_stage" && mv "$stage" "$keep_stage"
+fi
 rm -rf "$stage"
 echo "package: $zip ($(stat -c %s "$zip") bytes)"
 

@@ -51,7 +51,7 @@ start_virtual_display || { echo "run-linux: no display and no virtual display" >
 app_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  stop_virtual_display
   return 0
 }
 trap cleanup EXIT

@@ -27,6 +27,9 @@ packages=(
   fonts-dejavu-core fonts-ipaexfont-gothic fonts-wqy-microhei poppler-utils
   # The release zip.
   zip unzip
+  # The release's installer (wixl, msiinfo), its Authenticode signature and
+  # the throwaway certificate the tests sign with, and the manifests' parser.
+  wixl msitools osslsigncode openssl python3-yaml
   # The GTK front end (with X11 and its input extension, for the focus, and
   # layer surfaces, for its place on Wayland), and what its tests drive it
   # with: a private session bus, the accessibility bus and its Python client

@@ -2,7 +2,12 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "i18n/Messages.h"
+#include "model/CommandsLogic.h"
+#include "platform/FileSystem.h"
 #include "toolkit/Dialogs_win.h"
 
 namespace dorvane {
@@ -35,15 +40,46 @@ TStartResult TShellServices::Start(const std::wstring& verb, const std::wstring&
 TShellResult TShellServices::ShowInFolder(const std::wstring& path) { return dorvane::ShowInFolder(path); }
 
 TShellResult TShellServices::CreateShortcut(const TShortcutRequest& r) {
-  return WriteShortcut(r.link, r.target, r.arguments, r.workingDir, r.appUserModelId);
+  return WriteShortcut(r.link, r.target, r.arguments, r.workingDir, r.appUserModelId, r.iconPath);
 }
 
 std::wstring TShellServices::DesktopFolder() { return dorvane::DesktopFolder(); }
 
+TShellResult GiveLauncherShortcutsIcon(const std::vector<TShortcutFolder>& folders, const std::wstring& configPath,
+                                       const std::wstring& iconPath) {
+  TShortcutIconChange change;
+  const TShellResult given = SetLauncherShortcutIcons(folders, configPath, iconPath, &change);
+  // A shortcut that could not be changed may still show an earlier icon:
+  // every earlier file stays then.
+  if (!given) return given;
+  // Compared as files, not as spellings: a shortcut may name the folder
+  // through another drive letter or a short name.
+  auto keysOf = [](const std::vector<std::wstring>& paths) {
+    std::vector<TFileKey> keys;
+    for (const std::wstring& p : paths)
+      if (const std::optional<TFileKey> key = FileKeyOf(p)) keys.push_back(*key);
+    return keys;
+  };
+  const std::vector<TFileKey> former = keysOf(change.formerIcons), inUse = keysOf(change.iconsInUse);
+  auto among = [](const std::vector<TFileKey>& keys) {
+    return [&keys](const std::wstring& path) {
+      const std::optional<TFileKey> key = FileKeyOf(path);
+      return key && std::find(keys.begin(), keys.end(), *key) != keys.end();
+    };
+  };
+  TIconFolderUse use;
+  for (const DirEntry& entry : ListDirectory(FolderPart(configPath)))
+    if (!entry.isDirectory) use.names.push_back(entry.name);
+  use.wasLaunchers = among(former);
+  use.inUse = among(inUse);
+  for (const std::wstring& earlier : EarlierLauncherIconFiles(configPath, iconPath, use)) (void)DeleteFileAt(earlier);
+  return given;
+}
+
 TShellResult TShellServices::SetLauncherShortcutIcon(const std::wstring& configPath, const std::wstring& iconPath) {
-  const std::wstring desktop = dorvane::DesktopFolder();
-  if (desktop.empty()) return {false, TReason(msg::DesktopUnknown)};
-  return SetLauncherShortcutIcons(desktop, configPath, iconPath);
+  const std::vector<TShortcutFolder> folders = LauncherShortcutFolders();
+  if (folders.empty()) return {false, TReason(msg::DesktopUnknown)};
+  return GiveLauncherShortcutsIcon(folders, configPath, iconPath);
 }
 
 TModalResult TPrompts::MessageDialog(const std::wstring& heading, const std::wstring& text, TMsgDlgType type,

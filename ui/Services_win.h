@@ -2,9 +2,21 @@
 // The real shell and dialogs behind the window's seams.
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "model/Services.h"
 
 namespace dorvane {
+
+// Gives every shortcut of the launcher on configPath in folders the icon file
+// iconPath (beside the launcher file), then removes the files of the
+// launcher's earlier icons that no shortcut there uses any more
+// (EarlierLauncherIconFiles); nothing else in the launcher's folder is
+// touched. A removal that fails leaves a file no shortcut shows, which is
+// no failure of the change.
+TShellResult GiveLauncherShortcutsIcon(const std::vector<TShortcutFolder>& folders, const std::wstring& configPath,
+                                       const std::wstring& iconPath);
 
 class TShellServices final : public IShellServices {
  public:

@@ -65,18 +65,34 @@ void TfrmMain::langMenuClick(TMenuItem& item) {
 
 // ---- a new launcher ----
 
-TShellResult TfrmMain::CreateDesktopShortcut(const std::wstring& fileName) {
+TShellResult TfrmMain::CreateDesktopShortcut(const std::wstring& fileName, const std::vector<std::uint8_t>& launcherIcon) {
   const std::wstring desktop = FShell.DesktopFolder();
   if (desktop.empty()) return {false, TReason(msg::DesktopUnknown)};
   const TDesktopShortcut s = DesktopShortcutFor(ExecutablePath(), fileName, desktop);
-  return FShell.CreateShortcut({s.link, s.target, s.arguments, s.workingDir, LauncherAppUserModelId(fileName)});
+  // A launcher that has its own icon shows it from the start. Its icon file
+  // is named after the icon, so one already beside it is that very picture.
+  // Without the file the shortcut shows the program's icon, as a launcher
+  // without one does: the shortcut matters more than its picture.
+  std::wstring iconFile;
+  if (!launcherIcon.empty()) {
+    const std::wstring file = LauncherIconFileFor(fileName, launcherIcon);
+    bool there = FileExists(file);
+    if (!there) {
+      const std::vector<std::uint8_t> sizes = LauncherIconFile(launcherIcon);
+      there = !sizes.empty() &&
+              WriteFileAtomically(file, std::string_view(reinterpret_cast<const char*>(sizes.data()), sizes.size())).ok;
+    }
+    if (there) iconFile = file;
+  }
+  return FShell.CreateShortcut(
+      {s.link, s.target, s.arguments, s.workingDir, LauncherAppUserModelId(fileName), iconFile});
 }
 
 void TfrmMain::actLauncherExecute() {
   TFilePrompt prompt;
   prompt.title = TranslateText(msg::TypeFileName);
   prompt.filter = TranslateText(msg::LauncherConfigFilter);
-  prompt.defaultExtension = names::ConfigExtension;
+  prompt.defaultExtension = kLauncherExtension;
   prompt.initialFolder = GetLocalAppDataPath();
   const std::optional<std::wstring> chosen = FPrompts.SaveFile(prompt);
   if (!chosen || chosen->empty()) return;
@@ -92,7 +108,7 @@ void TfrmMain::actLauncherExecute() {
   // A shortcut that was not written is never announced as made: the user
   // learns why, the new launcher file stays, and the window stays open on
   // the launcher it shows.
-  if (const TShellResult written = CreateDesktopShortcut(path); !written) {
+  if (const TShellResult written = CreateDesktopShortcut(path, FModel.OtherLauncherIcon()); !written) {
     FModel.DropOther();
     ReportFailure(msg::ShortcutFailed, written.reason);
     return;
@@ -129,7 +145,7 @@ void TfrmMain::actLauncherIconExecute() {
     ReportFailure(msg::IconFileFailed, TReason(msg::IconNotScaled));
     return;
   }
-  const std::wstring iconFile = LauncherIconFileFor(config);
+  const std::wstring iconFile = LauncherIconFileFor(config, icon);
   const std::string_view bytes(reinterpret_cast<const char*>(sizes.data()), sizes.size());
   if (const TFileResult written = WriteFileAtomically(iconFile, bytes); !written) {
     ReportFailure(msg::IconFileFailed, written.reason);

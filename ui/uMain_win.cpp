@@ -15,6 +15,7 @@
 #include "platform/Imaging.h"
 #include "platform/Screen.h"
 #include "platform/Shell_win.h"
+#include "platform/Text.h"
 #include "toolkit/Application_win.h"
 #include "toolkit/Guard_win.h"
 #include "model/EditorLogic.h"
@@ -190,7 +191,7 @@ bool TfrmMain::Create() {
   // window exists: made in its place and at its size, it is not moved before
   // it first shows (a move is some thirty round trips to the window system
   // under Wine).
-  const auto loadFailed = [this](const EXMLConfigError& e) {
+  const auto loadFailed = [this](const EReasonError& e) {
     // Nothing may go on without a store: report the load error and end.
     FPrompts.MessageDialog(L"", e.reason().Format(TranslateText), TMsgDlgType::Error, TMsgDlgButtons::Ok);
     if (HandleAllocated()) ::DestroyWindow(Handle());
@@ -202,7 +203,7 @@ bool TfrmMain::Create() {
   FDesktopHeight = DesktopHeight(FStartPlacement->monitors);
   try {
     OpenLauncher();
-  } catch (const EXMLConfigError& e) {
+  } catch (const EReasonError& e) {
     return loadFailed(e);
   }
   const UINT dpi = SystemDpi();
@@ -220,7 +221,7 @@ bool TfrmMain::Create() {
   });
   try {
     FormCreate();
-  } catch (const EXMLConfigError& e) {
+  } catch (const EReasonError& e) {
     return loadFailed(e);
   }
   return true;
@@ -229,7 +230,7 @@ bool TfrmMain::Create() {
 void TfrmMain::OpenLauncher() {
   const int shown = TLauncherModel::MostEntriesShown(FDesktopHeight, static_cast<int>(SystemDpi()));
   FModel.Open(ConfigFileName(FArgs, ExecutablePath()),
-              shown > 0 ? static_cast<std::size_t>(shown) : TXMLConfig::kTextsReadTogether);
+              shown > 0 ? static_cast<std::size_t>(shown) : TLauncherModel::kMostFirstTexts);
   // The rows, for the window's height, with the placeholder in the language
   // the launcher chose.
   FModel.Refresh(TranslateText(msg::AddNewItem));

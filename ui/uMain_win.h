@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/uCatalogue.h"
+#include "model/LauncherFile.h"
 #include "model/LauncherModel.h"
 #include "platform/Geometry.h"
 #include "platform/Screen.h"
@@ -88,8 +88,10 @@ class TfrmMain : public TForm {
   const TPopupMenu* LanguageMenu() const noexcept { return FLanguageMenu.get(); }
 
   // Writes the desktop shortcut that starts the program on the configuration
-  // file fileName (a full path), carrying the launcher's taskbar identity.
-  [[nodiscard]] TShellResult CreateDesktopShortcut(const std::wstring& fileName);
+  // file fileName (a full path), carrying the launcher's taskbar identity
+  // and, when launcherIcon (the launcher's icon as stored) is given, its icon.
+  [[nodiscard]] TShellResult CreateDesktopShortcut(const std::wstring& fileName,
+                                                   const std::vector<std::uint8_t>& launcherIcon = {});
   // The launcher's jump list goes to list from now on; none: no jump list.
   void SetJumpList(IJumpList* list);
   // The colours the window paints with, as the system's settings give them.
@@ -116,7 +118,8 @@ class TfrmMain : public TForm {
   // The list as tall as its rows, less the editor's band in edit mode.
   void SizeList();
   // Opens the store, chooses the language and reads the rows: everything the
-  // window needs to be made in its place. Throws EXMLConfigError.
+  // window needs to be made in its place. Throws EReasonError when the
+  // launcher file cannot be read in.
   void OpenLauncher();
   // Where the window shows at the start, worked out for dpi from the cursor,
   // taskbar and monitors read before the launcher was opened.

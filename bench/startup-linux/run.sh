@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
-# Times the Linux program's start-up against the least a GTK 3 program can do
-# to show the same popup, on one X display (the current one, or a private Xvfb):
+# Times the Linux program's start-up as a desktop runs it, against the least a
+# GTK 3 program can do to show the same popup:
 #   dorvane with a launcher of N entries with icons, told to end right after
 #   its first painted list (DORVANE_EXIT_AFTER_FIRST_PAINT=1);
-#   minimal_popup_gtk, an empty borderless popup of the same size that ends
-#   after its first paint.
-# The two alternate run by run; the ratio is the median of the rounds' ratios.
-# Also gives each one's median peak resident memory.
+#   text: a borderless popup of the same size showing one line of text, so
+#   that it loads the fonts (the floor the goals are set against);
+#   empty: the same popup drawing nothing.
+# On one X display that persists between its clients (the current one, or a
+# private Xvfb started with -noreset, as every display of ours is), in two
+# sessions:
+#   bus: a session bus with the accessibility bus up (its launcher started at
+#     once, as a desktop session starts it) and GSettings in dconf, holding a
+#     dark colour scheme that the dconf service wrote;
+#   no bus: no session bus at all, none to autolaunch, no accessibility bus.
+# The programs alternate run by run; a ratio is the median of the rounds'
+# ratios. Each one's median wall and CPU time and peak resident memory too.
 #
-# Usage: bench/startup-linux/run.sh [RUNS] [ENTRIES]
+# Usage: bench/startup-linux/run.sh [RUNS] [ENTRIES...]
 #   RUNS     runs of each, after a warm-up (default 20)
-#   ENTRIES  entries of the launcher, each with an icon (default 100)
+#   ENTRIES  launcher sizes, entries each with an icon (default: 100 1000)
+#   DORVANE_BENCH_SESSIONS  which sessions, default "nobus bus"
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 runs=${1:-20}
-entries=${2:-100}
+shift || true
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(100 1000)
 
 [ -f build/linux/build.ninja ] || { ./scripts/setup.sh && cmake --preset linux; }
 cmake --build --preset linux --target dorvane minimal_popup_gtk -j 2 >/dev/null
@@ -24,65 +35,60 @@ minimal=$root/build/linux/bin/minimal_popup_gtk
 
 out=$root/build/bench-linux
 mkdir -p "$out"
-sample=$out/sample$entries.dvx
-[ -f "$sample" ] || ./scripts/make-sample.sh "$sample" "$entries" >/dev/null
+for n in "${sizes[@]}"; do
+  [ -f "$out/sample$n.dvx" ] || ./scripts/make-sample.sh "$out/sample$n.dvx" "$n" >/dev/null
+done
 
 . "$root/scripts/lib/display.sh"
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; true' EXIT
+work=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-bench.XXXXXX")
+trap 'stop_virtual_display; rm -rf "$work"' EXIT
 start_virtual_display || { echo "bench: no display" >&2; exit 1; }
-# Nothing of the user's session takes part: no accessibility bus to register
-# with, settings in memory.
-export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
+# The benchmark's own settings and runtime folder: the user's stay untouched.
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset GSETTINGS_BACKEND NO_AT_BRIDGE DBUS_SESSION_BUS_ADDRESS
 
-# The popup's size, from dorvane's own window on this display.
-"$dorvane" "$sample" >/dev/null 2>&1 &
-pid=$!
-win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Dorvane$' | head -n 1)
-eval "$(xdotool getwindowgeometry --shell "$win")"
-kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
-size=("$WIDTH" "$HEIGHT")
-
-export DORVANE_EXIT_AFTER_FIRST_PAINT=1
-python3 - "$runs" "$entries" "$dorvane" "$sample" "$minimal" "${size[@]}" <<'PY'
-import os, statistics, subprocess, sys, time
-
-runs, entries = int(sys.argv[1]), int(sys.argv[2])
-dorvane, sample, minimal, width, height = sys.argv[3:8]
-programs = {
-    "minimal": [minimal, width, height],
-    "dorvane": [dorvane, sample],
+# One session's figures, for every launcher size.
+measure() {
+  local n win
+  for n in "${sizes[@]}"; do
+    # The popup's size, from dorvane's own window on this display.
+    "$dorvane" "$out/sample$n.dvx" >/dev/null 2>&1 &
+    local pid=$!
+    win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Dorvane$' | head -n 1)
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+    echo "$n entries, popup ${WIDTH}x${HEIGHT}, $runs runs each:"
+    DORVANE_EXIT_AFTER_FIRST_PAINT=1 python3 "$root/bench/startup-linux/alternate.py" "$runs" text,empty \
+      "empty=$minimal $WIDTH $HEIGHT" "text=$minimal --text $WIDTH $HEIGHT" "dorvane=$dorvane $out/sample$n.dvx"
+  done
 }
 
-def run(cmd):
-    """Wall time from start to exit, and peak resident memory in KiB."""
-    start = time.perf_counter()
-    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
-    took = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    if proc.returncode != 0:
-        sys.exit("bench: %s ended with %d" % (cmd[0], proc.returncode))
-    return took, usage.ru_maxrss
-
-for _ in range(2):  # warm-up, which also proves both paint and end
-    for cmd in programs.values():
-        run(cmd)
-times = {name: [] for name in programs}
-rss = {name: [] for name in programs}
-ratios = []
-names = list(programs)
-for i in range(runs):
-    took = {}
-    # Each takes each place in a round equally often.
-    for name in (names if i % 2 == 0 else names[::-1]):
-        took[name], peak = run(programs[name])
-        times[name].append(took[name])
-        rss[name].append(peak)
-    ratios.append(took["dorvane"] / took["minimal"])
-print("popup size: %sx%s, %d entries, %d runs each" % (width, height, entries, runs))
-for name in names:
-    print("median %s: %.1f ms, peak RSS %.1f MiB" % (
-        name, 1000 * statistics.median(times[name]), statistics.median(rss[name]) / 1024))
-print("ratio dorvane / minimal: %.3f" % statistics.median(ratios))
-print("RSS dorvane / minimal: %.3f" % (statistics.median(rss["dorvane"]) / statistics.median(rss["minimal"])))
-PY
+for session in ${DORVANE_BENCH_SESSIONS:-nobus bus}; do
+  case $session in
+    nobus)
+      echo "== no session bus"
+      measure
+      ;;
+    bus)
+      echo "== session bus, accessibility bus, settings in dconf"
+      export -f measure
+      export runs dorvane minimal out root
+      export BENCH_SIZES="${sizes[*]}"
+      dbus-run-session -- bash -c '
+        set -euo pipefail
+        read -r -a sizes <<<"$BENCH_SIZES"
+        /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+        # The dconf service writes the setting, as a desktop has it.
+        gsettings set org.gnome.desktop.interface color-scheme prefer-dark
+        # Up once the bus answers for its name.
+        for _ in $(seq 1 100); do
+          dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+            >/dev/null 2>&1 && break
+          sleep 0.1
+        done
+        measure'
+      ;;
+  esac
+done

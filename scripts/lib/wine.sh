@@ -64,10 +64,7 @@ wine_cleanup() {
   if [ -n "${WINEPREFIX:-}" ]; then
     wineserver -k >/dev/null 2>&1 || true
   fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" >/dev/null 2>&1
-    xvfb_pid=""
-  fi
+  stop_virtual_display
   if [ $wine_prefix_is_temporary = 1 ] && [ -n "${WINEPREFIX:-}" ]; then
     rm -rf "$WINEPREFIX"
     wine_prefix_is_temporary=0

@@ -5,6 +5,9 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
 
 #include <string>
 #include <vector>
@@ -114,8 +117,9 @@ TEST(DesktopEntry, TheLaunchersIconGoesToItsOwnEntriesOnly) {
       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                    // header
       0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,   // pixels
       0, 0, 0, 0, 0, 0, 0, 0};                                           // mask
-  const std::wstring png = LauncherIconFileIn(FromUtf8(root + "/icons"), anna);
-  EXPECT_EQ(png, FromUtf8(root + "/icons/Dorvane.Launcher.560E8E4C579D8B13.png"));
+  const std::wstring png = LauncherIconFileIn(FromUtf8(root + "/icons"), anna, icon);
+  // The identity, then the first eight digits of `sha256sum` of the icon.
+  EXPECT_EQ(png, FromUtf8(root + "/icons/Dorvane.Launcher.560E8E4C579D8B13.0a7b8bc6.png"));
   const TFileResult written = WriteLauncherIconFile(icon, png);
   ASSERT_TRUE(written.ok) << ToUtf8(written.reason.English());
   GdkPixbuf* image = gdk_pixbuf_new_from_file(ToUtf8(png).c_str(), nullptr);
@@ -149,6 +153,79 @@ TEST(DesktopEntry, TheLaunchersIconGoesToItsOwnEntriesOnly) {
   ASSERT_TRUE(WriteDesktopEntries(L"/usr/bin/dorvane", anna, again, L"", png).ok);
   EXPECT_NE(gtktest::ReadFile(root + "/again/dorvane-Work.desktop").find("\nIcon=" + ToUtf8(png) + "\n"),
             std::string::npos);
+}
+
+// 2 x 2, one 32-bit DIB image of one colour (blue, green, red, alpha).
+std::vector<std::uint8_t> TinyIcon(std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+  std::vector<std::uint8_t> icon = {
+      0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, 32, 0, 64, 0, 0, 0, 22, 0, 0, 0,  // directory
+      40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 16, 0, 0, 0,
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};                  // header
+  for (int i = 0; i < 4; ++i) icon.insert(icon.end(), {b, g, r, 255});
+  icon.insert(icon.end(), 8, 0);  // mask
+  return icon;
+}
+
+std::time_t ModifiedAt(const std::string& path) {
+  struct stat st {};
+  return g_stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
+// A new icon is a new file name; the launcher's earlier files go once no
+// entry names them, and the icons folder is marked changed for the caches.
+TEST(DesktopEntry, EachIconIsANewFileAndEarlierOnesNoEntryNamesGo) {
+  test::TempDir dir;
+  const std::string root = dir.path().string();
+  const std::string icons = root + "/icons";
+  const std::wstring applications = FromUtf8(root + "/applications"), desktop = FromUtf8(root + "/Desktop");
+  g_mkdir_with_parents(ToUtf8(desktop).c_str(), 0700);
+  g_mkdir_with_parents(icons.c_str(), 0700);
+  const std::wstring anna = L"/home/anna/Work.dvx";
+  const std::string id = "Dorvane.Launcher.560E8E4C579D8B13";
+  // As an earlier version left it: one file named by the identity alone,
+  // which the launcher's entries show.
+  const std::string plain = icons + "/" + id + ".png";
+  ASSERT_TRUE(WriteLauncherIconFile(TinyIcon(0, 0, 255), FromUtf8(plain)).ok);
+  ASSERT_TRUE(WriteDesktopEntries(L"/usr/bin/dorvane", anna, applications, desktop, FromUtf8(plain)).ok);
+  // An earlier icon the user's own entry took, one nothing names, another
+  // launcher's icon, and a file of the user's.
+  const std::string kept = icons + "/" + id + ".11111111.png", orphan = icons + "/" + id + ".22222222.png";
+  const std::string bobs = icons + "/Dorvane.Launcher.0123456789ABCDEF.33333333.png", notes = icons + "/notes.txt";
+  for (const std::string& f : {kept, orphan, bobs, notes}) ASSERT_TRUE(g_file_set_contents(f.c_str(), "x", -1, nullptr));
+  const std::string own = "[Desktop Entry]\nType=Application\nName=Mine\nExec=true\nIcon=" + kept + "\n";
+  ASSERT_TRUE(g_file_set_contents((root + "/applications/mine.desktop").c_str(), own.c_str(), -1, nullptr));
+  const std::vector<std::wstring> entryFolders = {applications, desktop};
+  const std::string entry = root + "/applications/dorvane-Work.desktop", copy = root + "/Desktop/dorvane-Work.desktop";
+
+  // Green, then blue: the tags are `sha256sum`'s for the icons' bytes.
+  struct Step {
+    std::vector<std::uint8_t> icon;
+    std::string file;
+    std::vector<std::string> gone;
+  };
+  const Step steps[] = {{TinyIcon(0, 255, 0), icons + "/" + id + ".0a7b8bc6.png", {plain, orphan}},
+                        {TinyIcon(255, 0, 0), icons + "/" + id + ".a3c3f49a.png", {icons + "/" + id + ".0a7b8bc6.png"}}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.file);
+    const std::wstring png = LauncherIconFileIn(FromUtf8(icons), anna, step.icon);
+    ASSERT_EQ(png, FromUtf8(step.file));
+    ASSERT_TRUE(WriteLauncherIconFile(step.icon, png).ok);
+    ASSERT_TRUE(GiveDesktopEntriesIcon(anna, png, applications, desktop).ok);
+    ForgetEarlierLauncherIcons(FromUtf8(icons), anna, png, entryFolders);
+    for (const std::string& e : {entry, copy})
+      EXPECT_NE(gtktest::ReadFile(e).find("\nIcon=" + step.file + "\n"), std::string::npos) << e;
+    EXPECT_TRUE(g_file_test(step.file.c_str(), G_FILE_TEST_EXISTS));
+    for (const std::string& f : step.gone) EXPECT_FALSE(g_file_test(f.c_str(), G_FILE_TEST_EXISTS)) << f;
+    for (const std::string& f : {kept, bobs, notes}) EXPECT_EQ(gtktest::ReadFile(f), "x") << f;
+  }
+
+  // With nothing left to remove the folder is still marked changed.
+  struct utimbuf old {};
+  old.actime = old.modtime = 946684800;  // 2000-01-01
+  ASSERT_EQ(g_utime(icons.c_str(), &old), 0);
+  ForgetEarlierLauncherIcons(FromUtf8(icons), anna, FromUtf8(steps[1].file), entryFolders);
+  EXPECT_GT(ModifiedAt(icons), 946684800);
+  EXPECT_TRUE(g_file_test(steps[1].file.c_str(), G_FILE_TEST_EXISTS));
 }
 
 // Started as a menu starts it, the program gets the launcher's path as one

@@ -56,8 +56,10 @@ TStartOutcome TRecorder::OpenDocument(const std::wstring& file) {
   return {};
 }
 
-TStepResult TRecorder::MakeLauncherShortcuts(const std::wstring& launcherPath) {
+TStepResult TRecorder::MakeLauncherShortcutsWithIcon(const std::wstring& launcherPath,
+                                                     const std::vector<std::uint8_t>& icon) {
   entries.push_back(launcherPath);
+  entryIcons.push_back(icon);
   if (entriesFail) return TStepResult::Failure(TReason::Verbatim(L"Read-only file system"));
   return TStepResult::Done();
 }

@@ -69,10 +69,13 @@ class TRecorder : public TGtkDesktop, public IPopupDialogs {
   bool fail = false;  // starts and documents fail with "Permission denied"
   TStartOutcome Start(const TLaunchCommand& command, const std::wstring& verb) override;
   TStartOutcome OpenDocument(const std::wstring& file) override;
-  // Desktop entries asked for; refused with entriesFail.
+  // Desktop entries asked for, with the icon they were to show; refused
+  // with entriesFail.
   std::vector<std::wstring> entries;
+  std::vector<std::vector<std::uint8_t>> entryIcons;
   bool entriesFail = false;
-  TStepResult MakeLauncherShortcuts(const std::wstring& launcherPath) override;
+  TStepResult MakeLauncherShortcutsWithIcon(const std::wstring& launcherPath,
+                                            const std::vector<std::uint8_t>& icon) override;
   // Files shown in their folder; refused with showFails.
   std::vector<std::wstring> shown;
   bool showFails = false;

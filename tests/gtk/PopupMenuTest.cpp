@@ -154,10 +154,32 @@ TEST_F(MenuTest, MakeNewLauncherSwitchesToTheNewFile) {
   EXPECT_TRUE(g_file_test((made + ".dvx").c_str(), G_FILE_TEST_EXISTS));
   EXPECT_TRUE(services.errors.empty());
   EXPECT_EQ(services.entries, (std::vector<std::wstring>{dir.File(L"second.dvx")}));
+  // A new launcher has no icon of its own: its entries show the program's.
+  EXPECT_EQ(services.entryIcons, (std::vector<std::vector<std::uint8_t>>{{}}));
   ASSERT_EQ(services.informed.size(), 1u);
   EXPECT_EQ(services.informed[0].substr(0, 21), "New shortcut created|");
   EXPECT_NE(services.informed[0].find("applications menu"), std::string::npos);
   EXPECT_TRUE(popup->IsClosed());
+}
+
+// Made again for a launcher file that has its own icon (the user lost its
+// entry, or brought the file from another machine): its entries show it.
+TEST_F(MenuTest, MakeNewLauncherOnALauncherWithAnIconGivesItsEntriesThatIcon) {
+  const std::wstring pictured = dir.File(L"pictured.dvx");
+  const std::vector<std::uint8_t> icon = DibIco(0, 0, 0xff);
+  {
+    TLauncherModel other;
+    other.Open(pictured, 40);
+    ASSERT_TRUE(other.StoreLauncherIcon(icon).done());
+  }
+  OpenSample();
+  ShowAndWait();
+  services.chosen = {ToUtf8(pictured)};
+  Key(GDK_KEY_Menu);
+  Choose("Make new launcher");
+  EXPECT_TRUE(services.errors.empty());
+  EXPECT_EQ(services.entries, (std::vector<std::wstring>{pictured}));
+  EXPECT_EQ(services.entryIcons, (std::vector<std::vector<std::uint8_t>>{icon}));
 }
 
 TEST_F(MenuTest, ANewLauncherWhoseDesktopEntryFailsIsNotAnnounced) {

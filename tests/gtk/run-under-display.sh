@@ -1,34 +1,23 @@
 #!/usr/bin/env bash
-# Runs a command on a private virtual display (Xvfb) inside a private D-Bus
-# session, as the GTK front end's tests need on a machine without a desktop:
+# Runs a command on a private virtual display inside a private D-Bus session,
+# as the GTK front end's tests need on a machine without a desktop:
 #   run-under-display.sh COMMAND [ARGS...]
-# Xvfb reports its display number once it accepts clients (-displayfd), so
-# nothing waits for a fixed time. Both are gone when the command ends.
+# The display is started as every script starts one (scripts/lib/display.sh):
+# it persists between its clients, as a desktop's does, so the tests' helpers
+# (the accessibility bus among them) come and go without resetting it. Both
+# are gone when the command ends.
 set -euo pipefail
 [ $# -ge 1 ] || { echo "usage: run-under-display.sh COMMAND [ARGS...]" >&2; exit 2; }
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/display.sh"
 
 work=$(mktemp -d)
-xvfb_pid=""
 cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  stop_virtual_display
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 "${DORVANE_SCREEN:-1280x800x24}" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-# -noreset: by default the server resets whenever its last client leaves, and
-# a client that connects meanwhile is refused; the tests' helpers (the
-# accessibility bus among them) come and go just as the program starts.
-# Blocks until Xvfb writes the number, or reads nothing when it failed to start.
-read -r number <"$work/display" || true
-if [ -z "${number:-}" ]; then
-  echo "run-under-display.sh: Xvfb did not start" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$number"
+start_virtual_display --private || { echo "run-under-display.sh: no virtual display" >&2; exit 1; }
 # The tests' settings stay in memory, never in the user's.
 export GSETTINGS_BACKEND=memory
 # A home of the run's own: nothing of the user's desktop takes part.

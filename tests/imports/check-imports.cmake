@@ -8,8 +8,8 @@ cmake_minimum_required(VERSION 3.25)
 # With -D FOLDER= FORBIDDEN= instead it checks the rooms of the sources: no
 # file in FOLDER includes a header of the folders listed (separated by
 # commas) in FORBIDDEN. The
-# GTK front end is a view over the model and never reaches past it into the
-# store or the catalogue.
+# front ends (the Windows window, the GTK popup) are views over the model and
+# never reach past it into the store or the catalogue.
 if(DEFINED FOLDER)
   string(REPLACE "," ";" FORBIDDEN "${FORBIDDEN}")
   file(GLOB_RECURSE sources "${FOLDER}/*.h" "${FOLDER}/*.hpp" "${FOLDER}/*.cpp" "${FOLDER}/*.cc")

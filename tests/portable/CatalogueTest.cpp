@@ -12,6 +12,7 @@
 
 #include "TestUtil.h"
 #include "catalogue/uCatalogue.h"
+#include "model/LauncherFile.h"
 #include "platform/AtomicFile.h"
 
 namespace dorvane {
@@ -20,6 +21,9 @@ namespace {
 using test::ReadAll;
 using test::TempDir;
 using test::WriteAll;
+
+constexpr auto kNothingToDo = TCatalogueResult::Status::NothingToDo;
+constexpr auto kFailed = TCatalogueResult::Status::Failed;
 
 class Catalogue : public ::testing::Test {
  protected:
@@ -152,7 +156,7 @@ TEST_F(Catalogue, EmptyStoreListsNothing) {
   EXPECT_TRUE(ListEntries(store).empty());
   EXPECT_FALSE(EntryExists(store, L"Add new item"));
   EXPECT_FALSE(IsSeparator(store, L"Add new item"));
-  EXPECT_FALSE(RemoveEntry(store, L"Add new item"));
+  EXPECT_EQ(RemoveEntry(store, L"Add new item").status, kNothingToDo);
   EXPECT_FALSE(EntryExists(store, L""));
 }
 
@@ -199,7 +203,7 @@ TEST_F(Catalogue, WriteAndReadEntries) {
   EXPECT_FALSE(store.ValueExists(EntrySection(store, L"E2"), L"Icon"));
   EXPECT_TRUE(ReadEntryIcon(store, L"E2").empty());
   const std::string before = ReadAll(path);
-  EXPECT_FALSE(WriteEntry(store, L"E3", TLauncherEntry{L"Title", L" \t ", L"p", L"w", {1}}));
+  EXPECT_EQ(WriteEntry(store, L"E3", TLauncherEntry{L"Title", L" \t ", L"p", L"w", {1}}).status, kNothingToDo);
   EXPECT_EQ(ReadAll(path), before);
   EXPECT_FALSE(EntryExists(store, L"E3"));
 
@@ -236,16 +240,16 @@ TEST_F(Catalogue, NewEntryKeysAreTimestampsAndNeverCollide) {
 TEST_F(Catalogue, Separators) {
   Add(L"a", L"A");
   Add(L"b", L"B");
-  EXPECT_EQ(AddSeparator(store, L"a"), L"a8");
-  EXPECT_EQ(AddSeparator(store, L"a"), L"a8");  // written again, still one
+  EXPECT_EQ(AddSeparator(store, L"a").key, L"a8");
+  EXPECT_EQ(AddSeparator(store, L"a").key, L"a8");  // written again, still one
   EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"A", L"-", L"B"}));
-  EXPECT_EQ(AddSeparator(store, L"a8"), L"a88");
+  EXPECT_EQ(AddSeparator(store, L"a8").key, L"a88");
   EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"A", L"-", L"-", L"B"}));
   EXPECT_EQ(store.FindValue(EntrySection(store, L"a8"), L"Separator").Attribute(L"type"), L"boolean");
   // Removing an entry leaves its separator, now first.
   ASSERT_TRUE(RemoveEntry(store, L"a"));
   EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"-", L"-", L"B"}));
-  EXPECT_FALSE(RemoveEntry(store, L"a"));
+  EXPECT_EQ(RemoveEntry(store, L"a").status, kNothingToDo);
 }
 
 TEST_F(Catalogue, ASeparatorNeverTurnsAnEntryIntoOne) {
@@ -256,7 +260,7 @@ TEST_F(Catalogue, ASeparatorNeverTurnsAnEntryIntoOne) {
   Add(L"b", L"B");
   ASSERT_TRUE(MoveEntry(store, L"b", L"a8", false));
   EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"A", L"B", L"-"}));
-  EXPECT_EQ(AddSeparator(store, L"a"), L"a8");
+  EXPECT_EQ(AddSeparator(store, L"a").key, L"a8");
   EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"A", L"-", L"B", L"-"}));
 }
 
@@ -350,13 +354,17 @@ TEST_F(Catalogue, FailedMovesChangeNothing) {
   Add(L"a", L"A");
   Add(L"b", L"B");
   const std::string before = ReadAll(path);
-  EXPECT_FALSE(MoveEntry(store, L"zz", L"a", true));
-  EXPECT_FALSE(MoveEntry(store, L"a", L"zz", false));
-  EXPECT_FALSE(MoveEntry(store, L"a", L"a", true));
-  // An upward move whose second rename fails is undone in memory too.
+  // Entries that are not there, or one onto itself: nothing to do.
+  EXPECT_EQ(MoveEntry(store, L"zz", L"a", true).status, kNothingToDo);
+  EXPECT_EQ(MoveEntry(store, L"a", L"zz", false).status, kNothingToDo);
+  EXPECT_EQ(MoveEntry(store, L"a", L"a", true).status, kNothingToDo);
+  // An upward move whose second rename fails is undone in memory too, and
+  // the result says which rename was refused.
   store.SetRenameFaultForTesting(1);
-  EXPECT_FALSE(MoveEntry(store, L"b", L"a", false));
+  const TCatalogueResult refused = MoveEntry(store, L"b", L"a", false);
   store.SetRenameFaultForTesting(-1);
+  EXPECT_EQ(refused.status, kFailed);
+  EXPECT_NE(refused.reason.English().find(L"cannot be renamed"), std::wstring::npos) << ToUtf8(refused.reason.English());
   EXPECT_EQ(ListEntries(store), (std::vector<std::wstring>{L"a", L"b"}));
   EXPECT_EQ(ReadAll(path), before);
   // The next write saves no half-made move.
@@ -373,13 +381,25 @@ TEST(CatalogueReadOnly, ForeignRootChangesNothingOnDisk) {
   WriteAll(p, bytes);
   TXMLConfig s(p, false);
   EXPECT_EQ(ListEntries(s), (std::vector<std::wstring>{L"a", L"b"}));
-  // Nothing can be written, and every writing function says so.
-  EXPECT_FALSE(WriteEntry(s, L"c", TLauncherEntry{L"C", L"c.exe", L"", L"", {}}));
+  // Nothing can be written, and every writing function says so and why: the
+  // file is read-only because its root is not a launcher's.
+  const TCatalogueResult results[] = {
+      WriteEntry(s, L"c", TLauncherEntry{L"C", L"c.exe", L"", L"", {}}),
+      AddEntry(s, L"c", TLauncherEntry{L"C", L"c.exe", L"", L"", {}}),
+      AddSeparator(s, L"a"),
+      MoveEntry(s, L"a", L"b", true),
+      RemoveEntry(s, L"b"),
+  };
+  for (const TCatalogueResult& r : results) {
+    EXPECT_EQ(r.status, kFailed);
+    EXPECT_TRUE(r.key.empty());
+    const std::wstring why = r.reason.English();
+    EXPECT_NE(why.find(L"read-only"), std::wstring::npos) << ToUtf8(why);
+    EXPECT_NE(why.find(L"\"Other\""), std::wstring::npos) << ToUtf8(why);
+    EXPECT_NE(why.find(p), std::wstring::npos) << ToUtf8(why);
+  }
   EXPECT_FALSE(EntryExists(s, L"c"));
-  EXPECT_EQ(AddSeparator(s, L"a"), std::nullopt);
   EXPECT_FALSE(EntryExists(s, L"a8"));
-  EXPECT_FALSE(MoveEntry(s, L"a", L"b", true));
-  EXPECT_FALSE(RemoveEntry(s, L"b"));
   EXPECT_EQ(ListEntries(s), (std::vector<std::wstring>{L"a", L"b"}));
   EXPECT_EQ(ReadAll(p), bytes);
 }
@@ -425,24 +445,32 @@ TEST(CatalogueFailedSaves, EveryWritingFunctionReportsIt) {
                                : why == Why::RenameOverFails ? WriteFault::Replace
                                                         : WriteFault::None;
       SetWriteFaultForTesting(fault);
-      bool reported = false;
-      switch (op) {
-        case Op::Write: reported = !WriteEntry(s, L"c", TLauncherEntry{L"C", L"c.exe", L"", L"", {}}); break;
-        case Op::WriteWithIcon:
-          reported = !WriteEntry(s, L"c", TLauncherEntry{L"C", L"c.exe", L"-p", L"C:\\w", icon});
-          break;
-        case Op::Add: reported = !AddEntry(s, L"a", TLauncherEntry{L"C", L"c.exe", L"-p", L"", icon}); break;
-        case Op::Remove: reported = !RemoveEntry(s, L"b"); break;
-        case Op::MoveDown: reported = !MoveEntry(s, L"a", L"b", true); break;
-        case Op::MoveUp: reported = !MoveEntry(s, L"b", L"a", false); break;
-        case Op::Separator: reported = !AddSeparator(s, L"b").has_value(); break;
-        case Op::SeparatorMakingRoom: reported = !AddSeparator(s, L"a").has_value(); break;  // a8 is an entry
-      }
+      const TCatalogueResult result = [&] {
+        switch (op) {
+          case Op::Write: return WriteEntry(s, L"c", TLauncherEntry{L"C", L"c.exe", L"", L"", {}});
+          case Op::WriteWithIcon: return WriteEntry(s, L"c", TLauncherEntry{L"C", L"c.exe", L"-p", L"C:\\w", icon});
+          case Op::Add: return AddEntry(s, L"a", TLauncherEntry{L"C", L"c.exe", L"-p", L"", icon});
+          case Op::Remove: return RemoveEntry(s, L"b");
+          case Op::MoveDown: return MoveEntry(s, L"a", L"b", true);
+          case Op::MoveUp: return MoveEntry(s, L"b", L"a", false);
+          case Op::Separator: return AddSeparator(s, L"b");
+          case Op::SeparatorMakingRoom: return AddSeparator(s, L"a");  // a8 is an entry
+        }
+        return TCatalogueResult{};
+      }();
       SetWriteFaultForTesting(WriteFault::None);
-      EXPECT_TRUE(reported) << label;
+      EXPECT_EQ(result.status, kFailed) << label;
+      EXPECT_TRUE(result.key.empty()) << label;
       EXPECT_EQ(ReadAll(p), bytes) << label;
       EXPECT_EQ(ListDirectory(d.path().wstring()).size(), 1u) << label << ": a temporary was left";
-      EXPECT_FALSE(s.LastError().English().empty()) << label;
+      // The result carries the reason itself: the file it is about, and for a
+      // store opened read-only, that it is.
+      const std::wstring said = result.reason.English();
+      EXPECT_NE(said.find(p), std::wstring::npos) << label << ": " << ToUtf8(said);
+      if (why == Why::ReadOnlyStore) {
+        EXPECT_NE(said.find(L"read-only"), std::wstring::npos) << label;
+      }
+      EXPECT_EQ(result.reason, s.LastError()) << label;
       EXPECT_EQ(ListEntries(s), listed) << label;
       if (why != Why::ReadOnlyStore && why != Why::ReadOnlyFile) {
         // The store saves again; nothing of the failed change goes with it.

@@ -13,6 +13,7 @@
 
 #include "ConfigTestUtil.h"
 #include "TestUtil.h"
+#include "config/XmlText.h"
 #include "config/uXMLConfig.h"
 #include "platform/AtomicFile.h"
 
@@ -200,6 +201,39 @@ TEST(ConfigDocument, WritesTheDocumentedLayoutByteForByte) {
                                "</Configuration>\r\n");
   TXMLConfig again(path, false);
   EXPECT_EQ(again.ReadString(L"Launchers.E20140305140709", L"Caption", L""), L"Salt & Pepper");
+}
+
+// The serializer lays its text out piece by piece: wherever a piece ends (in
+// the middle of a CR LF, right after a ">"), the file is laid out as one
+// text would be.
+TEST(ConfigDocument, LineLayoutIsTheSameWhereverThePiecesEnd) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"<a><b>x</b></a>", "<a>\r\n<b>x</b>\r\n</a>\r\n"},
+      {"<a>one\r\ntwo\rthree\nfour</a>", "<a>one\r\ntwo\r\nthree\r\nfour</a>\r\n"},
+      {"<a>\r\n\r\n</a>", "<a>\r\n\r\n</a>\r\n"},
+      {"<!-- a><b -->< c>", "<!-- a>\r\n<b -->\r\n< c>\r\n"},
+      {"<a>0123456789abcdef0123456789ab>cdef\n</a>", "<a>0123456789abcdef0123456789ab>cdef\r\n</a>\r\n"},
+      {"<a/>\r\n", "<a/>\r\n"},
+      {"", "\r\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(xmltext::LayOutLines(c.in), c.out) << c.in;
+    for (std::size_t cut = 0; cut <= c.in.size(); ++cut) {
+      for (std::size_t second = cut; second <= c.in.size(); ++second) {
+        std::string out;
+        xmltext::LineLayout layout(out);
+        layout.Feed(std::string_view(c.in).substr(0, cut));
+        layout.Feed(std::string_view(c.in).substr(cut, second - cut));
+        layout.Feed(std::string_view(c.in).substr(second));
+        layout.Finish();
+        EXPECT_EQ(out, c.out) << c.in << " cut at " << cut << " and " << second;
+      }
+    }
+  }
 }
 
 TEST(ConfigDocument, RoundTripGivesIdenticalBytes) {

@@ -89,10 +89,10 @@ TEST(TwoWriters, EachWritersChangeIsInTheFile) {
   const TwoWriterRow rows[] = {
       {"add and add under the same planned key",
        {},
-       [&](TXMLConfig& s) { return AddEntry(s, k, Entry(L"fromB")) == k; },
+       [&](TXMLConfig& s) { return AddEntry(s, k, Entry(L"fromB")).key == k; },
        [&](TXMLConfig& s) {
-         const auto used = AddEntry(s, k, Entry(L"fromA"));
-         return used && *used == L"E20260101120001";
+         const TCatalogueResult used = AddEntry(s, k, Entry(L"fromA"));
+         return used.done() && used.key == L"E20260101120001";
        },
        [&](const std::wstring& p) {
          const auto entries = EntriesInFile(p);
@@ -104,8 +104,8 @@ TEST(TwoWriters, EachWritersChangeIsInTheFile) {
        }},
       {"add and add under different keys",
        {},
-       [&](TXMLConfig& s) { return WriteEntry(s, L"E1", Entry(L"fromB")); },
-       [&](TXMLConfig& s) { return WriteEntry(s, L"E2", Entry(L"fromA")); },
+       [&](TXMLConfig& s) { return WriteEntry(s, L"E1", Entry(L"fromB")).done(); },
+       [&](TXMLConfig& s) { return WriteEntry(s, L"E2", Entry(L"fromA")).done(); },
        [&](const std::wstring& p) {
          const auto entries = EntriesInFile(p);
          ASSERT_EQ(entries.size(), 2u);
@@ -125,7 +125,7 @@ TEST(TwoWriters, EachWritersChangeIsInTheFile) {
        }},
       {"remove and write",
        {{L"E1", L"one"}, {L"E2", L"two"}},
-       [&](TXMLConfig& s) { return RemoveEntry(s, L"E1"); },
+       [&](TXMLConfig& s) { return RemoveEntry(s, L"E1").done(); },
        [&](TXMLConfig& s) { return s.WriteString(L"Options", L"language", L"de", L"text").ok; },
        [&](const std::wstring& p) {
          const auto entries = EntriesInFile(p);
@@ -135,8 +135,8 @@ TEST(TwoWriters, EachWritersChangeIsInTheFile) {
        }},
       {"an edit of an entry the other removed writes it again",
        {{L"E1", L"one"}, {L"E2", L"two"}},
-       [&](TXMLConfig& s) { return RemoveEntry(s, L"E1"); },
-       [&](TXMLConfig& s) { return WriteEntry(s, L"E1", Entry(L"edited")); },
+       [&](TXMLConfig& s) { return RemoveEntry(s, L"E1").done(); },
+       [&](TXMLConfig& s) { return WriteEntry(s, L"E1", Entry(L"edited")).done(); },
        [&](const std::wstring& p) {
          const auto entries = EntriesInFile(p);
          ASSERT_EQ(entries.size(), 2u);
@@ -146,8 +146,8 @@ TEST(TwoWriters, EachWritersChangeIsInTheFile) {
        }},
       {"both remove the same entry",
        {{L"E1", L"one"}, {L"E2", L"two"}},
-       [&](TXMLConfig& s) { return RemoveEntry(s, L"E1"); },
-       [&](TXMLConfig& s) { return RemoveEntry(s, L"E1"); },
+       [&](TXMLConfig& s) { return RemoveEntry(s, L"E1").done(); },
+       [&](TXMLConfig& s) { return RemoveEntry(s, L"E1").done(); },
        [&](const std::wstring& p) {
          EXPECT_EQ(CaptionsInKeyOrder(p), (std::vector<std::string>{"two"}));
        }},
@@ -155,8 +155,8 @@ TEST(TwoWriters, EachWritersChangeIsInTheFile) {
        {{L"E1", L"one"}, {L"E2", L"two"}, {L"E3", L"three"}, {L"E4", L"four"}},
        // B drags "one" below "three"; A, still seeing the old list, drags
        // "four" above "two".
-       [&](TXMLConfig& s) { return MoveEntry(s, L"E1", L"E3", true); },
-       [&](TXMLConfig& s) { return MoveEntry(s, L"E4", L"E2", false); },
+       [&](TXMLConfig& s) { return MoveEntry(s, L"E1", L"E3", true).done(); },
+       [&](TXMLConfig& s) { return MoveEntry(s, L"E4", L"E2", false).done(); },
        [&](const std::wstring& p) {
          EXPECT_EQ(CaptionsInKeyOrder(p), (std::vector<std::string>{"four", "two", "three", "one"}));
          for (const auto& [key, values] : EntriesInFile(p)) ExpectWhole(values, values.at("Caption"), key);
@@ -165,15 +165,15 @@ TEST(TwoWriters, EachWritersChangeIsInTheFile) {
        {{L"E1", L"one"}, {L"E2", L"two"}, {L"E3", L"three"}},
        // B moves "two" below "three" (E2 becomes E39); A's drag of "one"
        // below E2 finds no E2 and changes nothing.
-       [&](TXMLConfig& s) { return MoveEntry(s, L"E2", L"E3", true); },
-       [&](TXMLConfig& s) { return !MoveEntry(s, L"E1", L"E2", true) && !s.Failed(); },
+       [&](TXMLConfig& s) { return MoveEntry(s, L"E2", L"E3", true).done(); },
+       [&](TXMLConfig& s) { return MoveEntry(s, L"E1", L"E2", true).status == TCatalogueResult::Status::NothingToDo; },
        [&](const std::wstring& p) {
          EXPECT_EQ(CaptionsInKeyOrder(p), (std::vector<std::string>{"one", "three", "two"}));
        }},
       {"a separator after an entry the other added",
        {{L"E1", L"one"}},
-       [&](TXMLConfig& s) { return WriteEntry(s, L"E2", Entry(L"fromB")); },
-       [&](TXMLConfig& s) { return AddSeparator(s, L"E1") == std::optional<std::wstring>(L"E18"); },
+       [&](TXMLConfig& s) { return WriteEntry(s, L"E2", Entry(L"fromB")).done(); },
+       [&](TXMLConfig& s) { return AddSeparator(s, L"E1").key == L"E18"; },
        [&](const std::wstring& p) {
          const auto entries = EntriesInFile(p);
          ASSERT_EQ(entries.size(), 3u);

@@ -91,7 +91,8 @@ TEST_F(ConfigValues, OnlyTextElementsHoldValues) {
       "<mixed>a<b/>c</mixed><ok>yes</ok></S>");
   for (const wchar_t* name : {L"cdata", L"empty", L"nested", L"mixed", L"missing"}) {
     EXPECT_EQ(c.ReadString(L"S", name, L"dflt"), L"dflt") << ToUtf8(name);
-    EXPECT_TRUE(c.Failed());
+    // A value that is not there reads as its default, which is no failure.
+    EXPECT_FALSE(c.Failed()) << ToUtf8(name);
     EXPECT_TRUE(c.ReadBool(L"S", name, true)) << ToUtf8(name);
   }
   EXPECT_TRUE(c.ValueExists(L"S", L"cdata"));
@@ -224,7 +225,9 @@ TEST_F(ConfigValues, ReadSectionsListsSectionsWithContent) {
   EXPECT_EQ(list, (std::vector<std::wstring>{L"Z", L"zLower"}));
   c.ReadSections(L"Missing", list);
   EXPECT_TRUE(list.empty());
-  EXPECT_TRUE(c.Failed());
+  EXPECT_FALSE(c.Failed());
+  EXPECT_TRUE(c.ReadSectionValues(L"Missing", {L"v"}).empty());
+  EXPECT_FALSE(c.Failed());
 }
 
 TEST_F(ConfigValues, EraseSection) {

@@ -3,6 +3,7 @@
 // name beside the launcher file, and storing the icon in the launcher file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "model/LauncherModel.h"
 #include "platform/AtomicFile.h"
 #include "platform/IcoFile.h"
+#include "platform/Sha256.h"
 #include "platform/Text.h"
 #include "portable/TestUtil.h"
 
@@ -116,20 +118,123 @@ TEST(LauncherIconFile, ImagesAboveTheDibLimitGoThroughThePngEncoder) {
   EXPECT_TRUE(WriteIcoImages(invalid, encoder).empty());
 }
 
-TEST(LauncherIconFile, LiesBesideTheLauncherFileUnderItsName) {
+// Digests and tags as `sha256sum` prints them for the same bytes (its first
+// eight digits are the tag): lengths around the padding's block edges, and
+// bytes of every value.
+TEST(ContentTag, IsTheStartOfTheSha256ThatSha256sumPrints) {
+  auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
+  Bytes everyByte;
+  for (int round = 0; round < 3; ++round)
+    for (int b = 0; b < 256; ++b) everyByte.push_back(static_cast<std::uint8_t>(b));
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const wchar_t* digest;
+  };
+  const Case cases[] = {
+      {"nothing", {}, L"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", text("abc"), L"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"two blocks of text", text("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+       L"248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {"55 bytes: length fits the block", Bytes(55, 'a'),
+       L"9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
+      {"56 bytes: length needs a block more", Bytes(56, 'a'),
+       L"b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
+      {"one whole block", Bytes(64, 'a'), L"ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
+      {"every byte three times", everyByte, L"f3a25aa93aa2fbba28d79260535bbd6a5eb0fc1c24a8b0f04e12b484c1dfe363"},
+      {"an icon's first bytes", {0, 0, 1, 0}, L"6b1e73a0094b7b812d3b9e22cffb4f8239319847522c4fa103753b6950020f93"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Sha256Hex(c.bytes), c.digest) << c.what;
+    EXPECT_EQ(ContentTag(c.bytes), std::wstring(c.digest).substr(0, 8)) << c.what;
+  }
+}
+
+TEST(LauncherIconFile, LiesBesideTheLauncherFileNamedAfterTheIcon) {
+  const Bytes abc = {'a', 'b', 'c'};  // tag ba7816bf
+  const Bytes icon = {0, 0, 1, 0};    // tag 6b1e73a0
   struct Case {
     const wchar_t* config;
+    Bytes icon;
     PathStyle style;
     const wchar_t* expected;
   };
   const Case cases[] = {
-      {L"D:\\My Launchers\\Work.dvx", PathStyle::Windows, L"D:\\My Launchers\\Work.ico"},
-      {L"E:\\a.b\\Play.old.dvx", PathStyle::Windows, L"E:\\a.b\\Play.old.ico"},
-      {L"E:\\Play", PathStyle::Windows, L"E:\\Play.ico"},
-      {L"\\\\server\\share\\Team.dvx", PathStyle::Windows, L"\\\\server\\share\\Team.ico"},
-      {L"/home/ann/.local/share/dorvane/Work.dvx", PathStyle::Posix, L"/home/ann/.local/share/dorvane/Work.ico"},
+      {L"D:\\My Launchers\\Work.dvx", abc, PathStyle::Windows, L"D:\\My Launchers\\Work.ba7816bf.ico"},
+      {L"D:\\My Launchers\\Work.dvx", icon, PathStyle::Windows, L"D:\\My Launchers\\Work.6b1e73a0.ico"},
+      {L"E:\\a.b\\Play.old.dvx", abc, PathStyle::Windows, L"E:\\a.b\\Play.old.ba7816bf.ico"},
+      {L"E:\\Play", abc, PathStyle::Windows, L"E:\\Play.ba7816bf.ico"},
+      {L"\\\\server\\share\\Team.dvx", icon, PathStyle::Windows, L"\\\\server\\share\\Team.6b1e73a0.ico"},
+      {L"/home/ann/.local/share/dorvane/Work.dvx", abc, PathStyle::Posix,
+       L"/home/ann/.local/share/dorvane/Work.ba7816bf.ico"},
   };
-  for (const Case& c : cases) EXPECT_EQ(LauncherIconFileFor(c.config, c.style), c.expected) << ToUtf8(c.config);
+  for (const Case& c : cases)
+    EXPECT_EQ(LauncherIconFileFor(c.config, c.icon, c.style), c.expected) << ToUtf8(c.config);
+}
+
+TEST(LauncherIconFile, ANameAfterItsContentIsTheStemATagOfEightDigitsAndTheExtension) {
+  struct Case {
+    const wchar_t* name;
+    PathStyle style;
+    bool expected;
+  };
+  const Case cases[] = {
+      {L"Work.ba7816bf.ico", PathStyle::Windows, true},
+      {L"work.BA7816BF.ICO", PathStyle::Windows, true},  // Windows finds it whatever the case
+      {L"work.ba7816bf.ico", PathStyle::Posix, false},
+      {L"Work.ba7816bf.ico", PathStyle::Posix, true},
+      {L"Work.ico", PathStyle::Windows, false},          // the plain name of earlier versions
+      {L"Work.ba7816b.ico", PathStyle::Windows, false},  // seven digits
+      {L"Work.ba7816bf0.ico", PathStyle::Windows, false},
+      {L"Work.ba7816bg.ico", PathStyle::Windows, false},  // no hexadecimal digit
+      {L"Work.ba7816bf.png", PathStyle::Windows, false},
+      {L"Work.old.ba7816bf.ico", PathStyle::Windows, false},  // another launcher's, "Work.old.dvx"
+      {L"Workba7816bf.ico", PathStyle::Windows, false},
+      {L"Other.ba7816bf.ico", PathStyle::Windows, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsContentNamed(c.name, L"Work", L".ico", c.style), c.expected) << ToUtf8(c.name);
+}
+
+// What "Change launcher icon..." removes beside the launcher: earlier icons of
+// its own that no shortcut shows any more, and nothing else.
+TEST(LauncherIconFile, EarlierIconsNoShortcutUsesAreRemovedAndNothingElse) {
+  const std::wstring config = L"D:\\L\\Work.dvx", fresh = L"D:\\L\\Work.00000003.ico";
+  const std::vector<std::wstring> names = {
+      L"Work.dvx",          L"Work.00000001.ico", L"work.00000002.ICO", L"Work.00000003.ico",
+      L"Work.ico",          L"Work.old.dvx",      L"Work.old.ico",      L"Work.old.0000000a.ico",
+      L"Other.00000001.ico", L"Work.0000001.ico",  L"icon.png",          L"Work.00000004.png"};
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> wasOurs, inUse;
+    std::vector<std::wstring> removed;
+  };
+  const Case cases[] = {
+      {"nothing in use", {}, {}, {L"D:\\L\\Work.00000001.ico", L"D:\\L\\work.00000002.ICO"}},
+      {"a file a shortcut still shows stays",
+       {L"D:\\L\\Work.00000001.ico"},
+       {L"D:\\L\\Work.00000001.ico"},
+       {L"D:\\L\\work.00000002.ICO"}},
+      {"the plain name goes when a shortcut of ours showed it",
+       {L"D:\\L\\Work.ico"},
+       {},
+       {L"D:\\L\\Work.00000001.ico", L"D:\\L\\work.00000002.ICO", L"D:\\L\\Work.ico"}},
+      {"and stays while another shortcut shows it",
+       {L"D:\\L\\Work.ico"},
+       {L"D:\\L\\Work.ico"},
+       {L"D:\\L\\Work.00000001.ico", L"D:\\L\\work.00000002.ICO"}},
+  };
+  for (const Case& c : cases) {
+    auto among = [](const std::vector<std::wstring>& paths) {
+      return [paths](const std::wstring& p) { return std::find(paths.begin(), paths.end(), p) != paths.end(); };
+    };
+    const TIconFolderUse use{names, among(c.wasOurs), among(c.inUse)};
+    EXPECT_EQ(EarlierLauncherIconFiles(config, fresh, use, PathStyle::Windows), c.removed) << c.what;
+  }
+  // Natively names differ by case: "work.00000002.ICO" is another launcher's.
+  const TIconFolderUse posix{{L"Work.00000001.ico", L"work.00000002.ICO", L"Work.ico"}, nullptr, nullptr};
+  EXPECT_EQ(EarlierLauncherIconFiles(L"/l/Work.dvx", L"/l/Work.00000003.ico", posix, PathStyle::Posix),
+            std::vector<std::wstring>{L"/l/Work.00000001.ico"});
 }
 
 // The icon as the launcher file holds it, read with pugixml, not the store.

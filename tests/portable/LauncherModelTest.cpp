@@ -12,6 +12,7 @@
 #include "catalogue/uCatalogue.h"
 #include "config/uXMLConfig.h"
 #include "model/LauncherModel.h"
+#include "model/LauncherModelStore.h"
 #include "i18n/Translation.h"
 #include "platform/AtomicFile.h"
 #include "portable/I18nTestUtil.h"
@@ -54,7 +55,7 @@ class Model : public ::testing::Test {
     WriteAll(path_, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Configuration>" + launchers + "</Configuration>");
     model.Open(path_, TXMLConfig::kTextsReadTogether);
     model.Refresh(L"Add new item");
-    return *model.Store();
+    return *TLauncherModelStore::Of(model);
   }
   static std::string E(const std::string& key, const std::string& caption = "", const std::string& icon = "") {
     return "<" + key + " type=\"section\"><CommandLine type=\"text\">" + key + ".exe</CommandLine>" +
@@ -453,7 +454,7 @@ TEST_F(Model, SavesWriteTheEntryAndABlankLaunchFieldIsRefused) {
 // Every command that writes tells the truth when the file cannot be written:
 // the caller sees a failure and, for the editor, edit mode stays.
 TEST_F(Model, FailedSavesAreReportedAndTheEditorStays) {
-  Open(L(E("E1", "One") + E("E2", "Two") + E("E3", "Three")));
+  const std::string launchers = L(E("E1", "One") + E("E2", "Two") + E("E3", "Three"));
   struct Step {
     const char* name;
     std::function<TOutcome()> run;
@@ -463,25 +464,53 @@ TEST_F(Model, FailedSavesAreReportedAndTheEditorStays) {
          (void)model.BeginEdit(L"", emNew, {2026, 5, 6, 7, 8, 9});
          return model.Save(TLauncherEntry{L"New", L"new.exe", L"", L"", {}});
        }},
+      {"edit", [&] {
+         (void)model.BeginEdit(L"E2", emEdit, {2026, 5, 6, 7, 8, 9});
+         return model.Save(TLauncherEntry{L"Edited", L"two.exe", L"", L"", {}});
+       }},
       {"remove", [&] { return model.Remove(L"E1"); }},
       {"separator", [&] { return model.AddSeparatorAfter(0); }},
       {"move", [&] { return model.Move(0, 2); }},
   };
-  for (const auto& step : steps) {
-    model.Cancel();
-    model.Refresh(L"Add new item");
-    const std::string before = ReadAll(path_);
-    SetWriteFaultForTesting(WriteFault::Replace);
-    const TOutcome outcome = step.run();
-    SetWriteFaultForTesting(WriteFault::None);
-    EXPECT_TRUE(outcome.failed()) << step.name;
-    EXPECT_FALSE(outcome.reason.empty()) << step.name;
-    EXPECT_EQ(ReadAll(path_), before) << step.name;
-    if (std::string(step.name) == "save") {
-      EXPECT_EQ(model.Mode(), TMode::Edit);
+  // Why the save cannot go through: the file cannot be replaced, or the store
+  // is read-only because the file's root is not a launcher's. Each outcome
+  // carries the reason the failed write gave, naming the file.
+  struct Cause {
+    const char* name;
+    std::string file;
+    WriteFault fault;
+    const wchar_t* said;  // a part of the reason, in English
+  };
+  const Cause causes[] = {
+      {"replace fails", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Configuration>" + launchers + "</Configuration>",
+       WriteFault::Replace, L"Cannot save"},
+      {"read-only", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Other>" + launchers + "</Other>", WriteFault::None,
+       L"is opened read-only: its root element is \"Other\""},
+  };
+  for (const auto& cause : causes) {
+    for (const auto& step : steps) {
+      const std::string what = std::string(cause.name) + ", " + step.name;
+      WriteAll(path_, cause.file);
+      model.Open(path_, TXMLConfig::kTextsReadTogether);
+      model.Refresh(L"Add new item");
+      const std::string before = ReadAll(path_);
+      SetWriteFaultForTesting(cause.fault);
+      const TOutcome outcome = step.run();
+      SetWriteFaultForTesting(WriteFault::None);
+      EXPECT_TRUE(outcome.failed()) << what;
+      const std::wstring reason = outcome.reason.English();
+      EXPECT_NE(reason.find(path_), std::wstring::npos) << what << ": " << ToUtf8(reason);
+      EXPECT_NE(reason.find(cause.said), std::wstring::npos) << what << ": " << ToUtf8(reason);
+      if (cause.fault == WriteFault::None) {
+        // The reason the launcher could not be saved as it opened.
+        EXPECT_EQ(outcome.reason, model.CannotSaveReason()) << what;
+      }
+      EXPECT_EQ(ReadAll(path_), before) << what;
+      if (std::string(step.name) == "save" || std::string(step.name) == "edit") {
+        EXPECT_EQ(model.Mode(), TMode::Edit) << what;
+      }
+      model.Cancel();
     }
-    // Reload, so the next step starts from the file.
-    Open(L(E("E1", "One") + E("E2", "Two") + E("E3", "Three")));
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -115,6 +117,42 @@ TEST(AtomicFile, EveryFailingStepKeepsTheOldFile) {
     EXPECT_FALSE(WriteFileAtomically(path, "new"));
     SetWriteFaultForTesting(WriteFault::None);
     EXPECT_EQ(test::ReadAll(path), "old");
+    EXPECT_EQ(ListDirectory(dir.path().wstring()).size(), 1u) << "temporary file left behind";
+  }
+}
+
+// Bytes made while they are written: every piece lands in order, and a
+// maker that gives up or throws leaves the old file and no temporary.
+TEST(AtomicFile, BytesMadeWhileWrittenGoInWholeOrNotAtAll) {
+  test::TempDir dir;
+  const auto path = dir.File(L"a.dvx");
+  ASSERT_TRUE(WriteFileAtomically(path, "old"));
+  struct Case {
+    const char* what;
+    bool giveUp;
+    bool fail;  // throws
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"three pieces", false, false, "one two three"},
+      {"gives up after a piece", true, false, "old"},
+      {"throws after a piece", false, true, "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileAtomically(path, "old"));
+    const auto produce = [&](const TByteSink& write) {
+      if (!write("one")) return false;
+      if (c.giveUp) return false;
+      if (c.fail) throw std::runtime_error("maker failed");
+      return write(" two") && write("") && write(" three");
+    };
+    if (c.fail) {
+      EXPECT_THROW((void)WriteFileAtomicallyFrom(path, produce), std::runtime_error);
+    } else {
+      EXPECT_EQ(static_cast<bool>(WriteFileAtomicallyFrom(path, produce)), !c.giveUp);
+    }
+    EXPECT_EQ(test::ReadAll(path), c.expected);
     EXPECT_EQ(ListDirectory(dir.path().wstring()).size(), 1u) << "temporary file left behind";
   }
 }

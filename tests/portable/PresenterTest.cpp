@@ -320,8 +320,10 @@ TEST_F(Presenter, ASaveWhoseKeyAnotherWriterTookSelectsTheEntryWhereItLanded) {
   // editor planned while it is open.
   {
     TXMLConfig other(path_, false);
-    ASSERT_EQ(AddEntry(other, L"E20260506070809", TLauncherEntry{L"Theirs", L"theirs.exe", L"", L"", {}}),
-              std::optional<std::wstring>(L"E20260506070809"));
+    const TCatalogueResult added =
+        AddEntry(other, L"E20260506070809", TLauncherEntry{L"Theirs", L"theirs.exe", L"", L"", {}});
+    ASSERT_TRUE(added.done());
+    ASSERT_EQ(added.key, L"E20260506070809");
   }
   view.fields = TEditorFields{L"Mine", L"mine.exe", L"", L"", {}};
   presenter.Command(TCommandId::Save);

@@ -118,14 +118,19 @@ TEST(SaveFaults, NativeTable) {
     const std::string bytes = ReadAll(path);
     TXMLConfig c(path, false);
     if (row.before) row.before();
-    c.WriteString(L"Launchers.E1", L"Icon", BigValue(), L"binary");
+    const TStoreResult written = c.WriteString(L"Launchers.E1", L"Icon", BigValue(), L"binary");
     if (row.after) row.after();
-    EXPECT_TRUE(c.Failed()) << row.what;
-    EXPECT_NE(c.LastError().English().find(path), std::wstring::npos) << row.what << ": " << ToUtf8(c.LastError().English());
-    EXPECT_NE(c.LastError().English().find(FromUtf8(std::strerror(row.posixError))), std::wstring::npos)
-        << row.what << ": " << ToUtf8(c.LastError().English());
+    EXPECT_FALSE(written) << row.what;
+    const std::wstring why = written.reason.English();
+    EXPECT_NE(why.find(path), std::wstring::npos) << row.what << ": " << ToUtf8(why);
+    EXPECT_NE(why.find(FromUtf8(std::strerror(row.posixError))), std::wstring::npos) << row.what << ": " << ToUtf8(why);
     EXPECT_EQ(ReadAll(path), bytes) << row.what;
     EXPECT_EQ(c.ReadString(L"Launchers.E1", L"Caption", L""), L"kept") << row.what;
+    // Reads, found or not, leave the store's word on the failed save alone.
+    EXPECT_FALSE(c.ReadBool(L"Launchers.E1", L"Missing", false)) << row.what;
+    EXPECT_TRUE(c.Failed()) << row.what;
+    EXPECT_EQ(c.LastError(), written.reason) << row.what;
+    EXPECT_EQ(c.CannotSaveReason(), written.reason) << row.what;
     EXPECT_EQ(Temporaries(dir.path()), 0u) << row.what;
   }
 }
@@ -136,6 +141,8 @@ TEST(SaveFaults, AFolderAtThePathIsNeverReplaced) {
   TXMLConfig c(dir.File(L"a.dvx"), false);
   EXPECT_TRUE(c.Failed());
   EXPECT_NE(c.LastError().English().find(FromUtf8(std::strerror(EISDIR))), std::wstring::npos) << ToUtf8(c.LastError().English());
+  EXPECT_NE(c.CannotSaveReason().English().find(FromUtf8(std::strerror(EISDIR))), std::wstring::npos)
+      << ToUtf8(c.CannotSaveReason().English());
   EXPECT_TRUE(fs::is_directory(dir.path() / "a.dvx"));
   EXPECT_TRUE(fs::is_empty(dir.path() / "a.dvx"));
   EXPECT_EQ(Temporaries(dir.path()), 0u);

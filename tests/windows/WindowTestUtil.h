@@ -13,6 +13,7 @@
 
 #include "portable/TestUtil.h"
 #include "model/Services.h"
+#include "ui/Services_win.h"
 #include "ui/uMain_win.h"
 
 namespace dorvane::test {
@@ -58,11 +59,15 @@ class RecordingShell final : public IShellServices {
     return answer;
   }
   std::wstring DesktopFolder() override { return desktop; }
-  // Recorded, and carried out on the desktop folder above by the real shell
-  // when a test asks for it.
+  // Recorded, and carried out by the real shell when a test asks for it, in
+  // shortcutFolders (the desktop folder above when none are given) rather
+  // than the user's own folders.
   TShellResult SetLauncherShortcutIcon(const std::wstring& configPath, const std::wstring& iconPath) override {
     shortcutIcons.push_back({configPath, iconPath});
-    if (realShortcutIcons) return SetLauncherShortcutIcons(desktop, configPath, iconPath);
+    if (realShortcutIcons)
+      return GiveLauncherShortcutsIcon(
+          shortcutFolders.empty() ? std::vector<TShortcutFolder>{{desktop, false}} : shortcutFolders, configPath,
+          iconPath);
     return shortcutIconAnswer;
   }
   // Entries started and documents opened, in order.
@@ -83,6 +88,7 @@ class RecordingShell final : public IShellServices {
   };
   std::vector<ShortcutIcon> shortcutIcons;
   bool realShortcutIcons = false;
+  std::vector<TShortcutFolder> shortcutFolders;
   TShellResult shortcutIconAnswer{true, {}};
 };
 
