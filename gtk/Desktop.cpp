@@ -44,12 +44,8 @@ std::wstring TGtkDesktop::FullPath(const std::wstring& path) {
   return FromUtf8(full.get());
 }
 
-TStepResult TGtkDesktop::MakeLauncherShortcuts(const std::wstring& launcherPath) {
-  return MakeLauncherShortcutsWithIcon(launcherPath, {});
-}
-
-TStepResult TGtkDesktop::MakeLauncherShortcutsWithIcon(const std::wstring& launcherPath,
-                                                       const std::vector<std::uint8_t>& icon) {
+TStepResult TGtkDesktop::MakeLauncherShortcuts(const std::wstring& launcherPath,
+                                               const std::vector<std::uint8_t>& icon) {
   return Step(system_.MakeDesktopEntries(launcherPath, icon));
 }
 

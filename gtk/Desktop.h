@@ -22,9 +22,7 @@ class TGtkDesktop : public ILauncherDesktop {
   std::wstring FullPath(const std::wstring& path) override;
   // The desktop entries in the user's applications and on the desktop,
   // showing the launcher's own icon where it has one.
-  TStepResult MakeLauncherShortcuts(const std::wstring& launcherPath) override;
-  TStepResult MakeLauncherShortcutsWithIcon(const std::wstring& launcherPath,
-                                            const std::vector<std::uint8_t>& icon) override;
+  TStepResult MakeLauncherShortcuts(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) override;
   std::vector<std::uint8_t> LauncherIconFrom(const std::wstring& file) override;
   TStepResult WriteLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) override;
   TStepResult GiveLauncherIcon(const std::wstring& launcherPath, const std::wstring& iconFile) override;

@@ -71,16 +71,10 @@ class ILauncherDesktop {
   // A path as the system spells it in full: absolute, its folders resolved.
   virtual std::wstring FullPath(const std::wstring& path) = 0;
   // The shortcuts that start a new launcher (launcherPath absolute): the
-  // desktop shortcut, or the desktop entries.
-  virtual TStepResult MakeLauncherShortcuts(const std::wstring& launcherPath) = 0;
-  // The same for a launcher that has an icon of its own (ICO bytes as the
-  // launcher stores them; empty for none), which its shortcuts then show
-  // where the system lets them; by default they show the program's.
-  virtual TStepResult MakeLauncherShortcutsWithIcon(const std::wstring& launcherPath,
-                                                    const std::vector<std::uint8_t>& icon) {
-    (void)icon;
-    return MakeLauncherShortcuts(launcherPath);
-  }
+  // desktop shortcut, or the desktop entries, showing the launcher's own
+  // icon (as it stores it; empty: the program's).
+  virtual TStepResult MakeLauncherShortcuts(const std::wstring& launcherPath,
+                                            const std::vector<std::uint8_t>& icon) = 0;
   // A picture file as the one-image 32-bit ICO the launcher stores; empty
   // when no image could be read from it.
   virtual std::vector<std::uint8_t> LauncherIconFrom(const std::wstring& file) = 0;

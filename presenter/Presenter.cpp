@@ -458,7 +458,8 @@ void TLauncherPresenter::MakeLauncher() {
   // Shortcuts that were not written are never announced as made: the user
   // learns why, the new launcher file stays, and the popup stays open on
   // the launcher it shows.
-  if (const TStepResult made = desktop_.MakeLauncherShortcutsWithIcon(path, model_.OtherLauncherIcon()); !made.ok()) {
+  // An existing launcher chosen here keeps its own icon on its new shortcuts.
+  if (const TStepResult made = desktop_.MakeLauncherShortcuts(path, model_.OtherLauncherIcon()); !made.ok()) {
     model_.DropOther();
     TellError(texts_.shortcutsFailed, StepReason(made));
     return;

@@ -206,8 +206,10 @@ def main():
             f.write(wxs(args))
         out = os.path.realpath(args.out)
         started = time.time()
+        # The cabinet stores each file's time as local time: written as UTC, it
+        # is the same whatever the builder's time zone.
         r = subprocess.run(["wixl", "-a", "x64", "-o", out, "dorvane.wxs"], cwd=tmp,
-                           capture_output=True, text=True)
+                           env=dict(os.environ, TZ="UTC"), capture_output=True, text=True)
         ended = time.time()
         # wixl warns on stderr about attributes it does not know; an error fails.
         if r.returncode != 0:

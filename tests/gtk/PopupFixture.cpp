@@ -56,7 +56,7 @@ TStartOutcome TRecorder::OpenDocument(const std::wstring& file) {
   return {};
 }
 
-TStepResult TRecorder::MakeLauncherShortcutsWithIcon(const std::wstring& launcherPath,
+TStepResult TRecorder::MakeLauncherShortcuts(const std::wstring& launcherPath,
                                                      const std::vector<std::uint8_t>& icon) {
   entries.push_back(launcherPath);
   entryIcons.push_back(icon);

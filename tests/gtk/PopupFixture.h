@@ -74,7 +74,7 @@ class TRecorder : public TGtkDesktop, public IPopupDialogs {
   std::vector<std::wstring> entries;
   std::vector<std::vector<std::uint8_t>> entryIcons;
   bool entriesFail = false;
-  TStepResult MakeLauncherShortcutsWithIcon(const std::wstring& launcherPath,
+  TStepResult MakeLauncherShortcuts(const std::wstring& launcherPath,
                                             const std::vector<std::uint8_t>& icon) override;
   // Files shown in their folder; refused with showFails.
   std::vector<std::wstring> shown;

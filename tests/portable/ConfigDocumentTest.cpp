@@ -424,22 +424,34 @@ TEST(ConfigDocument, TheLastFailureKeepsItsReason) {
   const auto path = dir.File(L"a.dvx");
   TXMLConfig c(path, false);
   EXPECT_EQ(c.LastError().English(), L"");
+  EXPECT_TRUE(c.CannotSaveReason().empty());
   SetWriteFaultForTesting(WriteFault::Write);
-  c.WriteString(L"Options", L"language", L"de");
+  const TStoreResult failed = c.WriteString(L"Options", L"language", L"de");
   SetWriteFaultForTesting(WriteFault::None);
+  EXPECT_FALSE(failed);
   EXPECT_TRUE(c.Failed());
+  // The result, the store's record and its cannot-save reason say the same.
+  EXPECT_EQ(failed.reason, c.LastError());
+  EXPECT_EQ(c.CannotSaveReason(), c.LastError());
   EXPECT_NE(c.LastError().English().find(path), std::wstring::npos) << ToUtf8(c.LastError().English());
   // The disk-full message of the system follows the path.
   EXPECT_GT(c.LastError().English().size(), path.size() + 8);
   const std::wstring reason = c.LastError().English();
   (void)c.ReadString(L"Options", L"missing", L"");  // reads do not touch it
   EXPECT_EQ(c.LastError().English(), reason);
-  c.WriteString(L"Options", L"language", L"fr");
+  EXPECT_TRUE(c.WriteString(L"Options", L"language", L"fr"));
   EXPECT_FALSE(c.Failed());
   EXPECT_EQ(c.LastError().English(), L"");
+  EXPECT_TRUE(c.CannotSaveReason().empty());
 
+  // A read-only store says why from the start, and each write says the same.
   TXMLConfig readOnly(path, true);
-  readOnly.WriteString(L"Options", L"language", L"it");
+  const std::wstring readOnlyWhy = readOnly.CannotSaveReason().English();
+  EXPECT_NE(readOnlyWhy.find(L"read-only"), std::wstring::npos) << ToUtf8(readOnlyWhy);
+  EXPECT_NE(readOnlyWhy.find(path), std::wstring::npos) << ToUtf8(readOnlyWhy);
+  const TStoreResult refused = readOnly.WriteString(L"Options", L"language", L"it");
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.reason.English(), readOnlyWhy);
   EXPECT_TRUE(readOnly.Failed());
   EXPECT_NE(readOnly.LastError().English().find(L"read-only"), std::wstring::npos);
   EXPECT_NE(readOnly.LastError().English().find(path), std::wstring::npos);
@@ -447,7 +459,11 @@ TEST(ConfigDocument, TheLastFailureKeepsItsReason) {
   const auto foreign = dir.File(L"foreign.dvx");
   WriteAll(foreign, "<Settings><a>x</a></Settings>");
   TXMLConfig f(foreign, false);
-  f.WriteString(L"", L"a", L"y");
+  EXPECT_NE(f.CannotSaveReason().English().find(L"Settings"), std::wstring::npos)
+      << ToUtf8(f.CannotSaveReason().English());
+  const TStoreResult foreignWrite = f.WriteString(L"", L"a", L"y");
+  EXPECT_FALSE(foreignWrite);
+  EXPECT_EQ(foreignWrite.reason, f.CannotSaveReason());
   EXPECT_NE(f.LastError().English().find(L"Settings"), std::wstring::npos) << ToUtf8(f.LastError().English());
 }
 

@@ -155,8 +155,8 @@ class RecordingDesktop final : public ILauncherDesktop {
     return shown;
   }
   std::wstring FullPath(const std::wstring& path) override { return path; }
-  TStepResult MakeLauncherShortcuts(const std::wstring& launcherPath) override {
-    calls.push_back(L"shortcuts " + FileNameOf(launcherPath));
+  TStepResult MakeLauncherShortcuts(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) override {
+    calls.push_back(L"shortcuts " + FileNameOf(launcherPath) + (icon.empty() ? L"" : L" with its icon"));
     return shortcuts;
   }
   std::vector<std::uint8_t> LauncherIconFrom(const std::wstring& file) override {
@@ -738,6 +738,20 @@ TEST_F(Presenter, MakeNewLauncherPromptsMakesItsShortcutsSaysSoAndCloses) {
   }
 }
 
+TEST_F(Presenter, AnExistingLauncherChosenAsNewKeepsItsEntriesAndGivesItsShortcutsItsIcon) {
+  Open(Three());
+  const std::wstring target = dir_.File(L"Play.dvx");
+  const std::string existing = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Configuration><Options type=\"section\">"
+                               "<Icon type=\"binary\">" + Hex(SolidIco(16, 0xFF00FF00)) + "</Icon></Options>" +
+                               L(E("E7", "Seven")) + "</Configuration>";
+  WriteAll(target, existing);
+  view.picks.push_back(target);
+  presenter.Command(TCommandId::Launcher);
+  EXPECT_EQ(desktop.calls, (std::vector<std::wstring>{L"shortcuts Play.dvx with its icon"}));
+  EXPECT_EQ(ReadAll(target), existing);
+  EXPECT_TRUE(view.closed);
+}
+
 TEST_F(Presenter, ChangeLauncherIconStoresItAndBringsItToTheShortcutsOrSaysWhichStepFailed) {
   const std::vector<std::uint8_t> icon = SolidIco(16, 0xFF3366CC);
   struct Case {
@@ -763,7 +777,7 @@ TEST_F(Presenter, ChangeLauncherIconStoresItAndBringsItToTheShortcutsOrSaysWhich
        true, {L"picture " + picture, L"write icon for Work.dvx"}},
       {"the shortcuts refused it", icon, TStepResult::Done(L"/l/i.ico"),
        TStepResult::Failure(TReason::Verbatim(L"access denied")),
-       L"The launcher icon is stored, but the desktop shortcut could not be given it.\naccess denied", true,
+       L"The launcher icon is stored, but not every shortcut of the launcher could be given it.\naccess denied", true,
        {L"picture " + picture, L"write icon for Work.dvx", L"give /l/i.ico to Work.dvx"}},
   };
   for (const Case& c : cases) {
