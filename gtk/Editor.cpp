@@ -1,15 +1,13 @@
 #include "gtk/Editor.h"
 
-#include <gio/gdesktopappinfo.h>
-
 #include <algorithm>
+#include <utility>
 
 #include "gtk/Icons.h"
+#include "gtk/Services.h"
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
 #include "model/Design.h"
-#include "model/EditorLogic.h"
-#include "platform/FileSystem.h"
 #include "platform/Text.h"
 
 namespace dorvane {
@@ -19,8 +17,6 @@ namespace {
 std::string T(const wchar_t* msgid) { return ToUtf8(TranslateText(msgid)); }
 
 std::wstring TextOf(GtkWidget* entry) { return FromUtf8(gtk_entry_get_text(GTK_ENTRY(entry))); }
-
-bool Blank(const std::wstring& text) { return text.find_first_not_of(L" \t") == std::wstring::npos; }
 
 void SetAccessibleName(GtkWidget* widget, const std::string& name) {
   if (AtkObject* accessible = gtk_widget_get_accessible(widget)) atk_object_set_name(accessible, name.c_str());
@@ -42,10 +38,9 @@ GtkWidget* AddField(GtkGrid* grid, int row, const wchar_t* label, const std::wst
   return field;
 }
 
-GtkWidget* AddBrowse(GtkGrid* grid, int row, const wchar_t* hint, GCallback clicked, gpointer self) {
+GtkWidget* AddBrowse(GtkGrid* grid, int row, const wchar_t* hint) {
   GtkWidget* button = gtk_button_new_with_label(T(msg::Ellipsis).c_str());
   gtk_widget_set_tooltip_text(button, T(hint).c_str());
-  g_signal_connect_swapped(button, "clicked", clicked, self);
   gtk_grid_attach(grid, button, 2, row, 1, 1);
   return button;
 }
@@ -64,9 +59,7 @@ const wchar_t* CaptionFor(TEditMode mode) {
 
 }  // namespace
 
-TEditor::TEditor(TLauncherModel& model, IPopupServices& services, GtkWindow* parent, const TEditorContent& content,
-                 TEditMode mode)
-    : model_(model), services_(services), iconBytes_(content.entry.Icon) {
+TEditor::TEditor(GtkWindow* parent, TEditMode mode, const TEditorFields& fields) : iconBytes_(fields.icon) {
   dialog_ = gtk_dialog_new();
   // Held until the editor goes, whoever destroys the window first.
   g_object_ref(dialog_);
@@ -89,10 +82,10 @@ TEditor::TEditor(TLauncherModel& model, IPopupServices& services, GtkWindow* par
   gtk_grid_set_row_spacing(g, 6);
   gtk_grid_set_column_spacing(g, 8);
   gtk_container_set_border_width(GTK_CONTAINER(grid), 10);
-  title_ = AddField(g, 0, msg::TitleLabel, content.entry.Caption);
-  launch_ = AddField(g, 1, msg::OpenLaunchFileLabel, content.entry.CommandLine);
+  title_ = AddField(g, 0, msg::TitleLabel, fields.title);
+  launch_ = AddField(g, 1, msg::OpenLaunchFileLabel, fields.launchFile);
   gtk_widget_set_tooltip_text(launch_, T(msg::DropFileHint).c_str());
-  AddBrowse(g, 1, msg::SelectFile, G_CALLBACK(+[](TEditor* e) { e->ChooseLaunchFile(); }), this);
+  browse_[0] = AddBrowse(g, 1, msg::SelectFile);
   // Said under the launch field when a save lacks it; no room taken until then.
   note_ = gtk_label_new("");
   gtk_label_set_xalign(GTK_LABEL(note_), 0.0f);
@@ -101,10 +94,16 @@ TEditor::TEditor(TLauncherModel& model, IPopupServices& services, GtkWindow* par
   gtk_style_context_add_class(gtk_widget_get_style_context(note_), GTK_STYLE_CLASS_ERROR);
   gtk_widget_set_no_show_all(note_, TRUE);
   gtk_grid_attach(g, note_, 1, 2, 2, 1);
-  parameters_ = AddField(g, 3, msg::ParametersLabel, content.entry.Parameters);
-  AddBrowse(g, 3, msg::SelectFile, G_CALLBACK(+[](TEditor* e) { e->AppendParameterFile(); }), this);
-  folder_ = AddField(g, 4, msg::WorkingFolderLabel, content.entry.WorkingDir);
-  AddBrowse(g, 4, msg::WorkingFolderLabel, G_CALLBACK(+[](TEditor* e) { e->ChooseFolder(); }), this);
+  parameters_ = AddField(g, 3, msg::ParametersLabel, fields.parameters);
+  browse_[1] = AddBrowse(g, 3, msg::SelectFile);
+  folder_ = AddField(g, 4, msg::WorkingFolderLabel, fields.folder);
+  browse_[2] = AddBrowse(g, 4, msg::WorkingFolderLabel);
+  g_signal_connect_swapped(browse_[0], "clicked",
+                           G_CALLBACK(+[](TEditor* e) { e->ChooseFileFor(TEditorField::LaunchFile); }), this);
+  g_signal_connect_swapped(browse_[1], "clicked",
+                           G_CALLBACK(+[](TEditor* e) { e->ChooseFileFor(TEditorField::Parameters); }), this);
+  g_signal_connect_swapped(browse_[2], "clicked",
+                           G_CALLBACK(+[](TEditor* e) { e->ChooseFileFor(TEditorField::Folder); }), this);
 
   GtkWidget* iconCaption = gtk_label_new(T(msg::IconLabel).c_str());
   gtk_label_set_xalign(GTK_LABEL(iconCaption), 0.0f);
@@ -115,7 +114,7 @@ TEditor::TEditor(TLauncherModel& model, IPopupServices& services, GtkWindow* par
   gtk_widget_set_halign(icon_, GTK_ALIGN_START);
   gtk_widget_set_tooltip_text(icon_, T(msg::ClickToChangeIcon).c_str());
   SetAccessibleName(icon_, T(msg::IconLabel));
-  g_signal_connect_swapped(icon_, "clicked", G_CALLBACK(+[](TEditor* e) { e->ChooseIcon(); }), this);
+  g_signal_connect_swapped(icon_, "clicked", G_CALLBACK(+[](TEditor* e) { e->Command(TCommandId::Icon); }), this);
   gtk_grid_attach(g, iconCaption, 0, 5, 1, 1);
   gtk_grid_attach(g, icon_, 1, 5, 1, 1);
   ShowIcon();
@@ -132,12 +131,29 @@ TEditor::TEditor(TLauncherModel& model, IPopupServices& services, GtkWindow* par
   // runs first); the window stays for its owner to let go.
   g_signal_connect(dialog_, "delete-event", G_CALLBACK(gtk_true), nullptr);
   g_signal_connect(dialog_, "key-press-event", G_CALLBACK(KeyPress), this);
+  g_signal_connect(launch_, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     auto* e = static_cast<TEditor*>(self);
+                     if (e->OnLaunchFieldLeft) e->OnLaunchFieldLeft();
+                     return FALSE;
+                   }),
+                   this);
+  // A file dropped on the dialog, or on the launch field its hint invites
+  // to, fills the entry as a chosen one does, rather than its URI typed in.
+  GtkTargetEntry uris{const_cast<gchar*>("text/uri-list"), 0, 0};
+  for (GtkWidget* target : {dialog_, launch_}) {
+    gtk_drag_dest_set(target, GTK_DEST_DEFAULT_ALL, &uris, 1, GDK_ACTION_COPY);
+    g_signal_connect(target, "drag-data-received", G_CALLBACK(DragReceived), this);
+  }
   gtk_widget_show_all(dialog_);
   gtk_widget_grab_focus(title_);
   gtk_window_present(w);
 }
 
 TEditor::~TEditor() {
+  // Nothing the dialog's going does (a field losing the caret) reaches an
+  // editor that is gone.
+  for (GtkWidget* widget : {launch_, folder_, icon_, browse_[0], browse_[1], browse_[2]})
+    g_signal_handlers_disconnect_by_data(widget, this);
   g_signal_handlers_disconnect_by_data(dialog_, this);
   gtk_widget_destroy(dialog_);
   g_object_unref(dialog_);
@@ -160,120 +176,97 @@ void TEditor::ShowIcon() {
 }
 
 void TEditor::Response(GtkDialog*, gint response, gpointer self) {
-  auto* e = static_cast<TEditor*>(self);
-  if (response == GTK_RESPONSE_OK) {
-    e->Save();
-  } else {
-    // Cancel, Esc and the close button alike; the dialog itself stays until
-    // its owner lets the editor go.
-    e->Cancel();
-  }
+  // Cancel, Esc and the close button alike; the dialog itself stays until
+  // its owner lets the editor go.
+  static_cast<TEditor*>(self)->Command(response == GTK_RESPONSE_OK ? TCommandId::Save : TCommandId::Cancel);
 }
 
 gboolean TEditor::KeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
   auto* e = static_cast<TEditor*>(self);
   const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
-  if (mods != GDK_CONTROL_MASK || (event->keyval != GDK_KEY_o && event->keyval != GDK_KEY_O)) return FALSE;
-  // As the "..." beside the field with the focus: the launch field takes the
-  // chosen file; anywhere else it is added to the parameters.
-  if (gtk_widget_has_focus(e->launch_)) {
-    e->ChooseLaunchFile();
-  } else {
-    e->AppendParameterFile();
+  if (mods == 0 && (event->keyval == GDK_KEY_F1 || event->keyval == GDK_KEY_Help)) {
+    e->Command(TCommandId::Help);
+    return TRUE;
   }
+  if (mods != GDK_CONTROL_MASK || (event->keyval != GDK_KEY_o && event->keyval != GDK_KEY_O)) return FALSE;
+  // As the "..." of the field with the caret; the title has none.
+  TEditorField field = TEditorField::Title;
+  for (TEditorField f : {TEditorField::LaunchFile, TEditorField::Parameters, TEditorField::Folder})
+    if (gtk_widget_has_focus(e->FieldWidget(f))) field = f;
+  e->ChooseFileFor(field);
   return TRUE;
 }
 
-void TEditor::Save() {
-  TLauncherEntry entry;
-  entry.Caption = TextOf(title_);
-  entry.CommandLine = TextOf(launch_);
-  entry.Parameters = TextOf(parameters_);
-  entry.WorkingDir = TextOf(folder_);
-  entry.Icon = iconBytes_;
-  const std::wstring key = model_.CurrentKey();
-  const TOutcome outcome = model_.Save(entry);
-  if (outcome.refused()) {
-    // Said beside the field that lacks it, and the caret put there; what was
-    // typed elsewhere stays.
-    gtk_label_set_text(GTK_LABEL(note_), ToUtf8(outcome.reason.Format(TranslateText)).c_str());
-    gtk_widget_show(note_);
-    gtk_widget_grab_focus(launch_);
-    return;
-  }
-  if (!outcome.done()) {
-    // Nothing typed is lost: the editor stays for another try or Cancel.
-    std::string text = T(msg::SaveFailed);
-    if (!outcome.reason.empty()) text += "\n" + ToUtf8(outcome.reason.Format(TranslateText));
-    services_.ReportError(Window(), text);
-    return;
-  }
-  gtk_widget_hide(note_);
-  // The model may have moved a new entry to a free key when another writer
-  // took the planned one.
-  if (OnSaved) OnSaved(model_.CurrentKey().empty() ? key : model_.CurrentKey());
+void TEditor::DragReceived(GtkWidget* target, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                           gpointer self) {
+  auto* e = static_cast<TEditor*>(self);
+  // The launch field's own handler would insert the URI as text.
+  g_signal_stop_emission_by_name(target, "drag-data-received");
+  if (e->OnFilesDropped) e->OnFilesDropped(DroppedFiles(data));
 }
 
-void TEditor::Cancel() {
-  model_.Cancel();
-  if (OnCancelled) OnCancelled();
+void TEditor::Command(TCommandId id) {
+  if (OnCommand) OnCommand(id);
 }
 
-std::optional<std::string> TEditor::Prompt(const wchar_t* title, TFileQuestion::Kind kind) {
-  // The prompts open on the working folder typed so far.
-  return services_.ChooseFile(Window(), TFileQuestion{kind, T(title), ToUtf8(TextOf(folder_)), {}});
+void TEditor::ChooseFileFor(TEditorField field) {
+  if (OnChooseFile) OnChooseFile(field);
 }
 
-void TEditor::ChooseLaunchFile() {
-  const std::optional<std::string> file = Prompt(msg::SelectFile, TFileQuestion::Kind::OpenFile);
-  if (!file) return;
-  const std::wstring path = FromUtf8(*file);
-  gtk_entry_set_text(GTK_ENTRY(launch_), file->c_str());
-  gtk_editable_set_position(GTK_EDITABLE(launch_), -1);
-  if (Blank(TextOf(folder_))) gtk_entry_set_text(GTK_ENTRY(folder_), ToUtf8(FolderPart(path)).c_str());
-  // A title typed already is the user's; an empty one gets the application's
-  // name for a desktop entry, else the file's name.
-  if (Blank(TextOf(title_))) {
-    std::string name = ToUtf8(FileNameOf(path));
-    if (g_str_has_suffix(file->c_str(), ".desktop")) {
-      TRef<GDesktopAppInfo> app(g_desktop_app_info_new_from_filename(file->c_str()));
-      if (app) name = g_app_info_get_name(G_APP_INFO(app.get()));
-    }
-    gtk_entry_set_text(GTK_ENTRY(title_), name.c_str());
+GtkWidget* TEditor::FieldWidget(TEditorField field) const noexcept {
+  switch (field) {
+    case TEditorField::Title:
+      return title_;
+    case TEditorField::LaunchFile:
+      return launch_;
+    case TEditorField::Parameters:
+      return parameters_;
+    case TEditorField::Folder:
+      return folder_;
+    case TEditorField::Icon:
+      break;
   }
-  // Nothing of an earlier file's icon stays: an application's entry brings
-  // its own, any other file shows the theme's icon for it, as the list will.
-  iconBytes_.clear();
-  if (g_str_has_suffix(file->c_str(), ".desktop")) {
-    TRef<GDesktopAppInfo> app(g_desktop_app_info_new_from_filename(file->c_str()));
-    if (app) iconBytes_ = IcoFromGIcon(g_app_info_get_icon(G_APP_INFO(app.get())));
+  return icon_;
+}
+
+GtkButton* TEditor::BrowseButton(TEditorField field) const noexcept {
+  switch (field) {
+    case TEditorField::LaunchFile:
+      return GTK_BUTTON(browse_[0]);
+    case TEditorField::Parameters:
+      return GTK_BUTTON(browse_[1]);
+    case TEditorField::Folder:
+      return GTK_BUTTON(browse_[2]);
+    case TEditorField::Title:
+    case TEditorField::Icon:
+      break;
   }
+  return nullptr;
+}
+
+TEditorFields TEditor::Fields() const {
+  return TEditorFields{TextOf(title_), TextOf(launch_), TextOf(parameters_), TextOf(folder_), iconBytes_};
+}
+
+void TEditor::SetFields(const TEditorFields& fields) {
+  iconBytes_ = fields.icon;
+  const std::pair<GtkWidget*, const std::wstring*> texts[] = {
+      {title_, &fields.title}, {launch_, &fields.launchFile}, {parameters_, &fields.parameters}, {folder_, &fields.folder}};
+  for (const auto& [field, text] : texts)
+    if (TextOf(field) != *text) gtk_entry_set_text(GTK_ENTRY(field), ToUtf8(*text).c_str());
   ShowIcon();
 }
 
-void TEditor::AppendParameterFile() {
-  const std::optional<std::string> file = Prompt(msg::SelectFile, TFileQuestion::Kind::OpenFile);
-  if (!file) return;
-  const std::wstring joined = AppendFileToParameters(TextOf(parameters_), FromUtf8(*file));
-  gtk_entry_set_text(GTK_ENTRY(parameters_), ToUtf8(joined).c_str());
-  // Typing goes on after what the prompt put in.
-  gtk_widget_grab_focus(parameters_);
-  gtk_editable_set_position(GTK_EDITABLE(parameters_), -1);
+void TEditor::Focus(TEditorField field) {
+  GtkWidget* widget = FieldWidget(field);
+  gtk_widget_grab_focus(widget);
+  if (GTK_IS_EDITABLE(widget)) gtk_editable_set_position(GTK_EDITABLE(widget), -1);
 }
 
-void TEditor::ChooseFolder() {
-  const std::optional<std::string> folder = Prompt(msg::WorkingFolderLabel, TFileQuestion::Kind::Folder);
-  if (folder) gtk_entry_set_text(GTK_ENTRY(folder_), folder->c_str());
-}
-
-void TEditor::ChooseIcon() {
-  const std::optional<std::string> file = Prompt(msg::SelectIcon, TFileQuestion::Kind::OpenFile);
-  if (!file) return;
-  // A file that gives no icon leaves the one the entry had.
-  std::vector<std::uint8_t> icon = IconFromFile(*file);
-  if (icon.empty()) return;
-  iconBytes_ = std::move(icon);
-  ShowIcon();
+void TEditor::ShowProblem(TEditorField field, const std::wstring& text) {
+  gtk_label_set_text(GTK_LABEL(note_), ToUtf8(text).c_str());
+  gtk_widget_show(note_);
+  gtk_widget_grab_focus(FieldWidget(field));
 }
 
 }  // namespace dorvane

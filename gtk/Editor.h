@@ -1,8 +1,8 @@
 #pragma once
 // The entry editor on a GTK desktop: a dialog above the popup with the
 // entry's title, the file it opens, its parameters, its working folder and
-// its icon. What is saved, refused or failed is the model's answer; the
-// dialog only shows it.
+// its icon. It shows the fields it is given and says which button was
+// pressed; what that does is decided elsewhere.
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -10,16 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "gtk/Services.h"
 #include "model/LauncherModel.h"
+#include "presenter/View.h"
 
 namespace dorvane {
 
 class TEditor {
  public:
-  // The model is in edit mode with content, as BeginEdit left it.
-  TEditor(TLauncherModel& model, IPopupServices& services, GtkWindow* parent, const TEditorContent& content,
-          TEditMode mode);
+  TEditor(GtkWindow* parent, TEditMode mode, const TEditorFields& fields);
   ~TEditor();
   TEditor(const TEditor&) = delete;
   TEditor& operator=(const TEditor&) = delete;
@@ -30,31 +28,41 @@ class TEditor {
   GtkEntry* ParametersField() const noexcept { return GTK_ENTRY(parameters_); }
   GtkEntry* FolderField() const noexcept { return GTK_ENTRY(folder_); }
   GtkButton* IconButton() const noexcept { return GTK_BUTTON(icon_); }
+  // The "..." beside the launch file, the parameters or the folder.
+  GtkButton* BrowseButton(TEditorField field) const noexcept;
   // What the editor says is missing when a save was refused; hidden otherwise.
   GtkLabel* Note() const noexcept { return GTK_LABEL(note_); }
   const std::vector<std::uint8_t>& Icon() const noexcept { return iconBytes_; }
 
-  // The dialog's buttons and prompts, as the user would use them.
-  void Save();
-  void Cancel();
-  void ChooseLaunchFile();
-  void AppendParameterFile();
-  void ChooseFolder();
-  void ChooseIcon();
+  TEditorFields Fields() const;
+  // The fields filled anew; the caret stays where it is.
+  void SetFields(const TEditorFields& fields);
+  // The caret to the end of field.
+  void Focus(TEditorField field);
+  // Says text under the launch field, the one place the dialog has for it,
+  // and puts the caret in field.
+  void ShowProblem(TEditorField field, const std::wstring& text);
 
-  // After a save the model took: the key the entry was saved under.
-  std::function<void(const std::wstring& savedKey)> OnSaved;
-  // After Cancel, Esc or the dialog's close button.
-  std::function<void()> OnCancelled;
+  // OK (Save), Cancel, Esc or the close button (Cancel), the icon (Icon),
+  // F1 (Help).
+  std::function<void(TCommandId)> OnCommand;
+  // A "..." beside a field, or Ctrl+O in one.
+  std::function<void(TEditorField)> OnChooseFile;
+  // The caret left the launch field, where a file may have been typed.
+  std::function<void()> OnLaunchFieldLeft;
+  // Files dropped on the dialog or its launch field, as paths.
+  std::function<void(const std::vector<std::wstring>&)> OnFilesDropped;
 
  private:
   static void Response(GtkDialog*, gint response, gpointer self);
   static gboolean KeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
-  std::optional<std::string> Prompt(const wchar_t* title, TFileQuestion::Kind kind);
+  static void DragReceived(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                           gpointer self);
+  GtkWidget* FieldWidget(TEditorField field) const noexcept;
+  void Command(TCommandId id);
+  void ChooseFileFor(TEditorField field);
   void ShowIcon();
 
-  TLauncherModel& model_;
-  IPopupServices& services_;
   GtkWidget* dialog_ = nullptr;
   GtkWidget* title_ = nullptr;
   GtkWidget* launch_ = nullptr;
@@ -63,6 +71,7 @@ class TEditor {
   GtkWidget* folder_ = nullptr;
   GtkWidget* icon_ = nullptr;
   GtkWidget* iconImage_ = nullptr;
+  GtkWidget* browse_[3] = {};  // launch file, parameters, folder
   std::vector<std::uint8_t> iconBytes_;
 };
 

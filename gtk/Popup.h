@@ -1,8 +1,10 @@
 #pragma once
 // The launcher's popup on a GTK desktop: a borderless, always-on-top list of
-// the model's rows beside the panel at the pointer. It shows what the model
-// says and does what the model decides; starting an entry and telling the
-// user of an error go through the services it is given.
+// the model's rows beside the panel at the pointer. It is the presenter's
+// view: it forwards what the user does there and carries out what it is
+// told (rows, the editor, dialogs, closing); the presenter decides every
+// command's flow. What needs GTK stays here: drawing, focus, the menu as a
+// widget, placement, the layer surface, focus-loss closing.
 #include <gtk/gtk.h>
 
 #include <functional>
@@ -15,6 +17,8 @@
 #include "gtk/RowList.h"
 #include "gtk/Services.h"
 #include "model/LauncherModel.h"
+#include "presenter/Presenter.h"
+#include "presenter/View.h"
 
 namespace dorvane {
 
@@ -23,22 +27,19 @@ struct TPopupOptions {
   bool exitAfterFirstPaint = false;
   // Closes when another window takes the focus, as a popup does.
   bool closeOnFocusLoss = true;
-  // The help document F1 opens, in the language in use; none without it.
-  std::function<std::wstring()> helpDocument;
 };
 
-class TPopup {
+class TPopup : public ILauncherView {
  public:
-  // The model must be open and its rows read.
-  TPopup(TLauncherModel& model, IPopupServices& services, TPopupOptions options = {});
-  ~TPopup();
+  // The model must be open and its rows read. Dialogs go through dialogs,
+  // everything beyond the window through desktop.
+  TPopup(TLauncherModel& model, IPopupDialogs& dialogs, ILauncherDesktop& desktop, TPopupOptions options = {});
+  ~TPopup() override;
   TPopup(const TPopup&) = delete;
   TPopup& operator=(const TPopup&) = delete;
 
   // Places the window beside the panel at the pointer and shows it.
   void Show();
-  // Hides the window and tells OnClosed; the run ends there.
-  void Close();
   // A later start of the same launcher: what is on top comes forward (the
   // editor and any prompt or message above it over the popup), or the list
   // alone, placed again at the pointer as a new start would be. False once
@@ -56,35 +57,41 @@ class TPopup {
   // The row at y in the list's coordinates; -1 for none.
   int RowAt(int y) const { return rows_->RowAt(y); }
   // The selected model row; -1 for none.
-  int Selected() const;
+  int Selected() const { return rows_->Selected(); }
   void Select(int index);
   bool IsClosed() const noexcept { return closed_; }
   bool Painted() const noexcept { return painted_; }
-
-  // What a click on the row does: launches an entry (closing the popup when
-  // it started), or tells why it could not.
-  void ClickRow(int index);
-  // Says why changes to the launcher cannot be saved, when the model knows
-  // of a reason; Show does it once the popup is up.
-  void TellCannotSave();
 
   // The context menu at a row (-1: at the list), the row selected first;
   // separators too take it, as the commands for them come from there.
   void OpenMenu(int row);
   // The context menu as last opened; nullptr before it first opens.
   GtkMenu* Menu() const noexcept { return menu_ ? GTK_MENU(menu_) : nullptr; }
-  // Runs a command of the context menu on the selected row, when the model
-  // offers it there.
-  void Run(TCommandId id);
   // The editor while it is open; nullptr otherwise.
   TEditor* Editor() const noexcept { return editor_.get(); }
-  // Files dropped on the list (URIs, as text/uri-list gives them): each one
-  // an entry, saved one by one.
-  void DropUris(const std::vector<std::string>& uris);
+  // The presenter the popup forwards to.
+  TLauncherPresenter& Presenter() noexcept { return presenter_; }
 
   std::function<void()> OnClosed;
   // Each paint of the list, after it is drawn.
   std::function<void()> OnPainted;
+
+  // ---- ILauncherView: what the presenter has the popup do ----
+  void ShowRows(int selected) override;
+  int SelectedRow() const override { return Selected(); }
+  void OpenEditor(TEditMode mode, const TEditorFields& fields) override;
+  TEditorFields EditorFields() const override;
+  void SetEditorFields(const TEditorFields& fields) override;
+  void FocusField(TEditorField field) override;
+  void ShowFieldProblem(TEditorField field, const std::wstring& text) override;
+  void CloseEditor() override;
+  [[nodiscard]] bool Ask(const std::wstring& heading, const std::wstring& question) override;
+  void Tell(TMessageKind kind, const std::wstring& heading, const std::wstring& text) override;
+  std::optional<std::wstring> PickFile(const TFileRequest& request) override;
+  void Retranslate() override;
+  void ShowLauncherIcon(const std::vector<std::uint8_t>& icon) override;
+  // Hides the window, with the editor, and tells OnClosed; the run ends there.
+  void Close() override;
 
  private:
   static gboolean KeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
@@ -94,7 +101,6 @@ class TPopup {
   static gboolean Mapped(GtkWidget*, GdkEvent*, gpointer self);
   static void Realized(GtkWidget*, gpointer self);
   static gboolean DeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
-
   static gboolean ButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean ButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self);
   static void DragReceived(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
@@ -102,36 +108,22 @@ class TPopup {
   static void MenuDone(GtkMenuShell*, gpointer self);
 
   bool HandleKey(const GdkEventKey& event);
+  // A click or Enter on a row, forwarded while the list has the keyboard.
+  void Activate(int row, TModifiers mods);
+  // The menu widget built from the presenter's menu as it is now.
   void BuildMenu();
   // The menu at a row's rectangle in the list, else at the pointer.
   void ShowMenu(const GdkEvent* trigger, const GdkRectangle* at);
-  void BeginEdit(TEditMode mode);
-  void CloseEditor();
-  void RemoveSelected();
-  void AddSeparator();
-  void MakeLauncher();
-  void ChooseLanguage(const std::wstring& code);
-  // Shows the selected entry's file in its folder and closes.
-  void ShowLocation();
-  // Asks for a picture and makes it the launcher's own icon: stored in the
-  // launcher, on its windows and on its desktop entries.
-  void ChangeLauncherIcon();
-  // The launcher's stored icon on the run's windows.
-  void ShowLauncherIcon();
-  // The rows read again from the model and shown, the keyboard on the row
-  // wanted or near where it was.
-  void Reload(const TRowChoice& wanted);
-  // Tells the user a change was not saved, and shows the list as the file has it.
-  void ReportUnsaved(const TOutcome& outcome);
+  // A dialog's parent: the editor while it is open, else the popup.
+  GtkWindow* DialogParent() const;
+  // Before and after a dialog of ours: the popup's layer and focus-loss
+  // closing follow, and the popup has the keyboard again after it.
+  void DialogOpens();
+  void DialogClosed();
   void Place();
   // Places the popup as a layer surface where the compositor offers them;
   // false elsewhere.
   bool PlaceOnLayer(const TRect& bounds, const TRect& monitor);
-  void OpenHelp();
-  // Tells the user of an error above the popup, which stays open meanwhile.
-  void Report(const wchar_t* what, const std::string& reason);
-  // The error text as it stands, above the popup, which stays open meanwhile.
-  void ShowError(const std::string& text);
   // A dialog of ours is up or gone: the popup's layer follows.
   void SetDialogOpen(bool open);
   // A popup on the overlay layer would cover the editor and the dialogs of
@@ -146,8 +138,9 @@ class TPopup {
   int RowsPerPage() const;
 
   TLauncherModel& model_;
-  IPopupServices& services_;
+  IPopupDialogs& dialogs_;
   TPopupOptions options_;
+  TLauncherPresenter presenter_;
   GtkWidget* window_ = nullptr;
   GtkWidget* scroller_ = nullptr;
   std::unique_ptr<TRowList> rows_;
@@ -168,8 +161,9 @@ class TPopup {
   int dragIndex_ = -1;
   // The row the first button went down on: its release there is the click.
   int pressIndex_ = -1;
-  guint tellSource_ = 0;
-  guint iconSource_ = 0;
+  // After the first paint: the launcher's icon, and what stands in the way
+  // of every change.
+  guint shownSource_ = 0;
   // Where the display tells focus from grabs, that answer decides; GTK's
   // "is-active" elsewhere.
   TFocusWatch focusWatch_;

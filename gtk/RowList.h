@@ -95,6 +95,8 @@ class TRowList {
   void DetachAccessibles();
   AtkObject* CachedChild(int index) const;
   void NotifyRowStates(int index, bool selected);
+  // Rows that came into view or left it, told to a screen reader.
+  void NotifyShowing();
 
   TLauncherModel& model_;
   TRef<GtkWidget> widget_;

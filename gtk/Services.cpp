@@ -118,21 +118,20 @@ TLaunchResult TDesktopServices::Launch(const TLaunchCommand& command, GdkDisplay
   return CarryOut(PlanLaunch(command, SystemProbe()), display);
 }
 
-void TDesktopServices::ReportError(GtkWindow* parent, const std::string& text) {
+void TDesktopServices::Tell(GtkWindow* parent, TMessageKind kind, const std::string& title, const std::string& text) {
+  GtkMessageType type = GTK_MESSAGE_INFO;
+  const wchar_t* word = msg::Information;
+  if (kind == TMessageKind::Warning) {
+    type = GTK_MESSAGE_WARNING;
+    word = msg::Warning;
+  } else if (kind == TMessageKind::Error) {
+    type = GTK_MESSAGE_ERROR;
+    word = msg::Error;
+  }
   GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s", text.c_str());
+                                             type, GTK_BUTTONS_NONE, "%s", text.c_str());
   gtk_dialog_add_button(GTK_DIALOG(dialog), ToUtf8(TranslateText(msg::Ok)).c_str(), GTK_RESPONSE_OK);
-  gtk_window_set_title(GTK_WINDOW(dialog), ToUtf8(TranslateText(msg::Error)).c_str());
-  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-  (void)gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
-}
-
-void TDesktopServices::Inform(GtkWindow* parent, const std::string& title, const std::string& text) {
-  GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s", text.c_str());
-  gtk_dialog_add_button(GTK_DIALOG(dialog), ToUtf8(TranslateText(msg::Ok)).c_str(), GTK_RESPONSE_OK);
-  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), title.empty() ? ToUtf8(TranslateText(word)).c_str() : title.c_str());
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   (void)gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
@@ -205,6 +204,18 @@ bool TDesktopServices::Ask(GtkWindow* parent, const std::string& title, const st
   const bool yes = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_YES;
   gtk_widget_destroy(dialog);
   return yes;
+}
+
+std::vector<std::wstring> DroppedFiles(GtkSelectionData* data) {
+  std::vector<std::wstring> files;
+  if (gchar** uris = gtk_selection_data_get_uris(data)) {
+    for (gchar** u = uris; *u; ++u) {
+      TGString path(g_filename_from_uri(*u, nullptr, nullptr));
+      if (path.get()) files.push_back(FromUtf8(path.get()));
+    }
+    g_strfreev(uris);
+  }
+  return files;
 }
 
 std::vector<TFileFilter> ParseFileFilter(const std::string& text) {

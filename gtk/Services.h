@@ -1,7 +1,8 @@
 #pragma once
-// What the popup asks of the desktop: to start an entry and to tell the user
-// something went wrong. A test puts a recorder here and sees what would have
-// been started without starting anything.
+// The desktop's own calls the GTK front end makes (starting a plan, showing a
+// file in its folder, a new launcher's desktop entries, the launcher's icon
+// file) and the dialogs it puts up. The dialogs are a seam of their own: a
+// test scripts them, and sees what would have been asked and told.
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "model/Launch.h"
 #include "platform/AtomicFile.h"
 #include "platform/Reason.h"
+#include "presenter/View.h"
 
 namespace dorvane {
 
@@ -41,36 +43,24 @@ struct TFileFilter {
 };
 std::vector<TFileFilter> ParseFileFilter(const std::string& text);
 
-class IPopupServices {
+// The local files a drop's URI list names, as paths; URIs of anything else
+// are left out, as nothing could start them from here.
+std::vector<std::wstring> DroppedFiles(GtkSelectionData* data);
+
+// The dialogs of the popup and its editor, modal above parent (nullptr
+// before there is a window); each returns once the user answered.
+class IPopupDialogs {
  public:
-  virtual ~IPopupServices() = default;
-  // Starts an entry; not ok, with the reason, when nothing was started.
-  virtual TLaunchResult Launch(const TLaunchCommand& command, GdkDisplay* display) = 0;
-  // Tells the user of an error above parent, and returns once they read it.
-  virtual void ReportError(GtkWindow* parent, const std::string& text) = 0;
-  // Asks a question with Yes and No above parent; true for Yes.
+  virtual ~IPopupDialogs() = default;
+  // Tells the user something; kind chooses the dialog's icon, and the title
+  // is its kind's word where none is given.
+  virtual void Tell(GtkWindow* parent, TMessageKind kind, const std::string& title, const std::string& text) = 0;
+  // Asks a question with Yes and No; true for Yes.
   virtual bool Ask(GtkWindow* parent, const std::string& title, const std::string& text) = 0;
   // The path the user chose (UTF-8), or nothing when they cancelled.
   virtual std::optional<std::string> ChooseFile(GtkWindow* parent, const TFileQuestion& question) = 0;
-  // Tells the user something that went well above parent, and returns once
-  // they read it.
-  virtual void Inform(GtkWindow* parent, const std::string& title, const std::string& text) = 0;
-  // A new launcher's desktop entries (launcherPath absolute): in the user's
-  // applications and on the desktop, showing the launcher's own icon (as
-  // stored; empty: the program's); not ok, with the reason, when they could
-  // not be written.
-  virtual TFileResult MakeDesktopEntries(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) = 0;
-  // Shows a file or folder (an absolute path) selected in its folder, in the
-  // desktop's file manager; not ok, with the reason, when nothing was shown.
-  virtual TLaunchResult ShowInFolder(const std::wstring& path, GdkDisplay* display) = 0;
-  // The launcher's own icon (ICO bytes, already stored in the launcher)
-  // written where the desktop reads it; not ok, with the reason, when it
-  // could not be.
-  virtual TFileResult WriteLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) = 0;
-  // The launcher's desktop entries given that icon's file, and its earlier
-  // icon files no entry names any more removed; not ok, with the reason,
-  // when an entry of the launcher could not be changed.
-  virtual TFileResult GiveLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) = 0;
+
+  void ReportError(GtkWindow* parent, const std::string& text) { Tell(parent, TMessageKind::Error, {}, text); }
 };
 
 // Starts the plan with GLib and GIO: a program with g_spawn (its parameters
@@ -82,20 +72,28 @@ TLaunchResult CarryOut(const TLaunchPlan& plan, GdkDisplay* display);
 // The probe of the plan on this system's files and search path.
 TLaunchProbe SystemProbe();
 
-// The desktop itself: launching as above, errors in a modal message dialog.
-class TDesktopServices : public IPopupServices {
+// The desktop itself: launching as above, the dialogs GTK's own.
+class TDesktopServices : public IPopupDialogs {
  public:
-  TLaunchResult Launch(const TLaunchCommand& command, GdkDisplay* display) override;
-  void ReportError(GtkWindow* parent, const std::string& text) override;
+  TLaunchResult Launch(const TLaunchCommand& command, GdkDisplay* display);
+  void Tell(GtkWindow* parent, TMessageKind kind, const std::string& title, const std::string& text) override;
   bool Ask(GtkWindow* parent, const std::string& title, const std::string& text) override;
   std::optional<std::string> ChooseFile(GtkWindow* parent, const TFileQuestion& question) override;
-  void Inform(GtkWindow* parent, const std::string& title, const std::string& text) override;
-  TFileResult MakeDesktopEntries(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) override;
+  // A new launcher's desktop entries (launcherPath absolute): in the user's
+  // applications and on the desktop, showing the launcher's own icon (as
+  // stored; empty: the program's); not ok, with the reason, when they could
+  // not be written.
+  TFileResult MakeDesktopEntries(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon);
   // Through the file manager's D-Bus interface (org.freedesktop.FileManager1),
   // else the folder opened in its default application.
-  TLaunchResult ShowInFolder(const std::wstring& path, GdkDisplay* display) override;
-  TFileResult WriteLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) override;
-  TFileResult GiveLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) override;
+  TLaunchResult ShowInFolder(const std::wstring& path, GdkDisplay* display);
+  // The launcher's own icon (ICO bytes, already stored in the launcher)
+  // written where the desktop reads it.
+  TFileResult WriteLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon);
+  // The launcher's desktop entries given that icon's file, and its earlier
+  // icon files no entry names any more removed; not ok, with the reason,
+  // when an entry of the launcher could not be changed.
+  TFileResult GiveLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon);
 };
 
 }  // namespace dorvane

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gtk/Appearance.h"
+#include "gtk/Desktop.h"
 #include "gtk/Instance.h"
 #include "gtk/Popup.h"
 #include "gtk/Ref.h"
@@ -49,8 +50,8 @@ int TallestMonitor() {
 // start handed over while the last was closing.
 class TRun {
  public:
-  TRun(std::wstring file, IPopupServices& services, TPopupOptions options)
-      : file_(std::move(file)), services_(services), options_(std::move(options)) {}
+  TRun(std::wstring file, IPopupDialogs& services, ILauncherDesktop& desktop, TPopupOptions options)
+      : file_(std::move(file)), services_(services), desktop_(desktop), options_(std::move(options)) {}
   ~TRun() {
     if (startSource_) g_source_remove(startSource_);
     current_.reset();
@@ -72,7 +73,7 @@ class TRun {
       return Unreadable(e.what());
     }
     shown->model.Refresh(TranslateText(msg::AddNewItem));
-    shown->popup = std::make_unique<TPopup>(shown->model, services_, options_);
+    shown->popup = std::make_unique<TPopup>(shown->model, services_, desktop_, options_);
     shown->popup->OnClosed = [this] { Closed(); };
     // The popup before is closed, and none of its handlers runs any more.
     old_ = std::move(current_);
@@ -132,7 +133,8 @@ class TRun {
   }
 
   std::wstring file_;
-  IPopupServices& services_;
+  IPopupDialogs& services_;
+  ILauncherDesktop& desktop_;
   TPopupOptions options_;
   std::unique_ptr<TShown> current_, old_;
   bool again_ = false;
@@ -202,11 +204,9 @@ int main(int argc, char** argv) {
   }
 
   TPopupOptions options;
-  options.helpDocument = [] {
-    return ChooseHelpDocument(LocaleFolder(), CurrentLanguage(), ExecutablePath(), FileExists);
-  };
   options.exitAfterFirstPaint = GetEnvironment(L"DORVANE_EXIT_AFTER_FIRST_PAINT").value_or(L"") == L"1";
-  TRun run(file, services, options);
+  TGtkDesktop desktop;
+  TRun run(file, services, desktop, options);
   instance.OnAnotherStart = [&run] { run.AnotherStart(); };
   if (!run.Start()) return run.ExitStatus();
   // A start handed over just as the popup closed keeps the run going.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "GtkTest.h"
+#include "gtk/Desktop.h"
 #include "gtk/Instance.h"
 #include "gtk/Popup.h"
 #include "gtk/Ref.h"
@@ -108,18 +109,13 @@ TEST(InstanceTest, WithoutASessionBusEveryStartRunsAlone) {
   EXPECT_EQ(second.Claim(), TInstance::TRole::Alone);
 }
 
-// Starts recorded, never carried out; errors told without a dialog.
-class TQuietServices : public IPopupServices {
+// Nothing started, nothing told, no prompt answered.
+class TQuietServices : public TGtkDesktop, public IPopupDialogs {
  public:
-  TLaunchResult Launch(const TLaunchCommand&, GdkDisplay*) override { return {true, {}}; }
-  void ReportError(GtkWindow*, const std::string&) override {}
+  TStartOutcome Start(const TLaunchCommand&, const std::wstring&) override { return {}; }
+  void Tell(GtkWindow*, TMessageKind, const std::string&, const std::string&) override {}
   bool Ask(GtkWindow*, const std::string&, const std::string&) override { return false; }
   std::optional<std::string> ChooseFile(GtkWindow*, const TFileQuestion&) override { return std::nullopt; }
-  void Inform(GtkWindow*, const std::string&, const std::string&) override {}
-  TFileResult MakeDesktopEntries(const std::wstring&, const std::vector<std::uint8_t>&) override { return {}; }
-  TLaunchResult ShowInFolder(const std::wstring&, GdkDisplay*) override { return {true, {}}; }
-  TFileResult WriteLauncherIcon(const std::wstring&, const std::vector<std::uint8_t>&) override { return {}; }
-  TFileResult GiveLauncherIcon(const std::wstring&, const std::vector<std::uint8_t>&) override { return {}; }
 };
 
 class BringForwardTest : public ::testing::Test {
@@ -152,7 +148,7 @@ class BringForwardTest : public ::testing::Test {
     model.Refresh(L"Add new item");
     TPopupOptions options;
     options.closeOnFocusLoss = closeOnFocusLoss;
-    popup = std::make_unique<TPopup>(model, services, options);
+    popup = std::make_unique<TPopup>(model, services, services, options);
     popup->Show();
     ASSERT_TRUE(WaitFor([this] { return popup->Painted() && gtk_window_is_active(popup->Window()); }))
         << "the popup never came up with the focus";
@@ -197,7 +193,7 @@ TEST_F(BringForwardTest, TheListAloneComesBackAtThePointerWithTheFocus) {
 TEST_F(BringForwardTest, TheEditorAndAMessageOverItComeForwardInTheirOrder) {
   WarpPointer(600, 500);
   ASSERT_NO_FATAL_FAILURE(ShowPopup(true));
-  popup->Run(TCommandId::New);
+  popup->Presenter().Command(TCommandId::New);
   ASSERT_NE(popup->Editor(), nullptr);
   GtkWindow* editor = popup->Editor()->Window();
   ASSERT_TRUE(WaitFor([editor] { return gtk_window_is_active(editor) != FALSE; }));

@@ -4,7 +4,8 @@
 Starts dorvane on a launcher written by the model, reads the rows' names as a
 screen reader does, opens the entry "Marker" with the keyboard and then with
 the mouse; the entry is a script that writes a marker file, which is waited
-for and read. Every wait is for a state, bounded generously; none is a pause.
+for and read. Then an entry is added through the menu and the editor, and a
+language is chosen in the menu's language submenu. Every wait is for a state, bounded generously; none is a pause.
 
 Run it on a private display and D-Bus session (run-under-display.sh), with
 the system's python3, which has pyatspi:
@@ -210,6 +211,45 @@ def main():
             pyatspi.Registry.generateKeyboardEvent(0xff1b, None, pyatspi.KEY_SYM)  # Escape
             wait_for("dorvane closed by Esc after the save", run.ended)
             print("ok: an entry added through the context menu and the editor, saved in the file")
+        finally:
+            run.stop()
+
+        # A language chosen in the context menu's language submenu is stored
+        # in the launcher, and the popup closes: the next start opens in it.
+        run = Run(dorvane, launcher)
+        try:
+            app = wait_for("dorvane on the accessibility bus", lambda: find_app("dorvane"))
+            items = wait_for("the rows, shown", lambda: [r for r in rows_of(app) if showing(r)] or None)
+            wait_for("the first row selected", lambda: items[0].getState().contains(pyatspi.STATE_SELECTED))
+            pyatspi.Registry.generateKeyboardEvent(0xff67, None, pyatspi.KEY_SYM)  # Menu
+            languages = wait_for("the context menu's \"Select language\"", lambda: [
+                m for m in find_all(app, pyatspi.ROLE_MENU) if m.name == "Select language" and showing(m)] or None)[0]
+            # Into the submenu: the language item's own action opens it.
+            languages.queryAction().doAction(0)
+            german = wait_for("the language \"de\" in the submenu", lambda: [
+                m for m in find_all(languages, pyatspi.ROLE_RADIO_MENU_ITEM) if m.name == "de" and showing(m)] or None)[0]
+            english = [m for m in find_all(languages, pyatspi.ROLE_RADIO_MENU_ITEM) if m.name == "en"]
+            assert english and english[0].getState().contains(pyatspi.STATE_CHECKED), \
+                "the language in use is not marked"
+            assert not german.getState().contains(pyatspi.STATE_CHECKED), "another language is marked"
+            german.queryAction().doAction(0)
+            wait_for("dorvane closed after the language choice", run.ended)
+            assert run.proc.returncode == 0, "dorvane ended with %d" % run.proc.returncode
+            stored = [e.text for e in ElementTree.parse(launcher).iter("language")]
+            assert stored == ["de"], "the launcher file holds the language %r" % stored
+            print("ok: a language chosen in the menu is stored, and the popup closed")
+        finally:
+            run.stop()
+
+        # The next start reads the stored language.
+        run = Run(dorvane, launcher)
+        try:
+            app = wait_for("dorvane on the accessibility bus", lambda: find_app("dorvane"))
+            wait_for("the separator read in German", lambda: "Trennlinie" in [
+                r.name for r in rows_of(app) if showing(r)])
+            pyatspi.Registry.generateKeyboardEvent(0xff1b, None, pyatspi.KEY_SYM)  # Escape
+            wait_for("dorvane closed by Esc", run.ended)
+            print("ok: the next start opens in the language chosen")
         finally:
             run.stop()
     finally:
