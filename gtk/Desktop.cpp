@@ -55,8 +55,10 @@ std::vector<std::uint8_t> TGtkDesktop::LauncherIconFrom(const std::wstring& file
 
 TStepResult TGtkDesktop::WriteLauncherIcon(const std::wstring& launcherPath, const std::vector<std::uint8_t>& icon) {
   writtenIcon_ = icon;
-  return Step(system_.WriteLauncherIcon(launcherPath, icon),
-              LauncherIconFileIn(UserLauncherIconsFolder(), launcherPath, icon));
+  const TFileResult written = system_.WriteLauncherIcon(launcherPath, icon);
+  // A failure the system has no words for is a picture that could not be scaled.
+  if (!written && written.reason.empty()) return {TStepResult::Status::NotScaled, {}, {}};
+  return Step(written, LauncherIconFileIn(UserLauncherIconsFolder(), launcherPath, icon));
 }
 
 TStepResult TGtkDesktop::GiveLauncherIcon(const std::wstring& launcherPath, const std::wstring&) {

@@ -137,11 +137,9 @@ void ForgetEarlierLauncherIcons(const std::wstring& iconsFolder, const std::wstr
 
 TFileResult WriteLauncherIconFile(const std::vector<std::uint8_t>& icon, const std::wstring& file) {
   TRef<GdkPixbuf> image = LargestIcoImage(icon);
-  if (!image) {
-    TFileResult failed;
-    failed.reason = TReason(msg::IconNotScaled);
-    return failed;
-  }
+  // Bytes that give no picture to scale fail without a reason of the
+  // system's: the presenter says what that means in its own words.
+  if (!image) return TFileResult{};
   gchar* buffer = nullptr;
   gsize size = 0;
   GError* error = nullptr;
