@@ -1,7 +1,10 @@
 #include "presenter/Menu.h"
 
+#include <algorithm>
+
 #include "i18n/Messages.h"
 #include "i18n/Translation.h"
+#include "platform/Text.h"
 
 namespace dorvane {
 
@@ -74,6 +77,19 @@ std::vector<TMenuEntry> ContextMenu(const TLauncherModel& model, int selected,
     entry.enabled = model.Enabled(row.id, selected);
     if (row.id == TCommandId::Language) {
       for (const std::wstring& code : languages) entry.languages.push_back({code, code == current});
+      // The catalogues' folders may be spelled in other case than the
+      // language in use ("pt_br" for pt_BR): without an exact match, the
+      // first one that differs only in case is the language shown.
+      const bool exact = std::any_of(entry.languages.begin(), entry.languages.end(),
+                                     [](const TLanguageChoice& l) { return l.current; });
+      if (!exact) {
+        for (TLanguageChoice& l : entry.languages) {
+          if (EqualsAsciiNoCase(l.code, current)) {
+            l.current = true;
+            break;
+          }
+        }
+      }
       // Nothing to choose from is nothing to offer.
       if (languages.empty()) entry.enabled = false;
     }

@@ -31,7 +31,8 @@ const wchar_t* MenuCaption(TCommandId id) noexcept;
 // The menu for the row selected (-1: none), in the model's current state,
 // built as it opens: Open file location looks at the disk for its state,
 // which is done only then. languages: the shipped codes; current: the one
-// in use, compared exactly.
+// in use, marked where a code matches it exactly, else where one differs
+// only in case.
 std::vector<TMenuEntry> ContextMenu(const TLauncherModel& model, int selected,
                                     const std::vector<std::wstring>& languages, const std::wstring& current);
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "catalogue/uCatalogue.h"
+#include "model/LauncherFile.h"
 #include "dist/windows/LinkProperties.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"

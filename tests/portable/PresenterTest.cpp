@@ -644,6 +644,15 @@ TEST_F(Presenter, TheMenuListsEveryCommandInItsGroupsWithItsState) {
   EXPECT_EQ(shape,
             L"Add new item New like this Add Separator | Edit item Open file location(off) | Remove item | "
             L"Make new launcher Change launcher icon... | Select language DE de* en Getting Help[F1] ");
+  // A catalogue folder spelled in small letters still marks the language in use.
+  SwitchLanguage(L"pt_BR");
+  desktop.languages = {L"en", L"pt_br"};
+  // A presenter of its own: the languages are listed once, as its menu first opens.
+  TLauncherPresenter fresh{model, view, desktop, kDesktopEntryTexts};
+  std::wstring marked;
+  for (const TMenuEntry& m : fresh.Menu())
+    for (const TLanguageChoice& l : m.languages) marked += l.code + (l.current ? L"* " : L" ");
+  EXPECT_EQ(marked, L"en pt_br* ");
   // In the editor only help is offered.
   presenter.Command(TCommandId::Edit);
   std::wstring offered;
