@@ -217,7 +217,7 @@ TEST_F(LauncherIcon, TheRealDesktopShortcutTakesTheIconFileAndOthersAreLeftAlone
   w.shell.realShortcutIcons = true;
   // The shortcut as "Make new launcher" makes it, renamed by the user, and a
   // copy moved to another folder; beside it another launcher's shortcut.
-  ASSERT_TRUE(TWindowsDesktop(w.shell).MakeLauncherShortcuts(w.Path()).ok());
+  ASSERT_TRUE(TWindowsDesktop(w.shell).MakeLauncherShortcuts(w.Path(), {}).ok());
   const std::wstring made = desktop_ + L"\\launcher.lnk";
   ASSERT_TRUE(FileExists(made));
   const std::wstring renamed = desktop_ + L"\\My tools.lnk";
