@@ -29,8 +29,8 @@ def run(cmd):
 def main():
     runs, base = int(sys.argv[1]), sys.argv[2]
     programs = {}
-    for spec in sys.argv[3:]:
-        name, _, cmd = spec.partition("=")
+    for program in sys.argv[3:]:
+        name, _, cmd = program.partition("=")
         programs[name] = cmd.split()
     names = list(programs)
     bases = base.split(",")
