@@ -16,7 +16,7 @@
 # Usage: scripts/release.sh --base-url URL [--homepage URL] [--no-repro-check]
 #   --base-url URL   where the files will be downloaded from: the manifests
 #                    point at URL/<file name> (for a trial, a reserved example
-#                    domain, e.g. https://downloads.example.org/dorvane/0.1.0)
+#                    domain such as downloads.example.org under its scheme)
 #   --homepage URL   the project's page in the manifests (default: --base-url)
 # Signing (see scripts/sign.sh): DORVANE_SIGN_PKCS12 with
 # DORVANE_SIGN_PASSWORD_FILE or DORVANE_SIGN_PASSWORD, and DORVANE_TIMESTAMP_URL;
